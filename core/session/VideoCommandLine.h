@@ -1,0 +1,97 @@
+#pragma once
+
+// The video encoder's and the mux's command lines of one render, built as plain text from the
+// render's settings and a few facts of the session, so that the exact texts (which are logged and
+// which the encoder parses) can be built and checked without starting anything.
+//
+// CompressionSession::LaunchVideoCompression is meant to be a thin shell around this:
+//
+//   if (!running || !outputReady) return true;
+//   tvx::VideoLaunchFacts facts;            // filled from the host, the session and its runners
+//   tvx::VideoCommandLines built = tvx::BuildVideoCommandLines(*info, facts);
+//   input/output pixel kinds := built.inputPixelKind / built.outputPixelKind;
+//   for (auto& m : built.messages) { log lines += m.text; if (m.report) error handler reports m.text; }
+//   runner 0: output path := built.videoOutputPath, command line := built.videoCommandLine;
+//   runner 2: command line := built.muxCommandLine;
+//   quoted video / final output paths := built.quotedVideoOutputPath / built.quotedFinalOutputPath;
+//   if (no error flagged) runner 0 StartListening();   // result not examined
+//   ReportSessionError(); return has-error flag;
+
+#include <cstdint>
+#include <vector>
+#include <wx/string.h>
+
+class wxCodecInfo;
+
+namespace tvx {
+
+// What the command lines need besides the wxCodecInfo.
+struct VideoLaunchFacts {
+    // Host kind flags and global settings.
+    bool isAfterEffects = false;
+    bool isPremiereFamily = false;
+    bool isOtherHost = false;
+    bool metadataTimecode = true;
+    bool enableXmp = false;
+
+    // The session's error handler already holds an error: the checks that only run on a clean
+    // session are skipped (their messages would hide the first failure).
+    bool errorFlagged = false;
+
+    // Frame description of the first frame (the After Effects kinds are replaced here).
+    bool flip = false;
+    int inputPixelKind = 0;
+    int outputPixelKind = 0;
+
+    // Streams of the render (video present + audio present) and whether a mux runs at the end.
+    int processCount = 1;
+    bool muxNeeded = false;
+
+    // Runner 0 (video) and runner 2 (mux): command prefixes and output paths as the launch set
+    // them (runner 2's output path is the final output).
+    wxString videoCommandPrefix;
+    wxString videoOutputPath;
+    wxString muxCommandPrefix;
+    wxString muxOutputPath;
+
+    // Audio pieces of the session (audio input part, audio layout option, extra audio options)
+    // and GetAudioInputPath().
+    wxString audioInputPart;
+    wxString audioLayoutOption;
+    wxString extraAudioOptions;
+    wxString quotedAudioInputPath;
+
+    // The project link written as XMP, and the probe's version text for the encoder tag.
+    wxString projectPath;
+    int32_t renderItemId = -1;
+    wxString encoderVersionText;
+};
+
+struct VideoLaunchMessage {
+    wxString text;
+    // True: append to the log lines and report through the error handler.
+    // False: append to the log lines only.
+    bool report = false;
+};
+
+struct VideoCommandLines {
+    wxString videoCommandLine; // runner 0
+    wxString muxCommandLine;   // runner 2, built on every launch whether it runs or not
+    // Runner 0's output path: a temporary "<output>.video.<ext>" when the render is muxed later.
+    wxString videoOutputPath;
+    wxString quotedVideoOutputPath;
+    wxString quotedFinalOutputPath; // empty for a render of one stream
+    int inputPixelKind = 0;
+    int outputPixelKind = 0;
+    // Every message of the launch, in order: check failures (report) and notes (log only).
+    std::vector<VideoLaunchMessage> messages;
+    // A check failed: the video process must not be started.
+    bool failed = false;
+};
+
+// Builds both command lines. Writes back to `info` what the launch changes there: the start time
+// code (`startTimecode`, scaled for NTSC rates) and `dropFrame` (cleared when a time code is
+// written, since it is always written non-drop).
+VideoCommandLines BuildVideoCommandLines(wxCodecInfo& info, const VideoLaunchFacts& facts);
+
+} // namespace tvx
