@@ -1,0 +1,148 @@
+#include "core/host/qmErrorHandler.h"
+
+#include "core/host/ErrorBox.h"
+
+#include <wx/log.h>
+
+namespace {
+
+constexpr const char* kCopyTitle = "Tessavox Error";
+
+void ForwardToToolkitLog(const std::string& boxText) {
+    if (!wxLog::IsLevelEnabled(wxLOG_Message, wxLOG_COMPONENT))
+        return;
+    // Logged as a record, not through a format: the text may hold '%' from a path or the encoder.
+    wxLog::OnLog(wxLOG_Message, wxString::FromUTF8(boxText),
+                 wxLogRecordInfo("ovWXUtils", 134, "qmErrorHandler::Error", wxLOG_COMPONENT));
+}
+
+} // namespace
+
+qmErrorHandler::qmErrorHandler(std::string logPath_, std::string title)
+    : logPath(std::move(logPath_)), boxTitle(std::move(title)) {
+    ResetLocked();
+}
+
+qmErrorHandler::qmErrorHandler(const qmErrorHandler& other) : boxTitle(kCopyTitle) {
+    std::lock_guard lock(other.mutex);
+    logPath = other.logPath;
+    extraText = other.extraText;
+    quiet = other.quiet;
+    forwardToLog = other.forwardToLog;
+    // Unlike Reset(), the copy keeps the quiet switch it was given: copies of a quiet host's
+    // handler (the runners' handlers) must stay quiet.
+    hasError = false;
+    boxShown = false;
+    errorLogCount = 0;
+    hasLogPath = !logPath.empty();
+}
+
+void qmErrorHandler::Reset() {
+    std::lock_guard lock(mutex);
+    ResetLocked();
+}
+
+void qmErrorHandler::ResetLocked() {
+    hasError = false;
+    boxShown = false;
+    errorLogCount = 0;
+    quiet = false;
+    hasLogPath = !logPath.empty();
+}
+
+std::string qmErrorHandler::Error(std::string_view text) {
+    std::string boxText;
+    std::string title;
+    bool show = false;
+    bool forward = false;
+    {
+        std::lock_guard lock(mutex);
+        hasError = true;
+        lastError.assign(text);
+        boxText = extraText;
+        boxText += '\n';
+        boxText += text;
+        if (!boxShown && !quiet) {
+            boxShown = true;
+            show = true;
+        }
+        forward = forwardToLog;
+        title = boxTitle;
+    }
+    // The box is modal: no lock is held while it shows, so other reports only record.
+    if (show)
+        tvx::ShowErrorBox(boxText, title);
+    if (forward)
+        ForwardToToolkitLog(boxText);
+    return boxText;
+}
+
+bool qmErrorHandler::HasError() const {
+    std::lock_guard lock(mutex);
+    return hasError;
+}
+
+std::string qmErrorHandler::LastError() const {
+    std::lock_guard lock(mutex);
+    return lastError;
+}
+
+bool qmErrorHandler::BoxShown() const {
+    std::lock_guard lock(mutex);
+    return boxShown;
+}
+
+bool qmErrorHandler::IsQuiet() const {
+    std::lock_guard lock(mutex);
+    return quiet;
+}
+
+void qmErrorHandler::SetQuiet(bool on) {
+    std::lock_guard lock(mutex);
+    quiet = on;
+}
+
+bool qmErrorHandler::ForwardsToLog() const {
+    std::lock_guard lock(mutex);
+    return forwardToLog;
+}
+
+void qmErrorHandler::SetForwardToLog(bool on) {
+    std::lock_guard lock(mutex);
+    forwardToLog = on;
+}
+
+std::string qmErrorHandler::ExtraText() const {
+    std::lock_guard lock(mutex);
+    return extraText;
+}
+
+void qmErrorHandler::SetExtraText(std::string text) {
+    std::lock_guard lock(mutex);
+    extraText = std::move(text);
+}
+
+std::string qmErrorHandler::LogPath() const {
+    std::lock_guard lock(mutex);
+    return logPath;
+}
+
+bool qmErrorHandler::HasLogPath() const {
+    std::lock_guard lock(mutex);
+    return hasLogPath;
+}
+
+std::string qmErrorHandler::BoxTitle() const {
+    std::lock_guard lock(mutex);
+    return boxTitle;
+}
+
+std::uint64_t qmErrorHandler::ErrorLogCount() const {
+    std::lock_guard lock(mutex);
+    return errorLogCount;
+}
+
+std::uint64_t qmErrorHandler::CountErrorLog() {
+    std::lock_guard lock(mutex);
+    return ++errorLogCount;
+}

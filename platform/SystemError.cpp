@@ -1,0 +1,21 @@
+#include "platform/SystemError.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace tvx {
+
+int LastSystemErrorCode() {
+    return errno;
+}
+
+std::string SystemErrorMessage(int code) {
+    // strerror_r invents "Unknown error N" for codes it does not know; those have no message.
+    if (strerrordesc_np(code) == nullptr)
+        return {};
+    char buffer[256] = {};
+    const char* text = strerror_r(code, buffer, sizeof buffer);
+    return text ? std::string(text) : std::string();
+}
+
+} // namespace tvx
