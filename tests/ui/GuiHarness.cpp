@@ -1,0 +1,222 @@
+#include "GuiHarness.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <random>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+namespace fs = std::filesystem;
+
+namespace tvxtest {
+
+namespace {
+
+fs::path g_configHome;
+bool g_toolkit = false;
+wxDialog* g_dialogUnderTest = nullptr;
+
+class BoxRecorder : public wxModalDialogHook {
+protected:
+    int Enter(wxDialog* dialog) override {
+        if (dialog == g_dialogUnderTest)
+            return wxID_NONE;
+        RecordedBox box;
+        box.caption = dialog->GetTitle().utf8_string();
+        if (auto* message = dynamic_cast<wxMessageDialog*>(dialog))
+            box.message = message->GetMessage().utf8_string();
+        RecordedBoxes().push_back(box);
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+BoxRecorder* g_boxRecorder = nullptr;
+
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg) {
+    ADD_FAILURE_AT(file.utf8_str(), line) << "toolkit assert in " << func.utf8_string() << ": "
+                                          << cond.utf8_string() << " " << msg.utf8_string();
+}
+
+} // namespace
+
+void PrepareTestEnvironment() {
+    std::random_device random;
+    g_configHome = fs::temp_directory_path() /
+                   ("tvx-ui-test-" + std::to_string(random()) + std::to_string(random()));
+    fs::create_directories(g_configHome);
+    setenv("XDG_CONFIG_HOME", g_configHome.c_str(), 1);
+}
+
+void CleanTestEnvironment() {
+    std::error_code ignored;
+    fs::remove_all(g_configHome, ignored);
+}
+
+std::string ConfigHome() {
+    return g_configHome.string();
+}
+
+bool StartToolkit(int argc, char** argv) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0')
+        return false;
+    if (!wxEntryStart(argc, argv))
+        return false;
+    if (!wxTheApp || !wxTheApp->CallOnInit()) {
+        wxEntryCleanup();
+        return false;
+    }
+    wxSetAssertHandler(FailOnAssert);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    g_boxRecorder = new BoxRecorder;
+    g_boxRecorder->Register();
+    g_toolkit = true;
+    return true;
+}
+
+void StopToolkit() {
+    delete g_boxRecorder;
+    g_boxRecorder = nullptr;
+    if (wxTheApp)
+        wxTheApp->OnExit();
+    wxEntryCleanup();
+    g_toolkit = false;
+}
+
+bool ToolkitRunning() {
+    return g_toolkit;
+}
+
+std::vector<RecordedBox>& RecordedBoxes() {
+    static std::vector<RecordedBox> boxes;
+    return boxes;
+}
+
+void Pump(int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(2);
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return done();
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(2);
+    }
+    return true;
+}
+
+namespace {
+
+// Ends the whole process when the toolkit's own loop no longer runs, so a hung test fails
+// instead of blocking the suite until ctest's timeout.
+class HardWatchdog {
+public:
+    explicit HardWatchdog(int seconds)
+        : thread_([this, seconds] {
+              std::unique_lock lock(mutex_);
+              if (!wake_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
+                  std::fprintf(stderr, "watchdog: the modal loop is stuck, ending the test\n");
+                  std::_Exit(3);
+              }
+          }) {}
+    ~HardWatchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+} // namespace
+
+int RunModal(wxDialog& dialog, std::function<void()> script, int timeoutSeconds) {
+    HardWatchdog hard(timeoutSeconds * 2 + 10);
+    g_dialogUnderTest = &dialog;
+    wxTimer watchdog;
+    bool fired = false;
+    watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        fired = true;
+        ADD_FAILURE() << "watchdog: the modal loop did not end within " << timeoutSeconds << " s";
+        if (dialog.IsModal())
+            dialog.EndModal(-1);
+    });
+    watchdog.StartOnce(timeoutSeconds * 1000);
+    dialog.CallAfter([script = std::move(script)] { script(); });
+    const int result = dialog.ShowModal();
+    watchdog.Stop();
+    g_dialogUnderTest = nullptr;
+    return fired ? -1 : result;
+}
+
+XInputLock::XInputLock() {
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    for (char& c : display) {
+        if (c == ':' || c == '/' || c == '.')
+            c = '_';
+    }
+    const fs::path path = fs::temp_directory_path() / ("tvx-xinput" + display + ".lock");
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ >= 0)
+        ::flock(fd_, LOCK_EX);
+}
+
+XInputLock::~XInputLock() {
+    if (fd_ >= 0) {
+        ::flock(fd_, LOCK_UN);
+        ::close(fd_);
+    }
+}
+
+void SaveScreenshot(wxWindow& window, const std::string& name) {
+    const fs::path folder = fs::path(TVX_BIN_DIR).parent_path() / "artifacts" / "ui";
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    window.Update();
+    const wxRect rect = window.GetScreenRect();
+    if (rect.IsEmpty())
+        return;
+    wxBitmap bitmap(rect.GetSize());
+    wxMemoryDC memory(bitmap);
+    wxScreenDC screen;
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    memory.SelectObject(wxNullBitmap);
+    bitmap.SaveFile((folder / (name + ".png")).string(), wxBITMAP_TYPE_PNG);
+}
+
+} // namespace tvxtest

@@ -1,0 +1,67 @@
+#pragma once
+
+// Harness for the window tests: a real toolkit on the Xvfb display, every modal box other than
+// the dialog under test answered unseen and recorded, toolkit asserts turned into test failures,
+// watchdogs that fail a stuck modal loop, and a lock that keeps tests of parallel processes from
+// moving the one X pointer under each other.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+#include <wx/dialog.h>
+#include <wx/event.h>
+
+namespace tvxtest {
+
+void PrepareTestEnvironment();
+void CleanTestEnvironment();
+bool StartToolkit(int argc, char** argv);
+void StopToolkit();
+bool ToolkitRunning();
+
+// The folder that XDG_CONFIG_HOME points at for this test process.
+std::string ConfigHome();
+
+struct RecordedBox {
+    std::string caption;
+    std::string message;
+};
+
+// Boxes that a modal hook answered instead of showing them.
+std::vector<RecordedBox>& RecordedBoxes();
+
+// Processes pending events for `ms` milliseconds.
+void Pump(int ms);
+// Processes events until `done` holds or `timeoutMs` passes; returns `done`'s last value.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000);
+
+// Shows `dialog` modally and runs `script` inside its modal loop. A toolkit timer fails the test
+// and ends the loop after `timeoutSeconds`; a separate thread ends the process if even the event
+// loop is stuck.
+int RunModal(wxDialog& dialog, std::function<void()> script, int timeoutSeconds = 30);
+
+// Exclusive use of the X pointer and keyboard for this process, released by the destructor.
+class XInputLock {
+public:
+    XInputLock();
+    ~XInputLock();
+    XInputLock(const XInputLock&) = delete;
+    XInputLock& operator=(const XInputLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// Saves what the window shows as a PNG artefact in the build folder (never a check).
+void SaveScreenshot(wxWindow& window, const std::string& name);
+
+} // namespace tvxtest
+
+// Fails the current test unless the toolkit runs on a display.
+#define TVX_REQUIRE_DISPLAY()                                                                      \
+    do {                                                                                           \
+        if (!tvxtest::ToolkitRunning())                                                            \
+            GTEST_FAIL() << "this test needs a display (run it under xvfb-run)";                   \
+    } while (0)

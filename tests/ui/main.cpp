@@ -1,0 +1,16 @@
+// Test entry for the settings user interface: starts the toolkit when a display is there (the
+// window tests need it; the pure layout tests do not) and installs the harness.
+#include "GuiHarness.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    tvxtest::PrepareTestEnvironment();
+    const bool toolkit = tvxtest::StartToolkit(argc, argv);
+    const int result = RUN_ALL_TESTS();
+    if (toolkit)
+        tvxtest::StopToolkit();
+    tvxtest::CleanTestEnvironment();
+    return result;
+}
