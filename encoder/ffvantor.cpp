@@ -1,0 +1,59 @@
+// The encoder executable the sessions start: it takes the custom build's command lines,
+// translates what stock ffmpeg lacks and replaces itself with ffmpeg, so that standard input,
+// standard error and the exit status are ffmpeg's own.
+
+#include "encoder/ArgumentTranslation.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The command-line dialect this program speaks; the probe checks this first line.
+constexpr const char* kBanner = "ffvantor version 4.1-103 (Tessavox encoder, ffmpeg command "
+                                "line of the 4.1-103 build)";
+
+std::string FfmpegPath() {
+    const char* chosen = std::getenv("TVX_FFMPEG");
+    return chosen && *chosen ? chosen : TVX_FFMPEG_PATH;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string ffmpeg = FfmpegPath();
+    if (argc < 2) {
+        // Like ffmpeg without arguments: the banner on standard error and a failed exit.
+        std::fprintf(stderr,
+                     "%s\n  runs ffmpeg: %s\nUsage: ffvantor [options] [[infile options] -i "
+                     "infile]... {[outfile options] outfile}...\n",
+                     kBanner, ffmpeg.c_str());
+        return 1;
+    }
+    const tvx::ffvantor::Translation translation =
+        tvx::ffvantor::TranslateArguments(std::vector<std::string>(argv + 1, argv + argc));
+    for (const std::string& warning : translation.warnings)
+        std::fprintf(stderr, "%s\n", warning.c_str());
+    if (!translation.refusal.empty()) {
+        std::fprintf(stderr, "%s\n", translation.refusal.c_str());
+        return 1;
+    }
+    if (translation.hasReport && setenv("FFREPORT", translation.reportSetting.c_str(), 1) != 0) {
+        std::fprintf(stderr, "ffvantor: error: cannot set FFREPORT: %s\n", std::strerror(errno));
+        return 1;
+    }
+    std::vector<char*> args;
+    args.push_back(const_cast<char*>(ffmpeg.c_str()));
+    for (const std::string& arg : translation.arguments)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execv(ffmpeg.c_str(), args.data());
+    std::fprintf(stderr, "ffvantor: error: cannot run %s: %s\n", ffmpeg.c_str(),
+                 std::strerror(errno));
+    return 127;
+}

@@ -1,0 +1,327 @@
+#include "platform/ChildProcess.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tvx {
+namespace {
+
+// The encoder reads whole frames; a larger pipe lets a 4K frame go out in fewer wake-ups.
+constexpr int kInputPipeSize = 1 << 20;
+
+// Keeps errno across clean-up calls that may change it.
+class ErrnoKeeper {
+public:
+    ErrnoKeeper() : saved(errno) {}
+    ~ErrnoKeeper() { errno = saved; }
+
+private:
+    int saved;
+};
+
+// A pipe whose ends are both close-on-exec and above the standard descriptors, so that the
+// dup2 onto 0 or 2 in the child always makes a fresh, inheritable copy even in a host that
+// started with its standard descriptors closed.
+bool MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    UniqueFd ends[2] = {UniqueFd(fds[0]), UniqueFd(fds[1])};
+    for (UniqueFd& end : ends) {
+        if (end.Get() > STDERR_FILENO)
+            continue;
+        const int moved = fcntl(end.Get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        if (moved < 0)
+            return false;
+        end = UniqueFd(moved);
+    }
+    readEnd = std::move(ends[0]);
+    writeEnd = std::move(ends[1]);
+    return true;
+}
+
+// Owns the spawn attributes and file actions for the length of one spawn.
+struct SpawnSetup {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    bool actionsReady = false;
+    bool attributesReady = false;
+    ~SpawnSetup() {
+        if (actionsReady)
+            posix_spawn_file_actions_destroy(&actions);
+        if (attributesReady)
+            posix_spawnattr_destroy(&attributes);
+    }
+};
+
+int Prepare(SpawnSetup& setup, int childInput, int childError) {
+    if (int rc = posix_spawn_file_actions_init(&setup.actions))
+        return rc;
+    setup.actionsReady = true;
+    if (int rc = posix_spawn_file_actions_adddup2(&setup.actions, childInput, STDIN_FILENO))
+        return rc;
+    if (int rc = posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null",
+                                                  O_WRONLY, 0))
+        return rc;
+    if (int rc = posix_spawn_file_actions_adddup2(&setup.actions, childError, STDERR_FILENO))
+        return rc;
+    if (int rc = posix_spawnattr_init(&setup.attributes))
+        return rc;
+    setup.attributesReady = true;
+    // Its own process group, so that a kill reaches whatever the child started; signals back
+    // to their defaults and none blocked, whatever the host did to its own.
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGQUIT);
+    sigaddset(&defaults, SIGTERM);
+    if (int rc = posix_spawnattr_setsigmask(&setup.attributes, &none))
+        return rc;
+    if (int rc = posix_spawnattr_setsigdefault(&setup.attributes, &defaults))
+        return rc;
+    if (int rc = posix_spawnattr_setpgroup(&setup.attributes, 0))
+        return rc;
+    return posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETPGROUP |
+                                                           POSIX_SPAWN_SETSIGMASK |
+                                                           POSIX_SPAWN_SETSIGDEF);
+}
+
+// Blocks SIGPIPE on this thread for its lifetime; a SIGPIPE raised meanwhile by our own write
+// is taken back before the mask is restored, so it never reaches the host.
+class SigpipeBlock {
+public:
+    SigpipeBlock() {
+        sigemptyset(&pipeSet);
+        sigaddset(&pipeSet, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        alreadyPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipeSet, &previous);
+    }
+    ~SigpipeBlock() {
+        ErrnoKeeper keep;
+        if (raised && !alreadyPending) {
+            const timespec zero{0, 0};
+            while (sigtimedwait(&pipeSet, nullptr, &zero) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    }
+    void NoteRaised() { raised = true; }
+
+private:
+    sigset_t pipeSet;
+    sigset_t previous;
+    bool alreadyPending = false;
+    bool raised = false;
+};
+
+} // namespace
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        fd = other.Release();
+    }
+    return *this;
+}
+
+bool UniqueFd::Reset() {
+    if (fd < 0)
+        return true;
+    // close on Linux frees the descriptor even when it reports EINTR: never retry it.
+    const int rc = close(fd);
+    fd = -1;
+    return rc == 0 || errno == EINTR;
+}
+
+ChildProcess::~ChildProcess() {
+    ErrnoKeeper keep;
+    input.Reset();
+    if (Running())
+        KillAndReap();
+    error.Reset();
+}
+
+bool ChildProcess::Start(const std::vector<std::string>& argv, StartStep& failedStep) {
+    failedStep = StartStep::None;
+    if (pid > 0 || argv.empty()) {
+        failedStep = StartStep::Spawn;
+        errno = argv.empty() ? ENOENT : EBUSY;
+        return false;
+    }
+    UniqueFd childInput, inputWrite, errorRead, childError;
+    if (!MakePipe(childInput, inputWrite)) {
+        failedStep = StartStep::InputPipe;
+        return false;
+    }
+    // A larger pipe is a speed-up only: a system that refuses it still works.
+    fcntl(inputWrite.Get(), F_SETPIPE_SZ, kInputPipeSize);
+    if (!MakePipe(errorRead, childError)) {
+        failedStep = StartStep::ErrorPipe;
+        return false;
+    }
+
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+
+    SpawnSetup setup;
+    int rc = Prepare(setup, childInput.Get(), childError.Get());
+    pid_t started = -1;
+    if (rc == 0)
+        rc = posix_spawn(&started, args[0], &setup.actions, &setup.attributes, args.data(),
+                         environ);
+    if (rc != 0) {
+        failedStep = StartStep::Spawn;
+        errno = rc;
+        return false;
+    }
+    pid = started;
+    reaped = false;
+    // Our copies of the child's ends go now: the child's end of its input must close with the
+    // child, and its standard error must end when the child exits.
+    childInput.Reset();
+    childError.Reset();
+    // Writes wait in poll, so that a child that stopped reading cannot hang us forever.
+    const int flags = fcntl(inputWrite.Get(), F_GETFL);
+    if (flags >= 0)
+        fcntl(inputWrite.Get(), F_SETFL, flags | O_NONBLOCK);
+    input = std::move(inputWrite);
+    error = std::move(errorRead);
+    return true;
+}
+
+bool ChildProcess::WriteAll(const void* data, size_t count, size_t& written,
+                            std::chrono::milliseconds stallLimit) {
+    written = 0;
+    if (!input.IsOpen()) {
+        errno = EBADF;
+        return false;
+    }
+    SigpipeBlock block;
+    const auto* bytes = static_cast<const char*>(data);
+    auto lastProgress = std::chrono::steady_clock::now();
+    while (written < count) {
+        const ssize_t n = write(input.Get(), bytes + written, count - written);
+        if (n > 0) {
+            written += static_cast<size_t>(n);
+            lastProgress = std::chrono::steady_clock::now();
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EPIPE) {
+            block.NoteRaised();
+            return false;
+        }
+        if (n < 0 && errno != EAGAIN)
+            return false;
+        const auto waited = std::chrono::steady_clock::now() - lastProgress;
+        if (waited >= stallLimit) {
+            errno = ETIMEDOUT;
+            return false;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(stallLimit - waited);
+        pollfd target{input.Get(), POLLOUT, 0};
+        const int ready = poll(&target, 1, static_cast<int>(std::min<int64_t>(left.count() + 1, 1000)));
+        if (ready < 0 && errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+bool ChildProcess::CloseInput() { return input.Reset(); }
+
+ptrdiff_t ChildProcess::ReadError(void* buffer, size_t size) {
+    if (!error.IsOpen()) {
+        errno = EBADF;
+        return -1;
+    }
+    for (;;) {
+        const ssize_t n = read(error.Get(), buffer, size);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+bool ChildProcess::CloseError() { return error.Reset(); }
+
+bool ChildProcess::Reap(bool block) {
+    if (reaped)
+        return true;
+    if (pid <= 0)
+        return false;
+    for (;;) {
+        int waitStatus = 0;
+        const pid_t done = waitpid(pid, &waitStatus, block ? 0 : WNOHANG);
+        if (done == pid) {
+            status = waitStatus;
+            reaped = true;
+            return true;
+        }
+        if (done == 0)
+            return false;
+        if (errno == EINTR)
+            continue;
+        // ECHILD: someone else reaped it (a host that reaps all children). Nothing to wait for.
+        status = 0;
+        reaped = true;
+        return true;
+    }
+}
+
+bool ChildProcess::Wait(std::optional<std::chrono::milliseconds> bound) {
+    if (!bound)
+        return Reap(true);
+    const auto deadline = std::chrono::steady_clock::now() + *bound;
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        if (Reap(false))
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+}
+
+void ChildProcess::KillAndReap() {
+    if (!Running())
+        return;
+    // The group first, so that nothing the child started keeps our pipes open; the child
+    // itself too, in case it left its group.
+    kill(-pid, SIGKILL);
+    kill(pid, SIGKILL);
+    Reap(true);
+}
+
+std::optional<int> ChildProcess::ExitCode() const {
+    if (!reaped)
+        return std::nullopt;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return 0;
+}
+
+bool ChildProcess::KilledBySignal() const { return reaped && WIFSIGNALED(status); }
+
+} // namespace tvx

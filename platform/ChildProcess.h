@@ -1,0 +1,93 @@
+#pragma once
+
+// A hidden child process with its standard input and standard error piped to us and its
+// standard output going nowhere. Failing calls leave errno set, so that callers can describe
+// them with the system's own words.
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace tvx {
+
+// Owns one file descriptor.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd(other.Release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() { Reset(); }
+
+    int Get() const { return fd; }
+    bool IsOpen() const { return fd >= 0; }
+    int Release() {
+        const int old = fd;
+        fd = -1;
+        return old;
+    }
+    // Closes the descriptor; false with errno set when close reported an error (the
+    // descriptor is gone all the same).
+    bool Reset();
+
+private:
+    int fd = -1;
+};
+
+class ChildProcess {
+public:
+    // Which step of Start failed.
+    enum class StartStep { None, InputPipe, ErrorPipe, Spawn };
+
+    ChildProcess() = default;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    // A child still running here was not ended properly: it is killed and reaped so that
+    // nothing outlives its owner.
+    ~ChildProcess();
+
+    // Starts argv[0] (a path, never looked up on PATH) with argv, in a process group of its
+    // own. On failure nothing stays open and failedStep with errno tell why.
+    bool Start(const std::vector<std::string>& argv, StartStep& failedStep);
+
+    // Writes all of count bytes to the child's standard input, as one blocking write would.
+    // Never raises SIGPIPE: a child that is gone gives EPIPE. Fails with ETIMEDOUT when the
+    // child takes nothing for stallLimit. written tells how much went out.
+    bool WriteAll(const void* data, size_t count, size_t& written,
+                  std::chrono::milliseconds stallLimit);
+    // Closes our end of the child's standard input; false with errno set when close failed.
+    bool CloseInput();
+    bool InputOpen() const { return input.IsOpen(); }
+
+    // Reads the child's standard error: the byte count, 0 at its end, -1 with errno on failure.
+    ptrdiff_t ReadError(void* buffer, size_t size);
+    bool CloseError();
+    bool ErrorOpen() const { return error.IsOpen(); }
+
+    pid_t Pid() const { return pid; }
+    bool Running() const { return pid > 0 && !reaped; }
+    // Waits for the child to exit and reaps it. With a bound, gives up after it and returns
+    // false (the child still runs); without one, waits as long as the child works.
+    bool Wait(std::optional<std::chrono::milliseconds> bound = std::nullopt);
+    // Kills the child's whole process group and reaps the child.
+    void KillAndReap();
+    // Exit code once reaped; 128 + signal number when a signal ended the child.
+    std::optional<int> ExitCode() const;
+    bool KilledBySignal() const;
+
+private:
+    bool Reap(bool block);
+
+    UniqueFd input;
+    UniqueFd error;
+    pid_t pid = -1;
+    bool reaped = false;
+    int status = 0;
+};
+
+} // namespace tvx

@@ -1,0 +1,125 @@
+// A stand-in child for the runner and probe tests. The first argument picks a behaviour; run
+// without arguments it reads its behaviour from the file "<program>.behaviour" beside it, which
+// lets a test copy it into a folder as "ffvantor" and script what that prints.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+void Say(const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(STDERR_FILENO, text.data() + done, text.size() - done);
+        if (n <= 0)
+            return;
+        done += static_cast<size_t>(n);
+    }
+}
+
+void Pause(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+[[noreturn]] void Forever() {
+    for (;;)
+        pause();
+}
+
+size_t DrainInput() {
+    char buffer[65536];
+    size_t total = 0;
+    for (;;) {
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n > 0)
+            total += static_cast<size_t>(n);
+        else if (n == 0 || errno != EINTR)
+            return total;
+    }
+}
+
+// Behaviour file: the first line is "print <exit code>", "silent <exit code>" or "hang"; the
+// rest is printed on standard error as it is.
+int FromBehaviourFile(const char* program) {
+    std::ifstream file(std::string(program) + ".behaviour", std::ios::binary);
+    std::string mode;
+    std::getline(file, mode);
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    if (mode == "hang") {
+        Say(text);
+        Forever();
+    }
+    if (mode.rfind("print ", 0) == 0) {
+        Say(text);
+        return std::atoi(mode.c_str() + 6);
+    }
+    if (mode.rfind("silent ", 0) == 0)
+        return std::atoi(mode.c_str() + 7);
+    Say("no behaviour\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (std::getenv("TVX_CHILD_PRINT_ARGS")) {
+        // In place of ffmpeg behind the encoder stand-in: shows what it would have run.
+        for (int i = 1; i < argc; ++i)
+            Say(std::string("arg:") + argv[i] + "\n");
+        const char* report = std::getenv("FFREPORT");
+        Say(std::string("FFREPORT=") + (report ? report : "<unset>") + "\n");
+        return 0;
+    }
+    if (argc < 2)
+        return FromBehaviourFile(argv[0]);
+    const std::string mode = argv[1];
+    if (mode == "exit")
+        return argc > 2 ? std::atoi(argv[2]) : 0;
+    if (mode == "say") { // say TEXT CODE
+        Say(argc > 2 ? argv[2] : "");
+        return argc > 3 ? std::atoi(argv[3]) : 0;
+    }
+    if (mode == "count") {
+        const size_t total = DrainInput();
+        Say("bytes=" + std::to_string(total) + "\n");
+        return 0;
+    }
+    if (mode == "fail-after-input") {
+        DrainInput();
+        Say("Error: the encoder gave up\n");
+        return 3;
+    }
+    if (mode == "never-read")
+        Forever();
+    if (mode == "never-exit") {
+        DrainInput();
+        Say("input ended\n");
+        Forever();
+    }
+    if (mode == "split-utf8") {
+        Say("caf\xC3");
+        Pause(200);
+        Say("\xA9 \xE2\x82");
+        Pause(200);
+        Say("\xAC\n");
+        return 0;
+    }
+    if (mode == "progress") {
+        Say("frame=    1 fps=0.0 first chunk\n");
+        Pause(100);
+        Say("frame=  250 fps= 25 q=1.0 size=10kB\n");
+        Pause(100);
+        Say("frame=  500 fps= 25 q=1.0 size=20kB\n");
+        return 0;
+    }
+    Say("unknown mode " + mode + "\n");
+    return 2;
+}
