@@ -61,8 +61,8 @@ AudioCommandParts BuildAudioCommandParts(const AudioFormatFacts& facts) {
         parts.inputFormat += wxT("le");
 
     const wxString channelPart = ChannelPart(facts, parts.layoutOption);
-    parts.inputPart = wxString::Format(wxT("-f %s -ar %d %s"), parts.inputFormat,
-                                       facts.sampleRate, channelPart);
+    parts.inputPart =
+        wxString::Format(wxT("-f %s -ar %d %s"), parts.inputFormat, facts.sampleRate, channelPart);
 
     parts.totalKbps = facts.channels * facts.bitrateKbps * 0.5;
     parts.streamKbps = parts.totalKbps;
@@ -93,8 +93,7 @@ AudioCommandParts BuildAudioCommandParts(const AudioFormatFacts& facts) {
                     wxT("[0:a]channelmap=map=%u-FC:channel_layout=mono[s%u]"), i, i);
             else if (n + 1 < channels)
                 filterPart += wxString::Format(
-                    wxT("[0:a]channelmap=map=%u-FL|%u-FR:channel_layout=stereo[s%u]"), n,
-                    n + 1, i);
+                    wxT("[0:a]channelmap=map=%u-FL|%u-FR:channel_layout=stereo[s%u]"), n, n + 1, i);
             else
                 filterPart += wxString::Format(
                     wxT("[0:a]channelmap=map=%u-FC:channel_layout=mono[s%u]"), n, i);
@@ -129,12 +128,13 @@ wxString BuildAudioInputPart(const AudioCommandParts& parts, const wxString& quo
                                            quotedAudioPath, parts.audioMaps);
     // The temporary file is PCM in this flow: the video child copies it, or encodes it to AAC
     // when the settings ask for AAC.
-    const wxString codec = parts.outputAsPcm ? wxString(wxT("-c:a copy")) : wxT("-c:a") + parts.aacCodec;
+    const wxString codec =
+        parts.outputAsPcm ? wxString(wxT("-c:a copy")) : wxT("-c:a") + parts.aacCodec;
     return text + codec + extraAudioOptions;
 }
 
-std::uint64_t ExpectedAudioSamples(std::int64_t frames, std::int64_t rateNum,
-                                   std::uint64_t rateDen, int sampleRate) {
+std::uint64_t ExpectedAudioSamples(std::int64_t frames, std::int64_t rateNum, std::uint64_t rateDen,
+                                   int sampleRate) {
     if (frames <= 0 || rateNum <= 0 || sampleRate <= 0)
         return 0;
     const unsigned __int128 product = (unsigned __int128)(std::uint64_t)frames * rateDen *

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <wx/string.h>
-
 #include <cstdint>
+#include <wx/string.h>
 
 namespace tvx {
 
@@ -51,12 +50,11 @@ wxString BuildAudioInputPart(const AudioCommandParts& parts, const wxString& quo
                              const wxString& extraAudioOptions);
 
 // Sample frames that n frames at num/den frames per second last, truncated; 0 without a rate.
-std::uint64_t ExpectedAudioSamples(std::int64_t frames, std::int64_t rateNum,
-                                   std::uint64_t rateDen, int sampleRate);
+std::uint64_t ExpectedAudioSamples(std::int64_t frames, std::int64_t rateNum, std::uint64_t rateDen,
+                                   int sampleRate);
 
 // One block of silence for the given sample layout: the unsigned formats rest at their
 // midpoint, not at zero, or the padding would be a full-scale click.
-void FillSilence(unsigned char* bytes, std::size_t byteCount, int sampleFormat,
-                 int bytesPerSample);
+void FillSilence(unsigned char* bytes, std::size_t byteCount, int sampleFormat, int bytesPerSample);
 
 } // namespace tvx

@@ -1,7 +1,6 @@
 #include "core/session/AudioCommandLine.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {
@@ -9,7 +8,9 @@ namespace {
 using tvx::AudioCommandParts;
 using tvx::AudioFormatFacts;
 
-std::string Utf8(const wxString& text) { return text.utf8_string(); }
+std::string Utf8(const wxString& text) {
+    return text.utf8_string();
+}
 
 struct AudioRow {
     const char* name;
@@ -59,8 +60,8 @@ const std::vector<AudioRow>& Rows() {
          " -c:a pcm_s32le", " -map 1:a:0 ", " -guess_layout_max 2 ", "wav", 256, 256},
         {"F32Pcm", Facts(3, 4, 2, true), "-f f32le -ar 48000  -channels 2  -guess_layout_max 2 ",
          " -c:a pcm_f32le", " -map 1:a:0 ", " -guess_layout_max 2 ", "wav", 256, 256},
-        {"Quad", Facts(2, 2, 4), "-f s16le -ar 48000  -channel_layout 4.0 ",
-         " -c:a aac -b:a 512k", " -map 1:a:0 ", "", "aac", 512, 512},
+        {"Quad", Facts(2, 2, 4), "-f s16le -ar 48000  -channel_layout 4.0 ", " -c:a aac -b:a 512k",
+         " -map 1:a:0 ", "", "aac", 512, 512},
         {"FivePointOne", Facts(2, 2, 6, true), "-f s16le -ar 48000  -channel_layout 5.1 ",
          " -c:a pcm_s16le", " -map 1:a:0 ", "", "wav", 768, 768},
         {"SevenPointOne", Facts(2, 2, 8), "-f s16le -ar 48000  -channel_layout 7.1 ",
@@ -98,8 +99,8 @@ const std::vector<AudioRow>& Rows() {
          512},
         // Exported ahead of the video: the temporary file is PCM whatever the output codec.
         {"ExportedStereoAac", Exported(Facts(2, 2, 2)),
-         "-f s16le -ar 48000  -channels 2  -guess_layout_max 2 ", " -c:a pcm_s16le",
-         " -map 1:a:0 ", " -guess_layout_max 2 ", "wav", 256, 256},
+         "-f s16le -ar 48000  -channels 2  -guess_layout_max 2 ", " -c:a pcm_s16le", " -map 1:a:0 ",
+         " -guess_layout_max 2 ", "wav", 256, 256},
     };
     return rows;
 }
@@ -162,15 +163,14 @@ TEST_P(AudioWidth, ChecksTheHostSampleWidth) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, AudioWidth,
-    testing::Values(
-        WidthRow{"U8", 1, 1, "u8", "", 0}, WidthRow{"U16", 1, 2, "u16le", "", 0},
-        WidthRow{"S24", 2, 3, "s24le", "", 0}, WidthRow{"F32", 3, 4, "f32le", "", 0},
-        WidthRow{"SignedZero", 2, 0, "s0", "LaunchCompression Wrong number of bytes for audio",
-                 819},
-        WidthRow{"SignedFive", 2, 5, "s40le",
-                 "LaunchCompression Wrong number of bytes for audio", 819},
-        WidthRow{"FloatTwo", 3, 2, "f32le", "LaunchCompression Float should be 4 byte per sample",
-                 815}),
+    testing::Values(WidthRow{"U8", 1, 1, "u8", "", 0}, WidthRow{"U16", 1, 2, "u16le", "", 0},
+                    WidthRow{"S24", 2, 3, "s24le", "", 0}, WidthRow{"F32", 3, 4, "f32le", "", 0},
+                    WidthRow{"SignedZero", 2, 0, "s0",
+                             "LaunchCompression Wrong number of bytes for audio", 819},
+                    WidthRow{"SignedFive", 2, 5, "s40le",
+                             "LaunchCompression Wrong number of bytes for audio", 819},
+                    WidthRow{"FloatTwo", 3, 2, "f32le",
+                             "LaunchCompression Float should be 4 byte per sample", 815}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExpectedAudioSamples, FollowsTheFrameRateExactly) {
