@@ -445,6 +445,10 @@ std::vector<uint8_t> ExpectedStream(const BytesCase& c, const HostPlanes& f) {
     return out;
 }
 
+void PrintTo(const BytesCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FrameConversionBytes : public testing::TestWithParam<BytesCase> {};
 
 TEST_P(FrameConversionBytes, StreamMatchesTheConversionTable) {
