@@ -82,6 +82,14 @@ public:
     std::optional<int> GetExitCode() const { return exitCode; }
     // Progress the reader parsed from "frame=" lines: the last frame number, -1 before any.
     int64_t GetLastProgressFrame() const { return lastProgressFrame.load(); }
+    MuxingDialog* GetProgressWindow() const { return progressWindow.get(); }
+
+    // The frame number of a progress chunk ("frame=", then "fps=" or "QP=" after it): the
+    // number after "frame=", -1 when no digit follows; empty for a chunk without progress.
+    static std::optional<int64_t> ParseProgressFrame(const wxString& chunk);
+    // The gauge position for a frame: seven eighths of range at the last frame, computed
+    // without overflow and kept within 0..range.
+    static int ProgressGaugeValue(int64_t frame, int32_t frameTotal, int range);
 
     // Set by the owner before StartListening.
     bool enabled = false;
@@ -105,8 +113,10 @@ private:
     void ParseProgress(const wxString& chunk);
     void AppendOutput(const wxString& chunk);
     void Report(const wxString& text);
-    void ReportApi(const wchar_t* name, int line);
-    bool WaitForChild(bool bounded);
+    void ReportApi(const char* name, int line, int errorCode);
+    // Waits for the child, bounded or not; false when the bound passed (the child still runs).
+    bool WaitForChild(std::optional<std::chrono::milliseconds> bound);
+    wxString OutputTail() const;
     void Teardown();
     // Main-thread side of the progress window.
     void CreateProgressWindowOnMain();
@@ -131,6 +141,4 @@ private:
     int32_t chunkCount = 0;
     std::atomic<int64_t> lastProgressFrame{-1};
     tvx::Utf8StreamDecoder decoder;
-    // Reports from the reader thread and the caller's thread reach one handler one at a time.
-    std::mutex reportMutex;
 };

@@ -1,0 +1,275 @@
+#include "core/encoder/ListenFFmpegThread.h"
+
+#include "core/host/qmErrorHandler.h"
+#include "core/util/Quote.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+wxString ChildCommand(const wxString& arguments) {
+    return Quote(wxString::FromUTF8(TVX_TEST_CHILD)) + " " + arguments;
+}
+
+qmErrorHandler QuietHandler() {
+    qmErrorHandler handler("", "Tessavox Error");
+    handler.SetQuiet(true);
+    return handler;
+}
+
+wxString JoinedOutput(const ListenFFmpegThread& runner) {
+    wxString all;
+    for (const wxString& line : runner.GetOutputLines())
+        all += line;
+    return all;
+}
+
+bool WaitForReader(const ListenFFmpegThread& runner) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!runner.IsReaderFinished()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+class Runner : public testing::Test {
+protected:
+    qmErrorHandler source = QuietHandler();
+
+    std::unique_ptr<ListenFFmpegThread> Start(const wxString& arguments) {
+        auto runner = std::make_unique<ListenFFmpegThread>(source);
+        runner->enabled = true;
+        runner->title = "Video Encoding";
+        runner->commandLine = ChildCommand(arguments);
+        EXPECT_FALSE(runner->StartListening()) << runner->GetErrorHandler().LastError();
+        return runner;
+    }
+
+    static std::string LastError(const ListenFFmpegThread& runner) {
+        return runner.GetErrorHandler().LastError();
+    }
+};
+
+TEST_F(Runner, LargeWritesArriveWholeInChunks) {
+    auto runner = Start("count");
+    std::vector<char> frame(3 * 65536 + 1, 'f');
+    uint64_t total = 0;
+    for (int i = 0; i < 40; ++i) {
+        uint32_t written = 0;
+        ASSERT_TRUE(runner->WriteToEncoder(frame.data(), frame.size(), written));
+        EXPECT_EQ(written, frame.size());
+        total += written;
+    }
+    EXPECT_TRUE(runner->StopListening());
+    EXPECT_TRUE(runner->IsJoined());
+    EXPECT_EQ(runner->GetExitCode(), 0);
+    EXPECT_EQ(JoinedOutput(*runner), wxString::Format("bytes=%llu\n", (unsigned long long)total));
+    EXPECT_FALSE(runner->GetErrorHandler().HasError());
+}
+
+TEST_F(Runner, WriteOfNothingSucceeds) {
+    auto runner = Start("count");
+    uint32_t written = 99;
+    EXPECT_TRUE(runner->WriteToEncoder(nullptr, 0, written));
+    EXPECT_EQ(written, 0u);
+    EXPECT_TRUE(runner->StopListening());
+    EXPECT_EQ(JoinedOutput(*runner), "bytes=0\n");
+}
+
+TEST_F(Runner, ChildThatExitedAtOnceMakesWritesFailAsBrokenPipe) {
+    auto runner = Start("exit 0");
+    ASSERT_TRUE(WaitForReader(*runner));
+    // The end of the child's output is no error of the reader.
+    EXPECT_FALSE(runner->GetErrorHandler().HasError()) << LastError(*runner);
+    std::vector<char> block(4 * 1024 * 1024, 'x');
+    uint32_t written = 0;
+    EXPECT_FALSE(runner->WriteToEncoder(block.data(), block.size(), written));
+    EXPECT_LT(written, block.size());
+    const std::string error = LastError(*runner);
+    EXPECT_NE(error.find("WriteFile ERROR_BROKEN_PIPE"), std::string::npos) << error;
+    EXPECT_NE(error.find("line = 598"), std::string::npos) << error;
+    // Once in error, a later write fails even though nothing new went wrong... and it does not
+    // rename the first failure.
+    EXPECT_FALSE(runner->WriteToEncoder(block.data(), 10, written));
+    EXPECT_EQ(LastError(*runner).find("ERROR_BROKEN_PIPE"), std::string::npos);
+    EXPECT_TRUE(runner->StopListening());
+    EXPECT_EQ(runner->GetExitCode(), 0);
+}
+
+TEST_F(Runner, ChildThatNeverReadsFailsTheWriteAndIsStoppedOnTeardown) {
+    auto runner = Start("never-read");
+    runner->writeStallLimit = 300ms;
+    std::vector<char> block(4 * 1024 * 1024, 'x');
+    uint32_t written = 0;
+    EXPECT_FALSE(runner->WriteToEncoder(block.data(), block.size(), written));
+    EXPECT_NE(LastError(*runner).find("ERROR_ENCODER_STOPPED_READING"), std::string::npos)
+        << LastError(*runner);
+    // The session asks its runners to stop after an error: the wait is bounded, then the child
+    // is killed and reaped.
+    runner->stopRequest = true;
+    EXPECT_FALSE(runner->StopListening());
+    EXPECT_TRUE(runner->IsJoined());
+    EXPECT_EQ(runner->GetExitCode(), 128 + 9);
+    EXPECT_NE(LastError(*runner).find("did not end"), std::string::npos) << LastError(*runner);
+}
+
+TEST_F(Runner, ChildThatNeverExitsIsKilledPastTheBound) {
+    auto runner = Start("never-exit");
+    runner->exitWaitLimit = 200ms;
+    EXPECT_FALSE(runner->StopListening());
+    EXPECT_TRUE(runner->IsJoined());
+    EXPECT_TRUE(runner->IsReaderFinished());
+    EXPECT_EQ(JoinedOutput(*runner), "input ended\n");
+    const std::string error = LastError(*runner);
+    EXPECT_NE(error.find("ffvantor (Video Encoding) did not end within 200 ms"), std::string::npos)
+        << error;
+    // The encoder's last words come with the report.
+    EXPECT_NE(error.find("input ended"), std::string::npos) << error;
+}
+
+TEST_F(Runner, DestroyingARunnerWhoseChildStillRunsEndsIt) {
+    auto runner = Start("never-exit");
+    runner.reset();
+    SUCCEED();
+}
+
+TEST_F(Runner, CharactersSplitAcrossReadsAreDecodedWhole) {
+    auto runner = Start("split-utf8");
+    EXPECT_TRUE(runner->StopListening());
+    EXPECT_EQ(JoinedOutput(*runner).ToStdWstring(), L"caf\u00E9 \u20AC\n");
+    EXPECT_GE(runner->GetOutputLines().size(), 2u);
+}
+
+TEST_F(Runner, ClosingOneChildsInputEndsItWhileTheOtherRuns) {
+    auto first = Start("count");
+    auto second = Start("count");
+    EXPECT_TRUE(first->StopListening());
+    EXPECT_EQ(JoinedOutput(*first), "bytes=0\n");
+    EXPECT_FALSE(second->IsReaderFinished());
+    uint32_t written = 0;
+    ASSERT_TRUE(second->WriteToEncoder("abc", 3, written));
+    EXPECT_TRUE(second->StopListening());
+    EXPECT_EQ(JoinedOutput(*second), "bytes=3\n");
+}
+
+TEST_F(Runner, NonZeroExitIsAFailureWithTheEncodersWords) {
+    auto runner = Start("fail-after-input");
+    EXPECT_FALSE(runner->StopListening());
+    EXPECT_EQ(runner->GetExitCode(), 3);
+    const std::string error = LastError(*runner);
+    EXPECT_NE(error.find("ffvantor (Video Encoding) ended with exit code 3."), std::string::npos)
+        << error;
+    EXPECT_NE(error.find("Error: the encoder gave up"), std::string::npos) << error;
+}
+
+TEST_F(Runner, StoppingTwiceOrNeverLaunchedDoesNothing) {
+    ListenFFmpegThread idle(source);
+    idle.enabled = true;
+    EXPECT_TRUE(idle.StopListening());
+    EXPECT_FALSE(idle.IsJoined());
+
+    auto runner = Start("count");
+    EXPECT_TRUE(runner->StopListening());
+    EXPECT_TRUE(runner->StopListening());
+    EXPECT_EQ(runner->GetOutputLines().size(), 1u);
+}
+
+TEST_F(Runner, DisabledRunnerStartsNothing) {
+    ListenFFmpegThread runner(source);
+    runner.commandLine = ChildCommand("count");
+    EXPECT_TRUE(runner.StartListening());
+    EXPECT_FALSE(runner.IsLaunched());
+    const std::string error = LastError(runner);
+    EXPECT_NE(error.find("LaunchThread_OS Enable is false"), std::string::npos) << error;
+    EXPECT_NE(error.find("line = 358"), std::string::npos) << error;
+    EXPECT_TRUE(runner.StopListening());
+    // The source handler is not touched: the runner reports into its own copy.
+    EXPECT_FALSE(source.HasError());
+}
+
+TEST_F(Runner, MissingExecutableIsALaunchFailure) {
+    ListenFFmpegThread runner(source);
+    runner.enabled = true;
+    runner.commandLine = "\"/nonexistent folder/ffvantor\" -i x";
+    EXPECT_TRUE(runner.StartListening());
+    EXPECT_FALSE(runner.IsLaunched());
+    const std::string error = LastError(runner);
+    EXPECT_NE(error.find("CreateProcessW"), std::string::npos) << error;
+    EXPECT_NE(error.find("line = 469"), std::string::npos) << error;
+}
+
+TEST_F(Runner, CommandLineLengthLimit) {
+    const wxString start = ChildCommand("exit 0 ");
+    for (const size_t length : {size_t(4095), size_t(4096)}) {
+        ListenFFmpegThread runner(source);
+        runner.enabled = true;
+        runner.commandLine = start + wxString('a', length - start.length());
+        ASSERT_EQ(runner.commandLine.length(), length);
+        const bool failed = runner.StartListening();
+        EXPECT_EQ(failed, length > 4095) << length;
+        EXPECT_EQ(runner.IsLaunched(), length <= 4095);
+        if (failed) {
+            EXPECT_NE(LastError(runner).find("too long"), std::string::npos);
+        }
+        EXPECT_TRUE(runner.StopListening());
+    }
+}
+
+TEST_F(Runner, ArgumentsReachTheChildExactly) {
+    // A quote and a trailing backslash survive the trip through the command-line text.
+    const wxString text = wxString::FromUTF8("a \"b\" c\\ é\\");
+    auto runner = Start("say " + Quote(text) + " 0");
+    EXPECT_TRUE(runner->StopListening());
+    EXPECT_EQ(JoinedOutput(*runner), text);
+}
+
+TEST_F(Runner, FirstChunkIsNeverReadForProgress) {
+    auto lone = Start("say " + Quote("frame=  7 fps=1.0") + " 0");
+    EXPECT_TRUE(lone->StopListening());
+    EXPECT_EQ(lone->GetLastProgressFrame(), -1);
+
+    auto progress = Start("progress");
+    EXPECT_TRUE(progress->StopListening());
+    EXPECT_EQ(progress->GetLastProgressFrame(), 500);
+}
+
+struct ProgressCase {
+    const char* name;
+    const char* chunk;
+    std::optional<int64_t> frame;
+};
+
+class ProgressParse : public testing::TestWithParam<ProgressCase> {};
+
+TEST_P(ProgressParse, ReadsTheFrameNumber) {
+    EXPECT_EQ(ListenFFmpegThread::ParseProgressFrame(GetParam().chunk), GetParam().frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chunks, ProgressParse,
+    testing::Values(ProgressCase{"Typical", "frame=  250 fps= 25 q=1.0 size=1kB", 250},
+                    ProgressCase{"QpInsteadOfFps", "frame=12 QP=20", 12},
+                    ProgressCase{"NoDigit", "frame= x fps=3", -1},
+                    ProgressCase{"FpsBeforeFrameOnly", "fps=3 frame=12", std::nullopt},
+                    ProgressCase{"NoFrame", "Stream mapping: fps=25", std::nullopt},
+                    ProgressCase{"Empty", "", std::nullopt}),
+    [](const testing::TestParamInfo<ProgressCase>& info) { return std::string(info.param.name); });
+
+TEST(ProgressGauge, SevenEighthsAtTheLastFrameWithoutOverflow) {
+    EXPECT_EQ(ListenFFmpegThread::ProgressGaugeValue(250, 1000, 1000), 218);
+    EXPECT_EQ(ListenFFmpegThread::ProgressGaugeValue(1000, 1000, 1000), 875);
+    // A long render: 32-bit arithmetic would have wrapped to a negative position here.
+    EXPECT_EQ(ListenFFmpegThread::ProgressGaugeValue(2000000, 2000000, 1000), 875);
+    EXPECT_EQ(ListenFFmpegThread::ProgressGaugeValue(-1, 1000, 1000), 0);
+    EXPECT_EQ(ListenFFmpegThread::ProgressGaugeValue(5000, 1000, 1000), 1000);
+    EXPECT_EQ(ListenFFmpegThread::ProgressGaugeValue(10, 0, 1000), 0);
+}
+
+} // namespace
