@@ -1,0 +1,139 @@
+#include "hosts/ppro/ParamsJob.h"
+
+#include "core/util/Utf16Text.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace tvx::pprohost {
+
+using namespace ppro;
+
+namespace {
+
+std::string Hex32(uint32 v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", v);
+    return text;
+}
+
+std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+        out += (i % 32 == 31 || i + 1 == bytes.size()) ? '\n' : ' ';
+    }
+    return out;
+}
+
+bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+} // namespace
+
+std::string DescribeRegistration(const ExporterInfoRec& info) {
+    std::string out;
+    out += "fileType " + Hex32(info.fileType) + "\n";
+    out += "name \"" + FromUtf16(BoundedUtf16(info.fileTypeName, kTextChars)) + "\"\n";
+    out += "extension \"" + FromUtf16(BoundedUtf16(info.defaultExtension, kTextChars)) + "\"\n";
+    out += "classID " + Hex32(info.classID) + "\n";
+    out += "exportReqIndex " + std::to_string(info.exportReqIndex) + "\n";
+    out += "wantsNoProgressBar " + std::to_string(info.wantsNoProgressBar) + "\n";
+    out += "hideInUI " + std::to_string(info.hideInUI) + "\n";
+    out += "doesNotSupportAudioOnly " + std::to_string(info.doesNotSupportAudioOnly) + "\n";
+    out += "canExportVideo " + std::to_string(info.canExportVideo) + "\n";
+    out += "canExportAudio " + std::to_string(info.canExportAudio) + "\n";
+    out += "interfaceVersion " + std::to_string(info.interfaceVersionUsed) + "\n";
+    out += "canConformToMatchParams " + std::to_string(info.canConformToMatchParams) + "\n";
+    out += "canEmbedCaptions " + std::to_string(info.canEmbedCaptions) + "\n";
+    return out;
+}
+
+int RunParamsJob(PproHost& host, const JobOptions& job, std::FILE* out) {
+    int status = 0;
+    ExporterInfoRec info{};
+    info.interfaceVersion = 1;
+    const PrResult startup = host.Startup(info);
+    if (job.printRegistration) {
+        std::fputs(DescribeRegistration(info).c_str(), out);
+    }
+    if (startup != kResultNone) {
+        std::fprintf(stderr, "tvx-ppro-host: start-up answered %d\n", startup);
+        status = 1;
+    }
+    if (info.hideInUI != 0) {
+        std::fprintf(stderr, "tvx-ppro-host: the exporter asked not to be listed\n");
+    } else if (status == 0) {
+        const PrResult begin = host.BeginInstance();
+        if (begin != kResultNone || host.Instance() == nullptr) {
+            std::fprintf(stderr, "tvx-ppro-host: begin instance answered %d%s\n", begin,
+                         host.Instance() == nullptr ? " and no instance" : "");
+            status = 1;
+        }
+        if (begin == kResultNone) {
+            host.GenerateDefaultParams();
+            if (job.hasStoredRecord) {
+                std::vector<std::uint8_t> bytes;
+                if (!job.storedRecordPath.empty() && !ReadFileBytes(job.storedRecordPath, bytes)) {
+                    std::fprintf(stderr, "tvx-ppro-host: cannot read %s\n",
+                                 job.storedRecordPath.c_str());
+                    status = 1;
+                }
+                if (StoredParam* button = host.Params().Find(kParamCodecPrefsButton)) {
+                    button->arb = bytes;
+                    button->values.arbDataSize = static_cast<int32>(bytes.size());
+                }
+            }
+            host.PostProcessParams();
+            for (const auto& [identifier, value] : job.paramValues) {
+                std::string error;
+                if (!host.Params().SetFromText(identifier, value, error)) {
+                    std::fprintf(stderr, "tvx-ppro-host: %s\n", error.c_str());
+                    status = 1;
+                }
+            }
+            for (const auto& step : job.steps) {
+                const auto colon = step.find(':');
+                const std::string what = step.substr(0, colon);
+                const std::string identifier = step.substr(colon + 1);
+                const PrResult r = what == "press" ? host.ParamButton(identifier, true)
+                                                   : host.ValidateParamChanged(identifier);
+                std::fprintf(out, "%s %s answered %d\n", what.c_str(), identifier.c_str(), r);
+            }
+            if (job.printParams) {
+                std::fputs(host.Params().Dump().c_str(), out);
+            }
+            if (job.printRecord) {
+                const StoredParam* button = host.Params().Find(kParamCodecPrefsButton);
+                std::fputs(button != nullptr ? HexBytes(button->arb).c_str() : "none\n", out);
+            }
+            if (job.printExtension) {
+                std::u16string extension;
+                const PrResult r = host.QueryFileExtension(extension);
+                std::fprintf(out, "extension \"%s\" answered %d\n", FromUtf16(extension).c_str(),
+                             r);
+            }
+            host.EndInstance();
+        }
+    }
+    host.Shutdown();
+    const auto problems = host.BalanceProblems();
+    for (const auto& p : problems) {
+        std::fprintf(stderr, "tvx-ppro-host: unbalanced: %s\n", p.c_str());
+    }
+    if (!problems.empty()) {
+        return 3;
+    }
+    return status;
+}
+
+} // namespace tvx::pprohost
