@@ -1,6 +1,7 @@
 #include "hosts/ppro/HostSuites.h"
 
-#include "core/util/Utf16Text.h"
+#include "core/util/TextConversion.h"
+#include "core/util/Utf16Buffer.h"
 #include "hostsdk/premiere/ExporterSuites.h"
 #include "hosts/ppro/PproHost.h"
 
@@ -243,13 +244,13 @@ PrResult GetAppInfo(int32 kind, void* out) {
 // ---- progress and errors: recorded, shown on standard error ---------------------------------
 
 PrResult SetProgressString(uint32, const char16_t* text) {
-    Host().RecordEvent("progress text: " + FromUtf16(Text16(text)));
+    Host().RecordEvent("progress text: " + Utf16ToUtf8(Text16(text)));
     return kResultNone;
 }
 
 PrResult SetEventStringUnicode(uint32 type, const char16_t* title, const char16_t* text) {
-    const std::string line = "event " + std::to_string(type) + ": " + FromUtf16(Text16(title)) +
-                             ": " + FromUtf16(Text16(text));
+    const std::string line = "event " + std::to_string(type) + ": " + Utf16ToUtf8(Text16(title)) +
+                             ": " + Utf16ToUtf8(Text16(text));
     std::fprintf(stderr, "tvx-ppro-host: %s\n", line.c_str());
     Host().RecordEvent(line);
     return kResultNone;

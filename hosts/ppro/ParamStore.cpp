@@ -1,6 +1,7 @@
 #include "hosts/ppro/ParamStore.h"
 
-#include "core/util/Utf16Text.h"
+#include "core/util/TextConversion.h"
+#include "core/util/Utf16Buffer.h"
 
 #include <charconv>
 #include <cstdio>
@@ -21,7 +22,7 @@ bool ParseInt64(std::string_view text, int64& out) {
     return ec == std::errc() && p == end;
 }
 
-std::string Quoted(const std::u16string& text) { return "\"" + FromUtf16(text) + "\""; }
+std::string Quoted(const std::u16string& text) { return "\"" + Utf16ToUtf8(text) + "\""; }
 
 } // namespace
 

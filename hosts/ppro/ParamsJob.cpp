@@ -1,6 +1,7 @@
 #include "hosts/ppro/ParamsJob.h"
 
-#include "core/util/Utf16Text.h"
+#include "core/util/TextConversion.h"
+#include "core/util/Utf16Buffer.h"
 
 #include <fstream>
 #include <iterator>
@@ -43,8 +44,8 @@ bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
 std::string DescribeRegistration(const ExporterInfoRec& info) {
     std::string out;
     out += "fileType " + Hex32(info.fileType) + "\n";
-    out += "name \"" + FromUtf16(BoundedUtf16(info.fileTypeName, kTextChars)) + "\"\n";
-    out += "extension \"" + FromUtf16(BoundedUtf16(info.defaultExtension, kTextChars)) + "\"\n";
+    out += "name \"" + Utf16ToUtf8(BoundedUtf16(info.fileTypeName, kTextChars)) + "\"\n";
+    out += "extension \"" + Utf16ToUtf8(BoundedUtf16(info.defaultExtension, kTextChars)) + "\"\n";
     out += "classID " + Hex32(info.classID) + "\n";
     out += "exportReqIndex " + std::to_string(info.exportReqIndex) + "\n";
     out += "wantsNoProgressBar " + std::to_string(info.wantsNoProgressBar) + "\n";
@@ -119,7 +120,7 @@ int RunParamsJob(PproHost& host, const JobOptions& job, std::FILE* out) {
             if (job.printExtension) {
                 std::u16string extension;
                 const PrResult r = host.QueryFileExtension(extension);
-                std::fprintf(out, "extension \"%s\" answered %d\n", FromUtf16(extension).c_str(),
+                std::fprintf(out, "extension \"%s\" answered %d\n", Utf16ToUtf8(extension).c_str(),
                              r);
             }
             host.EndInstance();
