@@ -1,0 +1,146 @@
+#include "core/session/ProResHapGifOptions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "core/model/CodecTables.h"
+#include "core/model/wxCodecInfo.h"
+
+namespace tvx {
+namespace {
+
+struct ProResRow {
+    int codecKind;
+    int quantiser;
+    const char* quantiserMatrix;
+};
+
+constexpr ProResRow kProResRows[] = {
+    {kCodecProRes422Proxy, 12, " -quant_mat lt "},
+    {kCodecProRes422LT, 5, ""},
+    {kCodecProRes422Standard, 4, ""},
+    {kCodecProRes422HQ, 4, ""},
+    {kCodecProRes422Ultra, 2, ""},
+    {kCodecProRes4444, 3, ""},
+    {kCodecProRes4444Light, 6, " -quant_mat hq "},
+    {kCodecProRes4444XQ, 2, ""},
+};
+
+const ProResRow* FindProResRow(int codecKind) {
+    for (const auto& row : kProResRows)
+        if (row.codecKind == codecKind)
+            return &row;
+    return nullptr;
+}
+
+const char* HapTextureEncoder(const wxCodecInfo& info) {
+    if (info.codecKind != kCodecHap)
+        return "auto";
+    switch (info.hapDxtEncoder) {
+    case 1:
+        return "squish";
+    case 2:
+        return "ffmpeg";
+    case 3:
+        return "jmp";
+    default:
+        return "auto";
+    }
+}
+
+} // namespace
+
+CodecOptions BuildProResOptions(const wxCodecInfo& info, bool isAfterEffects,
+                                const wxString& metadataText) {
+    CodecOptions options;
+    wxString pixelFormat = "yuv422p10le";
+    wxString optionText;
+    if (info.exportAlpha) {
+        if (!info.alphaCapable) {
+            options.logLines.push_back(
+                "Discarding the alpha channel, please change to ProRes 4444 if you need it...");
+        } else {
+            pixelFormat = "yuva444p10le";
+            optionText = " -alpha_bits ";
+            optionText += info.alphaDepth8 && isAfterEffects ? "8 " : "16 ";
+        }
+    }
+    if (info.isProRes4444 && !info.exportAlpha)
+        pixelFormat = "yuv444p10le";
+
+    const ProResRow* row = FindProResRow(info.codecKind);
+    optionText += " -color_range mpeg -color_primaries bt709 -color_trc bt709 -colorspace bt709 ";
+    optionText += " -adobe_compat 1 ";
+    optionText += wxString::Format("-q:v %d ", row ? row->quantiser : 4);
+    optionText += row ? row->quantiserMatrix : "";
+
+    options.codecText = wxString::Format(" -c:v %s -profile:v %d  %s  -pix_fmt %s %s ",
+                                         "prores_ks -vendor apl0", info.proresProfile,
+                                         metadataText, pixelFormat, optionText);
+    // The frames arrive as full-range RGB; ProRes is video range with BT.709 colours.
+    options.extraFilter = "scale=in_range=full:out_range=mpeg:out_color_matrix=bt709";
+    options.colourFlag = true;
+    return options;
+}
+
+CodecOptions BuildHapOptions(const wxCodecInfo& info, const wxString& metadataText) {
+    CodecOptions options;
+    wxString format = info.codecKind == kCodecHapQ ? "hap_q" : "hap";
+    if (info.exportAlpha)
+        format += "_alpha";
+    const char* compressor = info.hapSnappy ? "snappy" : "none";
+    wxString chunks;
+    if (info.hapChunks > 1 && info.hapSnappy)
+        chunks = wxString::Format("-chunks %lld", static_cast<long long>(info.hapChunks));
+    options.codecText = wxString::Format(
+        " -c:v hap_tvx -squish_stats 1 -format %s -dxt_encoder %s -compressor %s %s %s ", format,
+        HapTextureEncoder(info), compressor, chunks, metadataText);
+    return options;
+}
+
+CodecOptions BuildGifOptions(const wxCodecInfo& info, bool flip, int inputPixelKind) {
+    CodecOptions options;
+    options.clearFilters = true;
+
+    const uint64_t downscaleStep = info.gifDownscaleStep;
+    const double scale = static_cast<double>(downscaleStep * 5 + 10) / 100.0;
+    const int width = std::max(1, static_cast<int>(std::floor(info.width * scale)));
+    const int height = std::max(1, static_cast<int>(std::floor(info.height * scale)));
+
+    const long long colourPercent = static_cast<long long>(info.gifColorsStep) * 5 + 10;
+    const double colours = std::floor((colourPercent - 10) / 90.0 * 252.0 + 4.0);
+    const int colourCount = static_cast<int>(std::clamp(colours, 4.0, 256.0));
+    const char* dither = colourPercent >= 80 ? "sierra2_4a" : "bayer:bayer_scale=3";
+
+    wxString prefix = flip ? "vflip," : "";
+    bool formatWritten = false;
+    if (inputPixelKind == 5 || inputPixelKind == 9) {
+        prefix += "format=bgr24";
+        formatWritten = true;
+    } else if (inputPixelKind == 6) {
+        prefix += "format=rgb48le";
+        formatWritten = true;
+    }
+    if (formatWritten)
+        prefix += ",";
+
+    wxString head;
+    wxString firstPad = "0:v";
+    wxString secondPad = "0:v";
+    if (formatWritten || downscaleStep < 18) {
+        const wxString scaleText =
+            downscaleStep < 18 ? wxString::Format("scale=%d:%d:flags=lanczos,", width, height)
+                               : wxString();
+        head = "[0:v]" + prefix + scaleText + "split=2[vs1][vs2];";
+        firstPad = "vs1";
+        secondPad = "vs2";
+    }
+    options.codecText = wxString::Format(
+        " -lavfi %s[%s]palettegen=max_colors=%d:stats_mode=single:reserve_transparent=false[pal],"
+        "[%s][pal]paletteuse=new=1:dither=%s[out] -map [out] ",
+        head, firstPad, colourCount, secondPad, dither);
+    return options;
+}
+
+} // namespace tvx
