@@ -1,8 +1,8 @@
 #include "core/session/FrameRateText.h"
 
-#include <cmath>
-
 #include "core/session/CommandText.h"
+
+#include <cmath>
 
 namespace tvx {
 
@@ -19,8 +19,8 @@ FrameRateText MakeFrameRateText(float frameRate) {
     // writing it as 15215/1001 would also rescale its time code.
     const double scaled = rate * 1001.0;
     const double multiple = std::round(scaled);
-    if (std::fabs(scaled - multiple) < 0.5 && multiple != 0.0 && std::fmod(multiple, 1000.0) == 0.0 &&
-        std::fabs(multiple) < 2147483647.0) {
+    if (std::fabs(scaled - multiple) < 0.5 && multiple != 0.0 &&
+        std::fmod(multiple, 1000.0) == 0.0 && std::fabs(multiple) < 2147483647.0) {
         result.text = wxString::Format("%d/1001", static_cast<int>(multiple));
         result.ntsc = true;
         return result;

@@ -1,12 +1,12 @@
 #include "core/session/MetadataOptions.h"
 
-#include <cstdint>
-
 #include "core/model/CodecTables.h"
 #include "core/model/wxCodecInfo.h"
-#include "core/session/CommandQuoting.h"
 #include "core/util/FormatTimecode.h"
+#include "core/util/Quote.h"
 #include "core/util/Rational.h"
+
+#include <cstdint>
 
 namespace tvx {
 namespace {
@@ -49,8 +49,8 @@ Fraction Reduced(Fraction value) {
 Fraction Add(const Fraction& a, const Fraction& b) {
     if (a.denominator == b.denominator)
         return Reduced({a.numerator + b.numerator, a.denominator});
-    return Reduced({a.numerator * b.denominator + b.numerator * a.denominator,
-                    a.denominator * b.denominator});
+    return Reduced(
+        {a.numerator * b.denominator + b.numerator * a.denominator, a.denominator * b.denominator});
 }
 
 Fraction Scale(const Fraction& value, __int128 numerator, __int128 denominator) {
@@ -94,6 +94,12 @@ wxString XmlEscaped(const wxString& text) {
         }
     }
     return escaped;
+}
+
+wxString EscapedQuoted(const wxString& text) {
+    wxString quoted;
+    QuoteEscaped(text, quoted);
+    return quoted;
 }
 
 } // namespace
@@ -164,7 +170,8 @@ wxString BuildMetadataText(wxCodecInfo& info, const MetadataFacts& facts) {
     wxString text;
     if (info.startTimecode.numerator >= 0 && facts.metadataTimecode) {
         info.dropFrame = false;
-        text = "-timecode " + FormatTimecode(info.startTimecode, info.frameRate, false, false) + " ";
+        text =
+            "-timecode " + FormatTimecode(info.startTimecode, info.frameRate, false, false) + " ";
     }
     if (info.exportAlpha && info.container == 2) {
         text += " -metadata adobe_alpha=";
@@ -175,10 +182,10 @@ wxString BuildMetadataText(wxCodecInfo& info, const MetadataFacts& facts) {
     if ((facts.isAfterEffects || facts.isOtherHost) && facts.enableXmp && info.container == 2 &&
         facts.projectPath.length() > 3) {
         text += " -metadata xmp=";
-        text += EscapedQuotedArgument(MakeXmpPacket(facts.projectPath, facts.renderItemId));
+        text += EscapedQuoted(MakeXmpPacket(facts.projectPath, facts.renderItemId));
     }
     text += " -metadata:s encoder=";
-    text += EscapedQuotedArgument(MakeEncoderTag(info, facts.encoderVersionText));
+    text += EscapedQuoted(MakeEncoderTag(info, facts.encoderVersionText));
     return text;
 }
 

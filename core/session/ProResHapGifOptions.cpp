@@ -1,11 +1,11 @@
 #include "core/session/ProResHapGifOptions.h"
 
+#include "core/model/CodecTables.h"
+#include "core/model/wxCodecInfo.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-
-#include "core/model/CodecTables.h"
-#include "core/model/wxCodecInfo.h"
 
 namespace tvx {
 namespace {
@@ -75,9 +75,9 @@ CodecOptions BuildProResOptions(const wxCodecInfo& info, bool isAfterEffects,
     optionText += wxString::Format("-q:v %d ", row ? row->quantiser : 4);
     optionText += row ? row->quantiserMatrix : "";
 
-    options.codecText = wxString::Format(" -c:v %s -profile:v %d  %s  -pix_fmt %s %s ",
-                                         "prores_ks -vendor apl0", info.proresProfile,
-                                         metadataText, pixelFormat, optionText);
+    options.codecText =
+        wxString::Format(" -c:v %s -profile:v %d  %s  -pix_fmt %s %s ", "prores_ks -vendor apl0",
+                         info.proresProfile, metadataText, pixelFormat, optionText);
     // The frames arrive as full-range RGB; ProRes is video range with BT.709 colours.
     options.extraFilter = "scale=in_range=full:out_range=mpeg:out_color_matrix=bt709";
     options.colourFlag = true;

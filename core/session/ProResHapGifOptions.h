@@ -2,9 +2,9 @@
 
 // Encoder options of the ProRes kinds, the two Hap kinds and animated GIF.
 
-#include <wx/string.h>
-
 #include "core/session/CodecOptions.h"
+
+#include <wx/string.h>
 
 class wxCodecInfo;
 

@@ -9,8 +9,8 @@ struct RawPixelFormatRow {
 };
 
 constexpr RawPixelFormatRow kRawPixelFormats[] = {
-    {6, {"rgba64le", true}},   {9, {"bgra", true}},          {11, {"yuyv422", false}},
-    {12, {"yuv420p", false}},  {13, {"yuv422p10le", false}},
+    {6, {"rgba64le", true}},  {9, {"bgra", true}},          {11, {"yuyv422", false}},
+    {12, {"yuv420p", false}}, {13, {"yuv422p10le", false}},
 };
 
 // After Effects 8-bit worlds and every other layout arrive as four bytes per pixel.

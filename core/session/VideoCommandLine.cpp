@@ -11,7 +11,7 @@
 #include "core/session/VideoChecks.h"
 #include "core/session/VrOptions.h"
 #include "core/session/X26xOptions.h"
-#include "core/session/CommandQuoting.h"
+#include "core/util/Quote.h"
 
 namespace tvx {
 namespace {
@@ -65,7 +65,8 @@ VideoCommandLines BuildVideoCommandLines(wxCodecInfo& info, const VideoLaunchFac
     Check(out, errorFlagged, ContainerCheckMessage(info.container, info.codecKind));
     if (!errorFlagged)
         Check(out, errorFlagged, InterlaceCheckMessage(info.fieldOrder));
-    if (!errorFlagged && info.codecFamily != kCodecFamilyProRes && info.codecKind != kCodecAnimatedGif)
+    if (!errorFlagged && info.codecFamily != kCodecFamilyProRes &&
+        info.codecKind != kCodecAnimatedGif)
         Check(out, errorFlagged,
               OddSizeMessage(info.width, info.height, info.fullChroma, info.chroma422,
                              info.chromaName));
@@ -98,8 +99,8 @@ VideoCommandLines BuildVideoCommandLines(wxCodecInfo& info, const VideoLaunchFac
         // A render muxed at its end encodes its video into a temporary file first.
         if (!info.audioExported && info.codecKind != kCodecAnimatedGif)
             out.videoOutputPath += ".video." + info.outputExtension;
-        out.quotedVideoOutputPath = QuotedArgument(out.videoOutputPath);
-        out.quotedFinalOutputPath = QuotedArgument(facts.muxOutputPath);
+        out.quotedVideoOutputPath = Quote(out.videoOutputPath);
+        out.quotedFinalOutputPath = Quote(facts.muxOutputPath);
     }
 
     CodecOptions codec;
@@ -115,7 +116,7 @@ VideoCommandLines BuildVideoCommandLines(wxCodecInfo& info, const VideoLaunchFac
     else
         codecBuilt = false;
     if (codecBuilt)
-        out.quotedVideoOutputPath = QuotedArgument(out.videoOutputPath);
+        out.quotedVideoOutputPath = Quote(out.videoOutputPath);
     if (codec.clearFilters)
         filters.clear();
     filters.insert(filters.end(), codec.filters.begin(), codec.filters.end());
@@ -141,10 +142,9 @@ VideoCommandLines BuildVideoCommandLines(wxCodecInfo& info, const VideoLaunchFac
     if (info.isX26x)
         filterText = " " + x264Text + " " + filterText;
 
-    const wxString rawInput =
-        wxString::Format("%s -f rawvideo -framerate %s -video_size %dx%d -pixel_format %s ",
-                         facts.videoCommandPrefix, rate.text, info.width, info.height,
-                         rawFormat.name);
+    const wxString rawInput = wxString::Format(
+        "%s -f rawvideo -framerate %s -video_size %dx%d -pixel_format %s ",
+        facts.videoCommandPrefix, rate.text, info.width, info.height, rawFormat.name);
 
     VrFacts vr;
     vr.vrMode = info.vrMode;
@@ -155,10 +155,9 @@ VideoCommandLines BuildVideoCommandLines(wxCodecInfo& info, const VideoLaunchFac
     vr.ambisonicLayout = info.ambisonicLayout;
     const wxString vrText = MakeVrText(vr);
 
-    out.videoCommandLine = wxString::Format("%s  -i - %s %s %s %s %s %s", rawInput,
-                                            facts.audioInputPart, codec.codecText,
-                                            videoMovieFlagText, filterText, vrText,
-                                            out.quotedVideoOutputPath);
+    out.videoCommandLine = wxString::Format(
+        "%s  -i - %s %s %s %s %s %s", rawInput, facts.audioInputPart, codec.codecText,
+        videoMovieFlagText, filterText, vrText, out.quotedVideoOutputPath);
     out.muxCommandLine = wxString::Format(
         "%s -r %s -i %s  %s -i %s -map 0:v:0 -map 1:a:0 -c:v copy %s %s -c:a copy %s %s %s",
         facts.muxCommandPrefix, rate.text, out.quotedVideoOutputPath, facts.audioLayoutOption,

@@ -10,12 +10,12 @@
 //   tvx::VideoLaunchFacts facts;            // filled from the host, the session and its runners
 //   tvx::VideoCommandLines built = tvx::BuildVideoCommandLines(*info, facts);
 //   input/output pixel kinds := built.inputPixelKind / built.outputPixelKind;
-//   for (auto& m : built.messages) { log lines += m.text; if (m.report) error handler reports m.text; }
-//   runner 0: output path := built.videoOutputPath, command line := built.videoCommandLine;
-//   runner 2: command line := built.muxCommandLine;
-//   quoted video / final output paths := built.quotedVideoOutputPath / built.quotedFinalOutputPath;
-//   if (no error flagged) runner 0 StartListening();   // result not examined
-//   ReportSessionError(); return has-error flag;
+//   for (auto& m : built.messages) { log lines += m.text; if (m.report) error handler reports
+//   m.text; } runner 0: output path := built.videoOutputPath, command line :=
+//   built.videoCommandLine; runner 2: command line := built.muxCommandLine; quoted video / final
+//   output paths := built.quotedVideoOutputPath / built.quotedFinalOutputPath; if (no error
+//   flagged) runner 0 StartListening();   // result not examined ReportSessionError(); return
+//   has-error flag;
 
 #include <cstdint>
 #include <vector>

@@ -5,7 +5,7 @@
 namespace tvx {
 
 struct VrFacts {
-    int vrMode = 1;            // 1 none, 2 auto, 3..5 VR360, 6..8 VR180 (mono, left-right, top-bottom)
+    int vrMode = 1; // 1 none, 2 auto, 3..5 VR360, 6..8 VR180 (mono, left-right, top-bottom)
     bool noVrMetadata = false; // the codec writes no VR metadata (animated GIF)
     bool isPremiereFamily = false;
     int audioChannels = 0;

@@ -1,17 +1,19 @@
 #include "core/session/X26xOptions.h"
 
-#include <algorithm>
-#include <cstdint>
-
 #include "core/model/CodecTables.h"
 #include "core/model/wxCodecInfo.h"
 #include "core/session/CommandText.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace tvx {
 namespace {
 
 // Speeds beyond the preset table count as the default preset.
-uint64_t EffectiveSpeed(uint64_t speed) { return speed > 8 ? 5 : speed; }
+uint64_t EffectiveSpeed(uint64_t speed) {
+    return speed > 8 ? 5 : speed;
+}
 
 // The file-size mode aims under the target, less so at the speeds whose rate control overshoots
 // least (single-precision factors, by the raw speed).
@@ -30,7 +32,9 @@ float FileSizeSpeedFactor(uint64_t speed) {
 }
 
 // The encoder takes at most 2147 Mbit/s; a NaN (no frames, no rate) takes the limit too.
-float LimitRate(float value) { return value <= 2147.0f ? value : 2147.0f; }
+float LimitRate(float value) {
+    return value <= 2147.0f ? value : 2147.0f;
+}
 
 float QualityCrf(const wxCodecInfo& info) {
     if (info.lossless)
@@ -48,8 +52,8 @@ double YouTubeRateMbps(const wxCodecInfo& info) {
     factor = std::clamp(factor, 0.175, 0.335);
     const double f = info.frameRate;
     const double perSecond = f > 40.0 ? f / 2.0 : f;
-    double rate = factor * (static_cast<double>(info.height) * info.width / 1000.0 / 1000.0 *
-                            perSecond);
+    double rate =
+        factor * (static_cast<double>(info.height) * info.width / 1000.0 / 1000.0 * perSecond);
     if (f > 40.0)
         rate *= 1.5;
     return rate;
@@ -122,7 +126,8 @@ CodecOptions BuildX26xOptions(const wxCodecInfo& info, const wxString& encoderLi
                               const wxString& metadataText) {
     CodecOptions options;
 
-    wxString tail = wxString::Format(" -g %lld ", static_cast<long long>(info.gop == 0 ? 192 : info.gop));
+    wxString tail =
+        wxString::Format(" -g %lld ", static_cast<long long>(info.gop == 0 ? 192 : info.gop));
     if (info.codecKind == kCodecH264) {
         tail += " -bf 2 ";
         options.x264Params.push_back("b_pyramid=0");

@@ -2,9 +2,9 @@
 
 // Encoder options of the x264/x265 kinds: H.264, H.264 RGB, H.265 and H.264 YouTube.
 
-#include <wx/string.h>
-
 #include "core/session/CodecOptions.h"
+
+#include <wx/string.h>
 
 class wxCodecInfo;
 

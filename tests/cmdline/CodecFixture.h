@@ -29,8 +29,7 @@ inline wxCodecInfo Derived(wxCodecInfo info) {
     return info;
 }
 
-template <typename Tweak>
-wxCodecInfo Derived(int codecKind, Tweak tweak) {
+template <typename Tweak> wxCodecInfo Derived(int codecKind, Tweak tweak) {
     wxCodecInfo info = SourceInfo(codecKind);
     tweak(info);
     DescribeCodecInfo(&info);

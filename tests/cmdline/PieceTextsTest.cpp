@@ -1,10 +1,7 @@
 // The small texts the video line is assembled from: numbers, rates, checks, VR options and the
 // raw pixel formats.
 
-#include <gtest/gtest.h>
-
 #include "WxPrint.h"
-
 #include "core/session/CommandText.h"
 #include "core/session/FrameRateText.h"
 #include "core/session/RawPixelFormat.h"
@@ -12,6 +9,7 @@
 #include "core/session/VrOptions.h"
 
 #include <clocale>
+#include <gtest/gtest.h>
 #include <ostream>
 
 namespace tvx {
@@ -42,7 +40,9 @@ struct RateCase {
     bool ntsc;
 };
 
-void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FrameRate : public testing::TestWithParam<RateCase> {};
 
@@ -78,7 +78,9 @@ struct OddCase {
     const char* message;
 };
 
-void PrintTo(const OddCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OddCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OddSize : public testing::TestWithParam<OddCase> {};
 
@@ -134,11 +136,15 @@ struct VrCase {
     const char* text;
 };
 
-void PrintTo(const VrCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const VrCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Vr : public testing::TestWithParam<VrCase> {};
 
-TEST_P(Vr, Text) { EXPECT_EQ(MakeVrText(GetParam().facts), GetParam().text); }
+TEST_P(Vr, Text) {
+    EXPECT_EQ(MakeVrText(GetParam().facts), GetParam().text);
+}
 
 VrFacts VrOf(int mode, bool premiere = false, int channels = 2, int layout = -1,
              bool multiTrack = false, bool noVrMetadata = false) {
@@ -188,9 +194,9 @@ TEST(RawPixelFormat, ByOutputKind) {
         const char* name;
         bool rgb;
     };
-    const Row rows[] = {{6, "rgba64le", true},  {9, "bgra", true},        {11, "yuyv422", false},
+    const Row rows[] = {{6, "rgba64le", true},  {9, "bgra", true},          {11, "yuyv422", false},
                         {12, "yuv420p", false}, {13, "yuv422p10le", false}, {5, "bgr32", true},
-                        {0, "bgr32", true},     {7, "bgr32", true},       {10, "bgr32", true}};
+                        {0, "bgr32", true},     {7, "bgr32", true},         {10, "bgr32", true}};
     for (const auto& row : rows) {
         EXPECT_STREQ(RawPixelFormatFor(row.kind).name, row.name) << row.kind;
         EXPECT_EQ(RawPixelFormatFor(row.kind).rgb, row.rgb) << row.kind;

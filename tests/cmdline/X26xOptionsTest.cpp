@@ -1,10 +1,10 @@
 // x264/x265 options: the codec text, the rate arithmetic and what the branch adds to the lists.
 
-#include <gtest/gtest.h>
-
-#include "CodecFixture.h"
 #include "core/session/X26xOptions.h"
 
+#include "CodecFixture.h"
+
+#include <gtest/gtest.h>
 #include <ostream>
 
 namespace tvx {
@@ -48,7 +48,9 @@ struct RateCase {
     const char* text;
 };
 
-void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RateControl : public testing::TestWithParam<RateCase> {};
 
@@ -154,7 +156,9 @@ struct LineCase {
     bool colourFlag;
 };
 
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class X26xCodecText : public testing::TestWithParam<LineCase> {};
 
@@ -252,8 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "3.889M -bufsize 5.835M  -g 192  -color_primaries bt709 -color_trc bt709 "
                  "-colorspace bt709  ",
                  true},
-        LineCase{"SpeedOutOfRangeCountsAsFaster", 1, [](wxCodecInfo& i) { i.speed = 12; },
-                 false,
+        LineCase{"SpeedOutOfRangeCountsAsFaster", 1, [](wxCodecInfo& i) { i.speed = 12; }, false,
                  " -c:v libx264  -preset faster -pix_fmt yuv420p  <META> -crf 15.3   -g 192  -bf "
                  "2  -color_primaries bt709 -color_trc bt709 -colorspace bt709  ",
                  true}),
