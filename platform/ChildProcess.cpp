@@ -95,9 +95,8 @@ int Prepare(SpawnSetup& setup, int childInput, int childError) {
         return rc;
     if (int rc = posix_spawnattr_setpgroup(&setup.attributes, 0))
         return rc;
-    return posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETPGROUP |
-                                                           POSIX_SPAWN_SETSIGMASK |
-                                                           POSIX_SPAWN_SETSIGDEF);
+    return posix_spawnattr_setflags(
+        &setup.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 }
 
 // Blocks SIGPIPE on this thread for its lifetime; a SIGPIPE raised meanwhile by our own write
@@ -186,8 +185,8 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, StartStep& failed
     int rc = Prepare(setup, childInput.Get(), childError.Get());
     pid_t started = -1;
     if (rc == 0)
-        rc = posix_spawn(&started, args[0], &setup.actions, &setup.attributes, args.data(),
-                         environ);
+        rc =
+            posix_spawn(&started, args[0], &setup.actions, &setup.attributes, args.data(), environ);
     if (rc != 0) {
         failedStep = StartStep::Spawn;
         errno = rc;
@@ -238,16 +237,20 @@ bool ChildProcess::WriteAll(const void* data, size_t count, size_t& written,
             errno = ETIMEDOUT;
             return false;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(stallLimit - waited);
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(stallLimit - waited);
         pollfd target{input.Get(), POLLOUT, 0};
-        const int ready = poll(&target, 1, static_cast<int>(std::min<int64_t>(left.count() + 1, 1000)));
+        const int ready =
+            poll(&target, 1, static_cast<int>(std::min<int64_t>(left.count() + 1, 1000)));
         if (ready < 0 && errno != EINTR)
             return false;
     }
     return true;
 }
 
-bool ChildProcess::CloseInput() { return input.Reset(); }
+bool ChildProcess::CloseInput() {
+    return input.Reset();
+}
 
 ptrdiff_t ChildProcess::ReadError(void* buffer, size_t size) {
     if (!error.IsOpen()) {
@@ -261,7 +264,9 @@ ptrdiff_t ChildProcess::ReadError(void* buffer, size_t size) {
     }
 }
 
-bool ChildProcess::CloseError() { return error.Reset(); }
+bool ChildProcess::CloseError() {
+    return error.Reset();
+}
 
 bool ChildProcess::Reap(bool block) {
     if (reaped)
@@ -322,6 +327,8 @@ std::optional<int> ChildProcess::ExitCode() const {
     return 0;
 }
 
-bool ChildProcess::KilledBySignal() const { return reaped && WIFSIGNALED(status); }
+bool ChildProcess::KilledBySignal() const {
+    return reaped && WIFSIGNALED(status);
+}
 
 } // namespace tvx

@@ -117,7 +117,8 @@ bool ListenFFmpegThread::LaunchThread_OS() {
         return false;
     }
     const std::vector<std::string> argv = tvx::SplitCommandLine(commandLine.utf8_string());
-    if (argv.empty() || argv.front().empty()) {
+    // Only a full path is started: a bare name would run whatever the current folder holds.
+    if (argv.empty() || argv.front().empty() || argv.front().front() != '/') {
         ReportApi("CreateProcessW", kLineCreateProcess, ENOENT);
         return false;
     }
@@ -261,6 +262,7 @@ bool ListenFFmpegThread::StopListening() {
     if (child && !WaitForChild(bound)) {
         child->KillAndReap();
         killed = true;
+        killedPastBound = true;
     }
     if (readerThread.joinable())
         readerThread.join();

@@ -80,6 +80,8 @@ public:
     bool IsReaderFinished() const { return readerFinished.load(); }
     // The child's exit code once it has been reaped (128 + signal number when a signal ended it).
     std::optional<int> GetExitCode() const { return exitCode; }
+    // The child did not end within the bound of StopListening and was killed.
+    bool WasKilled() const { return killedPastBound; }
     // Progress the reader parsed from "frame=" lines: the last frame number, -1 before any.
     int64_t GetLastProgressFrame() const { return lastProgressFrame.load(); }
     MuxingDialog* GetProgressWindow() const { return progressWindow.get(); }
@@ -133,6 +135,7 @@ private:
     bool joined = false;
     std::atomic<bool> readerFinished{true};
     std::optional<int> exitCode;
+    bool killedPastBound = false;
 
     mutable std::mutex outputMutex;
     std::vector<wxString> outputLines;

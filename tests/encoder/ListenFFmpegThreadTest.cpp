@@ -4,6 +4,7 @@
 #include "core/util/Quote.h"
 
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -203,6 +204,25 @@ TEST_F(Runner, MissingExecutableIsALaunchFailure) {
     const std::string error = LastError(runner);
     EXPECT_NE(error.find("CreateProcessW"), std::string::npos) << error;
     EXPECT_NE(error.find("line = 469"), std::string::npos) << error;
+}
+
+TEST_F(Runner, BareNameIsNeverRunFromTheCurrentFolder) {
+    // The probe leaves a bare "ffvantor" when it found nothing; a copy of a working program
+    // sits in the current folder under that name.
+    const auto saved = std::filesystem::current_path();
+    const auto folder = std::filesystem::temp_directory_path() / "tvx-runner-bare";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(TVX_TEST_CHILD, folder / "ffvantor",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::current_path(folder);
+    ListenFFmpegThread runner(source);
+    runner.enabled = true;
+    runner.commandLine = "\"ffvantor\" count";
+    EXPECT_TRUE(runner.StartListening());
+    EXPECT_FALSE(runner.IsLaunched());
+    EXPECT_NE(LastError(runner).find("CreateProcessW"), std::string::npos);
+    std::filesystem::current_path(saved);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(Runner, CommandLineLengthLimit) {

@@ -1,0 +1,65 @@
+#pragma once
+
+// The process-wide encoder probe: looks for the encoder executable beside the plug-in, on PATH
+// and in the shared install folder, runs the first candidate without arguments and accepts it
+// when its first output line is our encoder's banner with a recent enough version. It tries
+// once per process and keeps the outcome for the sessions and the settings dialog.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <wx/event.h>
+#include <wx/string.h>
+
+class qmErrorHandler;
+
+class TestFFmpeg : public wxEvtHandler {
+public:
+    static constexpr const char* kExecutableName = "ffvantor";
+    static constexpr const char* kDefaultMediaCoreFolder = "/usr/local/lib/Orvalen Tessavox/";
+    // An executable that never exits is given this long, then killed: that location fails.
+    static constexpr std::chrono::milliseconds kProbeWait{10000};
+
+    // folder: the deliverable's own module folder, ending with a separator ("Local").
+    TestFFmpeg(const wxString& folder, const qmErrorHandler& reporter);
+    ~TestFFmpeg() override;
+    TestFFmpeg(const TestFFmpeg&) = delete;
+    TestFFmpeg& operator=(const TestFFmpeg&) = delete;
+
+    // Tries the locations on the first call; later calls return the stored result.
+    bool CheckEncoderOnce();
+    // Tests the executable in folder and records the outcome under label.
+    bool TryEncoderLocation(const wxString& folder, const wxString& label);
+    // Runs folder + "ffvantor" without arguments; text gets its first output line or why it
+    // failed.
+    bool TestEncoderExecutable(const wxString& folder, wxString& text);
+    // The banner's version rule on a first output line: fills encoderVersionText,
+    // packedVersion and versionOk.
+    void TestVersion(const wxString& firstLine);
+
+    // Held by every operation for its whole run; readers of the fields below take it too.
+    std::recursive_mutex probeMutex;
+    std::unique_ptr<qmErrorHandler> errorHandler;
+    wxString pluginFolder;
+    bool probed = false;
+    bool found = false;
+    bool lastResult = false;
+    bool versionOk = true;
+    wxString encoderVersionText;
+    uint64_t packedVersion = 0;
+    wxString testedCommand;
+    uint64_t versionFactor = 1000;
+    uint64_t minimumVersion = 4001000103ULL;
+    wxString resultText;
+    wxString foundFolder;
+    wxString locationText;
+    wxString encoderCommand;
+    // The third location; a field so that tests can point it at a folder of their own.
+    wxString defaultMediaCoreFolder = kDefaultMediaCoreFolder;
+    std::chrono::milliseconds probeWait = kProbeWait;
+};
+
+// The process-wide probe: the first call creates it from folder and reporter, later calls
+// return it and ignore their arguments. It is never destroyed.
+TestFFmpeg* GetTestFFmpeg(const wxString& folder, const qmErrorHandler& reporter);
