@@ -1,0 +1,132 @@
+#include "core/util/CreateDirectoryChecked.h"
+#include "core/util/FixOutputPath.h"
+#include "core/util/OpenInShell.h"
+#include "core/util/RemoveForbiddenFileNameChars.h"
+#include "platform/DesktopOpen.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FixCase {
+    const char* name;
+    const char* path;
+    const char* marker;
+    bool trimToDrive;
+    const char* newExtension;
+    const char* output;
+    bool found;
+};
+
+void PrintTo(const FixCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FixOutputPaths : public testing::TestWithParam<FixCase> {};
+
+TEST_P(FixOutputPaths, CutCleanAndTrim) {
+    const FixCase& c = GetParam();
+    wxString output = "stale";
+    EXPECT_EQ(
+        FixOutputPath(wxString::FromUTF8(c.path), output, c.marker, c.trimToDrive, c.newExtension),
+        c.found);
+    EXPECT_EQ(output.utf8_string(), c.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FixOutputPaths,
+    testing::Values(
+        FixCase{"CutAfterMarker", "/out/clip.ext", ".", false, "", "/out/clip.", true},
+        FixCase{"MarkerMissingKeepsCleanedPath", "/out/cl|ip", "#", false, "", "/out/clip", false},
+        FixCase{"NewExtension", "/out/clip.mov.mov", ".mov", false, "mp4", "/out/clip.mov.mp4",
+                true},
+        FixCase{"LastOccurrence", "/out/a.b.c", ".", false, "", "/out/a.b.", true},
+        FixCase{"DotInFolderIsNotAMarker", "/home/u/my.project/clip", ".", false, "",
+                "/home/u/my.project/clip", false},
+        FixCase{"DotInFolderWithNewExtension", "/home/u/my.project/clip", ".", false, "mov",
+                "/home/u/my.project/clip", false},
+        FixCase{"ForbiddenOnlyInName", "/a:b/x?y*z.mov", ".", false, "", "/a:b/xyz.", true},
+        FixCase{"LinuxPathWithColonNotTrimmed", "/media/c:/clip.mov", ".", true, "",
+                "/media/c:/clip.", true},
+        FixCase{"DrivePatternTrimmed", "junk C:/out/clip.mov", ".", true, "", "C:/out/clip.", true},
+        FixCase{"DriveAtStartKept", "C:/out/clip.mov", ".", true, "", "C:/out/clip.", true},
+        FixCase{"NoTrimWithoutSwitch", "junk C:/out/clip.mov", ".", false, "", "junk C:/out/clip.",
+                true},
+        FixCase{"Utf8Name", "/Vidéos/小 clip.mov", ".", false, "gif", "/Vidéos/小 clip.gif", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RemoveForbidden, StripsWindowsForbiddenCharacters) {
+    EXPECT_EQ(RemoveForbiddenFileNameChars("a:b?c*.mov"), "abc.mov");
+    EXPECT_EQ(RemoveForbiddenFileNameChars("\\/:*?\"<>|"), "");
+    EXPECT_EQ(RemoveForbiddenFileNameChars(wxString::FromUTF8("é 100%.mov")),
+              wxString::FromUTF8("é 100%.mov"));
+}
+
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::random_device random;
+        path = fs::temp_directory_path() / ("tvx-util-test-" + std::to_string(random()));
+        fs::create_directories(path);
+    }
+    ~TemporaryFolder() {
+        std::error_code error;
+        fs::remove_all(path, error);
+    }
+    fs::path path;
+};
+
+TEST(CreateDirectory, NewExistingAndFailing) {
+    TemporaryFolder folder;
+    const wxString fresh = wxString::FromUTF8((folder.path / "new").string());
+    DirectoryResult result = CreateDirectoryChecked(fresh);
+    EXPECT_EQ(result.failed, 0);
+    EXPECT_TRUE(result.text.empty());
+    EXPECT_TRUE(fs::is_directory(folder.path / "new"));
+    EXPECT_EQ(CreateDirectoryChecked(fresh).failed, 0) << "an existing folder is a success";
+
+    const wxString deep = wxString::FromUTF8((folder.path / "a" / "b").string());
+    result = CreateDirectoryChecked(deep);
+    EXPECT_EQ(result.failed, 1) << "one level only";
+    EXPECT_EQ(result.text, "Impossible to create Directory at : " + deep);
+
+    std::ofstream(folder.path / "file") << "x";
+    EXPECT_EQ(CreateDirectoryChecked(wxString::FromUTF8((folder.path / "file").string())).failed,
+              1);
+}
+
+class OpenRecorder {
+public:
+    OpenRecorder() {
+        previous = tvx::SetDesktopOpener([this](const std::string& target) {
+            targets.push_back(target);
+            return true;
+        });
+    }
+    ~OpenRecorder() { tvx::SetDesktopOpener(std::move(previous)); }
+    std::vector<std::string> targets;
+
+private:
+    tvx::DesktopOpener previous;
+};
+
+TEST(OpenInShell, OpensTheFolderOfThePath) {
+    TemporaryFolder folder;
+    OpenRecorder opened;
+    const std::string base = folder.path.string();
+    OpenInShell(wxString::FromUTF8(base + "/clip.mov"), false);
+    OpenInShell(wxString::FromUTF8(base + "/made/"), true);
+    OpenInShell(wxString::FromUTF8(base + "/made/deeper/still"), true);
+    OpenInShell("-rf", false);
+    EXPECT_EQ(opened.targets, (std::vector<std::string>{base + "/", base + "/made/",
+                                                        base + "/made/deeper/", "./"}));
+    EXPECT_TRUE(fs::is_directory(folder.path / "made"));
+    EXPECT_TRUE(fs::is_directory(folder.path / "made" / "deeper" / "still"));
+}
+
+} // namespace
