@@ -79,6 +79,9 @@ bool StartToolkit(int argc, char** argv) {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0')
         return false;
+    // Without an application object of our own wx would make a console one, and every GUI
+    // call would then run on an object of the wrong type.
+    wxApp::SetInstance(new wxApp);
     if (!wxEntryStart(argc, argv))
         return false;
     if (!wxTheApp || !wxTheApp->CallOnInit()) {
