@@ -143,8 +143,13 @@ CodecOptions BuildX26xOptions(const wxCodecInfo& info, const wxString& encoderLi
             options.filters.push_back(scale);
         }
     }
-    if (info.colorRange == 2)
+    if (info.colorRange == 2) {
         tail += " -color_range pc";
+        // H.264 at 576 lines or fewer keeps the encoder's default matrix, but its RGB frames
+        // must still be converted to the full range they are tagged with.
+        if (rawRgb && info.codecKind != kCodecH264Rgb && info.sdRec601)
+            options.filters.push_back("scale=out_range=full");
+    }
     if (info.codecKind != kCodecH265 && info.tune >= 2 && info.tune <= 5) {
         tail += " -tune ";
         tail += NameAt(TuneNames, info.tune);

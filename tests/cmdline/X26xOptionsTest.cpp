@@ -41,6 +41,19 @@ TEST(X26xOptions, FullRangeRgbIsConvertedToFullRange) {
         " -color_primaries bt709 -color_trc bt709 -colorspace bt709  -color_range pc "));
 }
 
+TEST(X26xOptions, FullRangeAtStandardDefinitionIsConvertedToo) {
+    const wxCodecInfo info = Derived(1, [](wxCodecInfo& i) {
+        i.colorRange = 2;
+        i.width = 720;
+        i.height = 576;
+    });
+    EXPECT_EQ(BuildX26xOptions(info, "libx264", true, kMeta).filters,
+              std::vector<wxString>{"scale=out_range=full"});
+    EXPECT_TRUE(BuildX26xOptions(info, "libx264", false, kMeta).filters.empty());
+    const wxString text = BuildX26xOptions(info, "libx264", true, kMeta).codecText;
+    EXPECT_TRUE(text.EndsWith("-g 192  -bf 2  -color_range pc ")) << text;
+}
+
 struct RateCase {
     const char* name;
     int kind;
