@@ -1,6 +1,7 @@
 #include "core/encoder/TestFFmpeg.h"
 
 #include "core/host/qmErrorHandler.h"
+#include "core/host/tvxHost.h"
 #include "core/util/Quote.h"
 
 #include <cstdlib>
@@ -161,6 +162,19 @@ TEST_F(ProbeTest, RealEncoderPassesBesideThePlugin) {
     EXPECT_EQ(probe->encoderVersionText, "4.1.103");
     EXPECT_EQ(probe->encoderCommand, Quote(wxString::FromUTF8(TVX_BIN_DIR "/ffvantor")));
     EXPECT_TRUE(probe->resultText.StartsWith("ffvantor version 4.1-103")) << probe->resultText;
+}
+
+TEST_F(ProbeTest, HostModuleFolderFindsTheEncoderBuiltBesideIt) {
+    // The test program, like a plug-in, lands in the output folder beside ffvantor.
+    TempFolder config;
+    setenv("XDG_CONFIG_HOME", config.path.c_str(), 1);
+    setenv("PATH", "/nonexistent", 1);
+    tvxHost host(4, true);
+    ASSERT_FALSE(host.moduleFolder.empty());
+    auto probe = Probe(host.moduleFolder);
+    EXPECT_TRUE(probe->CheckEncoderOnce()) << probe->resultText;
+    EXPECT_EQ(probe->locationText, "Local (" + host.moduleFolder + ")");
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(ProbeTest, FallsBackToTheFirstEncoderOnPathNeverTheCurrentFolder) {
