@@ -2,6 +2,7 @@
 // test's own; ffprobe then shows the codec, profile and pixel format the line asked for.
 
 #include "CodecFixture.h"
+#include "core/session/AudioCommandLine.h"
 #include "core/session/VideoCommandLine.h"
 #include "core/util/Quote.h"
 #include "encoder/RunProgram.h"
@@ -352,6 +353,53 @@ TEST(EncodeThroughFfvantor, MuxLineJoinsTheTemporaryFiles) {
     const auto mux = RunProgram(SplitCommandLine(lines.muxCommandLine.utf8_string()));
     ASSERT_EQ(mux.exitCode, 0) << mux.errors << "\n" << lines.muxCommandLine.utf8_string();
     EXPECT_EQ(Probe(output, "stream=codec_name,profile", "v:0"), "codec_name=h264\nprofile=High\n");
+    EXPECT_EQ(Probe(output, "stream=codec_name,channels", "a:0"), "codec_name=aac\nchannels=2\n");
+}
+
+// Premiere Pro flow: the audio was encoded into a PCM file ahead of the frames; the video line
+// takes it as second input and encodes it to AAC for an MP4, writing the output itself.
+TEST(EncodeThroughFfvantor, ExporterVideoLineTakesTheAudioFile) {
+    TempFolder folder;
+    const fs::path output = folder.path / "clip.mp4";
+    const fs::path audio = folder.path / "clip.mp4.audio.wav";
+    const auto made = RunProgram({TVX_FFMPEG_PATH, "-v", "error", "-f", "lavfi", "-i",
+                                  "sine=frequency=440:duration=0.3", "-ac", "2", "-c:a",
+                                  "pcm_s16le", audio.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.errors;
+
+    wxCodecInfo info = Derived(3, [](wxCodecInfo& i) {
+        i.container = 3;
+        i.width = kWidth;
+        i.height = kHeight;
+        i.hasAudio = true;
+        i.audioExported = true;
+        i.streaming = true;
+    });
+    AudioFormatFacts audioFacts;
+    audioFacts.exported = true;
+    audioFacts.asPcm = info.audioAsPcm;
+    audioFacts.bitrateKbps = info.audioBitrateKbps;
+    const AudioCommandParts parts = BuildAudioCommandParts(audioFacts);
+    const wxString quotedAudio = Quote(wxString::FromUTF8(audio.string()));
+
+    VideoLaunchFacts facts;
+    facts.isPremiereFamily = true;
+    facts.flip = true;
+    facts.inputPixelKind = facts.outputPixelKind = 9;
+    facts.processCount = 2;
+    facts.videoCommandPrefix = facts.muxCommandPrefix = CommandPrefix();
+    facts.videoOutputPath = facts.muxOutputPath = wxString::FromUTF8(output.string());
+    facts.audioInputPart = BuildAudioInputPart(parts, quotedAudio, wxString());
+    facts.audioLayoutOption = parts.layoutOption;
+    facts.quotedAudioInputPath = quotedAudio;
+    const VideoCommandLines lines = BuildVideoCommandLines(info, facts);
+    EXPECT_EQ(lines.videoOutputPath, wxString::FromUTF8(output.string()));
+
+    const Encoded run =
+        RunVideoLine(lines.videoCommandLine, RawFrame("bgra", true, kWidth, kHeight));
+    ASSERT_TRUE(run.ok) << run.errors << "\n" << lines.videoCommandLine.utf8_string();
+    EXPECT_EQ(Probe(output, "stream=codec_name,codec_tag_string", "v:0"),
+              "codec_name=hevc\ncodec_tag_string=hvc1\n");
     EXPECT_EQ(Probe(output, "stream=codec_name,channels", "a:0"), "codec_name=aac\nchannels=2\n");
 }
 
