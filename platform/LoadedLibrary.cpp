@@ -5,7 +5,9 @@
 
 namespace tvx {
 
-LoadedLibrary::~LoadedLibrary() { Close(); }
+LoadedLibrary::~LoadedLibrary() {
+    Close();
+}
 
 LoadedLibrary::LoadedLibrary(LoadedLibrary&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)) {}

@@ -205,7 +205,9 @@ const std::vector<OptionSpec>& Options() {
              return !v.empty();
          }},
         {"--print-registration", false,
-         [](const std::string&, HostOptions&, JobOptions& j) { return j.printRegistration = true; }},
+         [](const std::string&, HostOptions&, JobOptions& j) {
+             return j.printRegistration = true;
+         }},
         {"--print-params", false,
          [](const std::string&, HostOptions&, JobOptions& j) { return j.printParams = true; }},
         {"--print-record", false,

@@ -11,7 +11,7 @@
 namespace tvx::pprohost {
 
 struct JobOptions {
-    std::string storedRecordPath;  // bytes restored as the settings button's data, or empty
+    std::string storedRecordPath; // bytes restored as the settings button's data, or empty
     bool hasStoredRecord = false;
     std::vector<std::pair<std::string, std::string>> paramValues; // --param IDENT=VALUE
     std::vector<std::string> steps; // "press:IDENT" or "change:IDENT", in command-line order

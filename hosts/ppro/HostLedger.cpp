@@ -32,7 +32,8 @@ bool HostLedger::SuiteReleased(const std::string& name, ppro::int32 version) {
 
 void* HostLedger::Allocate(std::size_t size, bool cleared) {
     // A zero-byte request still gets a distinct block, as every host allocator hands out.
-    void* block = cleared ? std::calloc(1, size == 0 ? 1 : size) : std::malloc(size == 0 ? 1 : size);
+    void* block =
+        cleared ? std::calloc(1, size == 0 ? 1 : size) : std::malloc(size == 0 ? 1 : size);
     if (block != nullptr) {
         blocks_[block] = size;
         ++allocations_;

@@ -2,8 +2,8 @@
 
 #include "core/util/TextConversion.h"
 #include "core/util/Utf16Buffer.h"
-#include "hostsdk/premiere/ExporterSuites.h"
 #include "hosts/ppro/PproHost.h"
+#include "hostsdk/premiere/ExporterSuites.h"
 
 #include <array>
 #include <cstdio>
@@ -29,9 +29,28 @@ PproHost& Host() {
 // ---- traps: a position this host does not serve stops the run loudly -----------------------
 
 enum SuiteId {
-    kMemory, kParam, kProgress, kFile, kInfo, kError, kClipRender, kMarker, kPPix, kSeqAudio1,
-    kSeqRender, kTime, kWindow, kAppSettings, kAudio, kUtility, kPPix2, kString, kAppInfo,
-    kSeqAudio2, kSeqInfo, kSuiteCount
+    kMemory,
+    kParam,
+    kProgress,
+    kFile,
+    kInfo,
+    kError,
+    kClipRender,
+    kMarker,
+    kPPix,
+    kSeqAudio1,
+    kSeqRender,
+    kTime,
+    kWindow,
+    kAppSettings,
+    kAudio,
+    kUtility,
+    kPPix2,
+    kString,
+    kAppInfo,
+    kSeqAudio2,
+    kSeqInfo,
+    kSuiteCount
 };
 
 const char* SuiteName(int id);
@@ -61,17 +80,24 @@ template <int S, class Suite> Suite Trapped() {
 
 // ---- memory ---------------------------------------------------------------------------------
 
-void* NewPtrClear(uint64 size) { return Host().Allocate(size, true); }
-void* NewPtr(uint64 size) { return Host().Allocate(size, false); }
-void DisposePtr(void* block) { Host().Free(block); }
+void* NewPtrClear(uint64 size) {
+    return Host().Allocate(size, true);
+}
+void* NewPtr(uint64 size) {
+    return Host().Allocate(size, false);
+}
+void DisposePtr(void* block) {
+    Host().Free(block);
+}
 
 // ---- parameters -----------------------------------------------------------------------------
 
 constexpr PrResult kNoSuchParam = -1002; // ours
 
 std::string Ident(const char* identifier) {
-    return identifier != nullptr ? std::string(identifier, strnlen(identifier, kParamIdentifierChars))
-                                 : std::string();
+    return identifier != nullptr
+               ? std::string(identifier, strnlen(identifier, kParamIdentifierChars))
+               : std::string();
 }
 
 std::u16string Text16(const char16_t* text) {
@@ -144,8 +170,8 @@ PrResult SetParamName(uint32, int32, const char* identifier, const char16_t* nam
     return kResultNone;
 }
 
-PrResult AddConstrainedValuePair(uint32, int32, const char* identifier,
-                                 const ParamValueCell* value, const char16_t* text) {
+PrResult AddConstrainedValuePair(uint32, int32, const char* identifier, const ParamValueCell* value,
+                                 const char16_t* text) {
     StoredParam* p = Host().Params().Find(Ident(identifier));
     if (p == nullptr || p->isGroup || value == nullptr) {
         return kNoSuchParam;
@@ -223,7 +249,9 @@ PrResult GetTicksPerAudioSample(float rate, PrTime* out) {
     return kResultNone;
 }
 
-void* GetMainWindow() { return nullptr; } // no host window on this machine
+void* GetMainWindow() {
+    return nullptr;
+} // no host window on this machine
 
 PrResult GetAppInfo(int32 kind, void* out) {
     if (out == nullptr) {
@@ -330,17 +358,19 @@ const std::array<SuiteEntry, kSuiteCount>& Registry() {
         Tables& t = AllTables();
         // In SuiteId order, so a trap can name its suite.
         return std::array<SuiteEntry, kSuiteCount>{
-            Entry(t.memory),    Entry(t.param),     Entry(t.progress),  Entry(t.file),
-            Entry(t.info),      Entry(t.error),     Entry(t.clipRender), Entry(t.marker),
-            Entry(t.ppix),      Entry(t.seqAudio1), Entry(t.seqRender), Entry(t.time),
-            Entry(t.window),    Entry(t.appSettings), Entry(t.audio),   Entry(t.utility),
-            Entry(t.ppix2),     Entry(t.string),    Entry(t.appInfo),   Entry(t.seqAudio2),
+            Entry(t.memory), Entry(t.param),       Entry(t.progress),   Entry(t.file),
+            Entry(t.info),   Entry(t.error),       Entry(t.clipRender), Entry(t.marker),
+            Entry(t.ppix),   Entry(t.seqAudio1),   Entry(t.seqRender),  Entry(t.time),
+            Entry(t.window), Entry(t.appSettings), Entry(t.audio),      Entry(t.utility),
+            Entry(t.ppix2),  Entry(t.string),      Entry(t.appInfo),    Entry(t.seqAudio2),
             Entry(t.seqInfo)};
     }();
     return entries;
 }
 
-const char* SuiteName(int id) { return Registry()[static_cast<std::size_t>(id)].name; }
+const char* SuiteName(int id) {
+    return Registry()[static_cast<std::size_t>(id)].name;
+}
 
 PrResult BasicAcquire(const char* name, int32 version, const void** suite) {
     return Host().AcquireSuite(name, version, suite);

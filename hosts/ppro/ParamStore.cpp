@@ -22,7 +22,9 @@ bool ParseInt64(std::string_view text, int64& out) {
     return ec == std::errc() && p == end;
 }
 
-std::string Quoted(const std::u16string& text) { return "\"" + Utf16ToUtf8(text) + "\""; }
+std::string Quoted(const std::u16string& text) {
+    return "\"" + Utf16ToUtf8(text) + "\"";
+}
 
 } // namespace
 

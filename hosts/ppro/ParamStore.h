@@ -21,7 +21,7 @@ struct StoredParam {
     ppro::int32 groupFlags[3] = {0, 0, 0};
     ppro::int32 paramType = 0;
     ppro::int32 flags = 0;
-    ppro::ParamValues values{};           // arbData always null here: the bytes live in `arb`
+    ppro::ParamValues values{}; // arbData always null here: the bytes live in `arb`
     bool hasArb = false;
     std::vector<std::uint8_t> arb;
     std::vector<std::pair<ppro::ParamValueCell, std::u16string>> valueList;

@@ -15,7 +15,9 @@ PproHost* g_current = nullptr;
 
 constexpr PrResult kNoSuchInfo = -1004; // ours: the host has no such fact
 
-BasicSuite* NoBasicSuite() { return nullptr; }
+BasicSuite* NoBasicSuite() {
+    return nullptr;
+}
 
 std::string SuiteKey(const char* name, int32 version) {
     return std::string(name) + "@" + std::to_string(version);
@@ -36,7 +38,9 @@ PproHost::~PproHost() {
     }
 }
 
-PproHost* PproHost::Current() { return g_current; }
+PproHost* PproHost::Current() {
+    return g_current;
+}
 
 bool PproHost::Load(std::string& error) {
     if (!library_.Open(options_.pluginPath, error)) {
@@ -55,9 +59,13 @@ PrResult PproHost::Call(int32 selector, void* record) {
     return entry_(selector, &stdParms_, record, nullptr);
 }
 
-PrResult PproHost::Startup(ExporterInfoRec& info) { return Call(kSelStartup, &info); }
+PrResult PproHost::Startup(ExporterInfoRec& info) {
+    return Call(kSelStartup, &info);
+}
 
-PrResult PproHost::Shutdown() { return Call(kSelShutdown, nullptr); }
+PrResult PproHost::Shutdown() {
+    return Call(kSelShutdown, nullptr);
+}
 
 PrResult PproHost::BeginInstance() {
     instanceRec_ = {};
@@ -155,7 +163,9 @@ void* PproHost::Allocate(uint64 size, bool cleared) {
     return ledger_.Allocate(size, cleared);
 }
 
-void PproHost::Free(void* block) { ledger_.Free(block); }
+void PproHost::Free(void* block) {
+    ledger_.Free(block);
+}
 
 PrTime PproHost::FrameDuration() const {
     const SourceFacts& s = options_.source;
@@ -235,6 +245,8 @@ PrResult PproHost::SourceInfo(int32 key, ExportInfoAnswer& out) {
     }
 }
 
-void PproHost::RecordEvent(std::string text) { events_.push_back(std::move(text)); }
+void PproHost::RecordEvent(std::string text) {
+    events_.push_back(std::move(text));
+}
 
 } // namespace tvx::pprohost

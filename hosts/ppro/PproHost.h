@@ -3,10 +3,10 @@
 // plug-in, serves every suite the exporter acquires (positions it does not serve trap), keeps
 // the parameter store, and accounts for every suite and memory block the plug-in holds.
 
-#include "hostsdk/premiere/ExporterRecords.h"
-#include "hostsdk/premiere/ExporterSuites.h"
 #include "hosts/ppro/HostLedger.h"
 #include "hosts/ppro/ParamStore.h"
+#include "hostsdk/premiere/ExporterRecords.h"
+#include "hostsdk/premiere/ExporterSuites.h"
 #include "platform/LoadedLibrary.h"
 
 #include <set>
@@ -46,7 +46,7 @@ struct HostOptions {
     SourceFacts source;
     // Suites the basic suite refuses: "Name" (any version) or "Name@version".
     std::set<std::string> refusedSuites;
-    int failAllocationAt = 0; // refuse the Nth memory request (1-based); 0: never
+    int failAllocationAt = 0;  // refuse the Nth memory request (1-based); 0: never
     bool noBasicSuite = false; // the standard parameters carry no basic suite
 };
 

@@ -10,23 +10,23 @@ constexpr int kTextChars = 256; // room of the host's UTF-16 text fields, termin
 
 // Selector 0: the exporter-information record the host hands over at start-up.
 struct ExporterInfoRec {
-    uint32 interfaceVersion; // 0, ours: the host's interface version
-    uint32 fileType;         // 4
+    uint32 interfaceVersion;               // 0, ours: the host's interface version
+    uint32 fileType;                       // 4
     char16_t fileTypeName[kTextChars];     // 8
     char16_t defaultExtension[kTextChars]; // 520
-    uint32 classID;              // 1032
-    uint32 exportReqIndex;       // 1036
-    uint32 wantsNoProgressBar;   // 1040
-    uint32 hideInUI;             // 1044
-    uint32 doesNotSupportAudioOnly; // 1048
-    uint32 canExportVideo;       // 1052
-    uint32 canExportAudio;       // 1056
-    uint32 reserved1060;         // ours
-    uint32 reserved1064;         // ours
-    uint32 interfaceVersionUsed; // 1068
-    uint32 reserved1072;         // ours
-    uint32 canConformToMatchParams; // 1076
-    uint32 canEmbedCaptions;     // 1080
+    uint32 classID;                        // 1032
+    uint32 exportReqIndex;                 // 1036
+    uint32 wantsNoProgressBar;             // 1040
+    uint32 hideInUI;                       // 1044
+    uint32 doesNotSupportAudioOnly;        // 1048
+    uint32 canExportVideo;                 // 1052
+    uint32 canExportAudio;                 // 1056
+    uint32 reserved1060;                   // ours
+    uint32 reserved1064;                   // ours
+    uint32 interfaceVersionUsed;           // 1068
+    uint32 reserved1072;                   // ours
+    uint32 canConformToMatchParams;        // 1076
+    uint32 canEmbedCaptions;               // 1080
 };
 static_assert(offsetof(ExporterInfoRec, fileType) == 4);
 static_assert(offsetof(ExporterInfoRec, fileTypeName) == 8);
@@ -129,8 +129,8 @@ struct QueryOutputSettingsRec {
     int32 outBitratePerSecond; // kbit/s
 };
 
-template <class Rec> constexpr bool kHasRecordHead =
-    offsetof(Rec, exporterID) == 0 && offsetof(Rec, privateData) == 8;
+template <class Rec>
+constexpr bool kHasRecordHead = offsetof(Rec, exporterID) == 0 && offsetof(Rec, privateData) == 8;
 static_assert(kHasRecordHead<GenerateDefaultParamRec> && kHasRecordHead<ParamChangedRec> &&
               kHasRecordHead<ParamSummaryRec> && kHasRecordHead<ParamButtonRec> &&
               kHasRecordHead<ExportRec> && kHasRecordHead<QueryFileExtensionRec> &&

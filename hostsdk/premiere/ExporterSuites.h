@@ -30,14 +30,14 @@ PPRO_PIN(MemoryManagerSuite, PrDisposePtr, 11);
 struct ExportParamSuite {
     static constexpr const char* kName = "MediaCore Export Param Suite";
     static constexpr int32 kVersion = 7;
-    PrResult (*SetParamsVersion)(uint32 exporterID, int32 version);   // 0
-    PrResult (*EndParamDefinitions)(uint32 exporterID);               // 1
+    PrResult (*SetParamsVersion)(uint32 exporterID, int32 version);     // 0
+    PrResult (*EndParamDefinitions)(uint32 exporterID);                 // 1
     PrResult (*AddMultiGroup)(uint32 exporterID, int32* outGroupIndex); // 2
     PrResult (*AddParam)(uint32 exporterID, int32 groupIndex, const char* parentGroup,
                          const ParamDefinition* definition); // 3
     PrResult (*AddParamGroup)(uint32 exporterID, int32 groupIndex, const char* parentGroup,
-                              const char* groupIdentifier, const char16_t* groupName,
-                              int32 hidden, int32 topLevel, int32 collapsible); // 4
+                              const char* groupIdentifier, const char16_t* groupName, int32 hidden,
+                              int32 topLevel, int32 collapsible); // 4
     PrResult (*ChangeParam)(uint32 exporterID, int32 groupIndex, const char* identifier,
                             const ParamValues* values); // 5
     PrResult (*GetParamValue)(uint32 exporterID, int32 groupIndex, const char* identifier,
@@ -45,8 +45,8 @@ struct ExportParamSuite {
     SuiteSlot reserved7[2];
     PrResult (*SetParamName)(uint32 exporterID, int32 groupIndex, const char* identifier,
                              const char16_t* name); // 9
-    PrResult (*AddConstrainedValuePair)(uint32 exporterID, int32 groupIndex,
-                                        const char* identifier, const ParamValueCell* value,
+    PrResult (*AddConstrainedValuePair)(uint32 exporterID, int32 groupIndex, const char* identifier,
+                                        const ParamValueCell* value,
                                         const char16_t* text); // 10
     PrResult (*ClearConstrainedValues)(uint32 exporterID, int32 groupIndex,
                                        const char* identifier); // 11
@@ -56,8 +56,8 @@ struct ExportParamSuite {
     // *ioSize to the count copied.
     PrResult (*GetArbData)(uint32 exporterID, int32 groupIndex, const char* identifier,
                            int32* ioSize, void* buffer);
-    PrResult (*SetArbData)(uint32 exporterID, int32 groupIndex, const char* identifier,
-                           int32 size, const void* data); // 15
+    PrResult (*SetArbData)(uint32 exporterID, int32 groupIndex, const char* identifier, int32 size,
+                           const void* data); // 15
     SuiteSlot reserved16[3];
     PrResult (*SetParamDescription)(uint32 exporterID, int32 groupIndex, const char* identifier,
                                     const char16_t* tooltip); // 19
@@ -130,10 +130,10 @@ using StringSuite = UnusedSuite<kStringSuiteName, 1>;
 
 using MarkerRef = int64; // -1 = no more markers (ours: a marker is an index)
 enum MarkerProperty : int32 {
-    kMarkerPropertyName = 3,        // const char* (host-owned)
-    kMarkerPropertyType = 16,       // int32
-    kMarkerPropertyStartTime = 17,  // PrTime
-    kMarkerPropertyDuration = 18,   // PrTime
+    kMarkerPropertyName = 3,       // const char* (host-owned)
+    kMarkerPropertyType = 16,      // int32
+    kMarkerPropertyStartTime = 17, // PrTime
+    kMarkerPropertyDuration = 18,  // PrTime
 };
 struct MarkerSuite {
     static constexpr const char* kName = "Marker Suite";
@@ -182,7 +182,7 @@ struct SequenceAudioSuite1 {
     static constexpr int32 kVersion = 1;
     PrResult (*MakeAudioRenderer)(uint32 exporterID, PrTime startTime, int32 channelType,
                                   int32 sampleType, float sampleRate,
-                                  uint32* outRendererID); // 0
+                                  uint32* outRendererID);                   // 0
     PrResult (*ReleaseAudioRenderer)(uint32 exporterID, uint32 rendererID); // 1
     PrResult (*GetAudio)(uint32 rendererID, uint32 frameCount, float** channelBuffers,
                          int32 reserved); // 2
@@ -198,9 +198,9 @@ constexpr int kMaxAudioChannelLabels = 32;
 struct SequenceAudioSuite2 {
     static constexpr const char* kName = "MediaCore Sequence Audio Suite";
     static constexpr int32 kVersion = 2;
-    PrResult (*MakeAudioRendererWithLabels)(uint32 exporterID, PrTime startTime,
-                                            int32 channelCount, const int32* channelLabels,
-                                            int32 sampleType, float sampleRate,
+    PrResult (*MakeAudioRendererWithLabels)(uint32 exporterID, PrTime startTime, int32 channelCount,
+                                            const int32* channelLabels, int32 sampleType,
+                                            float sampleRate,
                                             uint32* outRendererID); // 0
 };
 PPRO_PIN(SequenceAudioSuite2, MakeAudioRendererWithLabels, 0);
@@ -226,10 +226,10 @@ struct AudioSuite {
     static constexpr const char* kName = "Premiere Audio Suite";
     static constexpr int32 kVersion = 1;
     SuiteSlot reserved0;
-    PrResult (*ConvertAndInterleaveTo16BitInteger)(float** in, std::int16_t* out,
-                                                   uint32 channels, uint32 frames); // 1
-    PrResult (*ConvertAndInterleaveTo24BitInteger)(float** in, std::uint8_t* out,
-                                                   uint32 channels, uint32 frames); // 2
+    PrResult (*ConvertAndInterleaveTo16BitInteger)(float** in, std::int16_t* out, uint32 channels,
+                                                   uint32 frames); // 1
+    PrResult (*ConvertAndInterleaveTo24BitInteger)(float** in, std::uint8_t* out, uint32 channels,
+                                                   uint32 frames); // 2
 };
 PPRO_PIN(AudioSuite, ConvertAndInterleaveTo16BitInteger, 1);
 PPRO_PIN(AudioSuite, ConvertAndInterleaveTo24BitInteger, 2);
@@ -237,11 +237,11 @@ PPRO_PIN(AudioSuite, ConvertAndInterleaveTo24BitInteger, 2);
 // The export loop record (Part of the exporter utility's contract; offsets are the host's).
 #pragma pack(push, 4)
 struct ExportLoopRenderParams {
-    int32 reserved37;   // 0: 37
-    int32 reserved1;    // 4: 1
-    uint32 pixelFormat; // 8
-    PrTime startTime;   // 12
-    PrTime endTime;     // 20
+    int32 reserved37;         // 0: 37
+    int32 reserved1;          // 4: 1
+    uint32 pixelFormat;       // 8
+    PrTime startTime;         // 12
+    PrTime endTime;           // 20
     float progressUsedBefore; // 28
     float progressKeptAfter;  // 32
 };

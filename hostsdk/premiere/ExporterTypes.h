@@ -44,18 +44,18 @@ enum Selector : int32 {
 // Result codes the exporter answers (and a few the host answers).
 enum Result : PrResult {
     kResultNone = 0,
-    kResultParamsChanged = 2,           // a button changed parameters: the host re-reads them
-    kResultExportFailed = 6,            // launching the encoder, writing frames or sound failed
-    kResultMissingSuite = 7,            // no basic suite, or no parameter suite
-    kResultErrorsReported = 20,         // errors already shown through the error suite
-    kResultCancelled = 29,              // dialog cancelled or already open, store refused
-    kResultNoParamSuite = 99,           // output-settings query without parameter suite
-    kResultUnsupported = -100,          // the selector is not handled
+    kResultParamsChanged = 2,   // a button changed parameters: the host re-reads them
+    kResultExportFailed = 6,    // launching the encoder, writing frames or sound failed
+    kResultMissingSuite = 7,    // no basic suite, or no parameter suite
+    kResultErrorsReported = 20, // errors already shown through the error suite
+    kResultCancelled = 29,      // dialog cancelled or already open, store refused
+    kResultNoParamSuite = 99,   // output-settings query without parameter suite
+    kResultUnsupported = -100,  // the selector is not handled
     kResultOutOfMemory = int32(0x80000002),
-    kResultNoPixels = -1,               // frame callback: a frame without pixels
+    kResultNoPixels = -1,                    // frame callback: a frame without pixels
     kResultExportPaused = int32(0x8003000F), // host: the export was paused
-    kResultExportCancelled = -200,      // host: the user cancelled (ours)
-    kResultSuiteRefused = -1001,        // host: the basic suite refused a suite (ours)
+    kResultExportCancelled = -200,           // host: the user cancelled (ours)
+    kResultSuiteRefused = -1001,             // host: the basic suite refused a suite (ours)
 };
 
 // Application codes the App Info suite reports (information kind 0).

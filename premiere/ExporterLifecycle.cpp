@@ -1,0 +1,127 @@
+// Start-up registration and the life of an exporter instance.
+
+#include "core/util/Toolkit.h"
+#include "core/util/Utf16Buffer.h"
+#include "premiere/ExportInfos.h"
+#include "premiere/ExporterInstance.h"
+#include "premiere/HostApp.h"
+#include "premiere/Selectors.h"
+
+#include <new>
+
+using namespace ppro;
+
+namespace {
+
+const BasicSuite* BasicSuiteOf(const StdParms* stdParms) {
+    return stdParms != nullptr && stdParms->GetBasicSuite != nullptr ? stdParms->GetBasicSuite()
+                                                                     : nullptr;
+}
+
+// Hosts from version 28 on, and After Effects, are not served: the exporter stays unlisted.
+constexpr double kFirstUnsupportedVersion = 28.0;
+
+void WriteRegistration(ExporterInfoRec& info) {
+    info.fileType = FourCC('S', 'D', 'K', '_');
+    tvx::CopyToUtf16Buffer(u"Tessavox", info.fileTypeName, kTextChars);
+    tvx::CopyToUtf16Buffer(u"mov", info.defaultExtension, kTextChars);
+    info.classID = FourCC('T', 'V', 'X', 'P');
+    info.exportReqIndex = 0;
+    info.wantsNoProgressBar = 0;
+    info.hideInUI = 0;
+    info.doesNotSupportAudioOnly = 1;
+    info.canExportVideo = 1;
+    info.canExportAudio = 1;
+    info.interfaceVersionUsed = 10;
+    info.canConformToMatchParams = 1;
+    info.canEmbedCaptions = 0;
+}
+
+void WriteNotSupported(ExporterInfoRec& info) {
+    tvx::CopyToUtf16Buffer(u"Tessavox [Not Supported]", info.fileTypeName, kTextChars);
+    info.hideInUI = 1;
+}
+
+} // namespace
+
+PrResult exSDKStartup(StdParms* stdParms, ExporterInfoRec* info) {
+    if (info == nullptr) {
+        return kResultNone;
+    }
+    if (const BasicSuite* basic = BasicSuiteOf(stdParms)) {
+        const AppInfoSuite* appInfo = nullptr;
+        AcquireHostSuite(*basic, appInfo);
+        if (appInfo != nullptr) {
+            g_lastHostAppKind = GetHostAppKind(appInfo);
+            const double version = GetHostAppVersion(appInfo);
+            ReleaseHostSuite(*basic, appInfo);
+            if (version >= kFirstUnsupportedVersion || g_lastHostAppKind == 1) {
+                WriteNotSupported(*info);
+                return kResultNone;
+            }
+        }
+    }
+    WriteRegistration(*info);
+    return kResultNone;
+}
+
+PrResult exSDKShutdown() {
+    return kResultNone;
+}
+
+PrResult exSDKBeginInstance(StdParms* stdParms, InstanceRec* rec) {
+    const BasicSuite* basic = BasicSuiteOf(stdParms);
+    if (basic == nullptr || rec == nullptr) {
+        return kResultMissingSuite;
+    }
+    rec->privateData = nullptr;
+    const MemoryManagerSuite* memory = nullptr;
+    AcquireHostSuite(*basic, memory);
+    void* block = memory != nullptr ? memory->NewPtrClear(sizeof(ExporterInstance)) : nullptr;
+    if (block == nullptr) {
+        // Without its instance no later selector could work: say so now rather than hand the
+        // host an empty instance.
+        if (memory != nullptr) {
+            ReleaseHostSuite(*basic, memory);
+        }
+        return kResultOutOfMemory;
+    }
+    auto* instance = new (block) ExporterInstance();
+    instance->exporterID = rec->exporterID;
+    instance->basicSuite = basic;
+    instance->suites.memory = memory;
+    ForEachNonMemorySuite(instance->suites,
+                          [basic](auto& field) { AcquireHostSuite(*basic, field); });
+    rec->privateData = instance;
+    return kResultNone;
+}
+
+PrResult exSDKEndInstance(StdParms* stdParms, InstanceRec* rec) {
+    auto* instance = rec != nullptr ? static_cast<ExporterInstance*>(rec->privateData) : nullptr;
+    if (instance == nullptr) {
+        return kResultNone;
+    }
+    g_lastHostAppKind = GetHostAppKind(*instance);
+    FreeExportInfos(*instance);
+    if (g_lastHostAppKind != 1) {
+        ShutdownToolkit();
+    }
+    const BasicSuite* basic = BasicSuiteOf(stdParms);
+    if (basic == nullptr) {
+        return kResultNone;
+    }
+    PrResult result = kResultNone;
+    ForEachNonMemorySuite(instance->suites, [basic, &result](auto& field) {
+        if (field != nullptr) {
+            result = ReleaseHostSuite(*basic, field);
+        }
+    });
+    const MemoryManagerSuite* memory = instance->suites.memory;
+    if (memory == nullptr) {
+        return result;
+    }
+    instance->~ExporterInstance();
+    memory->PrDisposePtr(instance);
+    rec->privateData = nullptr;
+    return ReleaseHostSuite(*basic, memory);
+}
