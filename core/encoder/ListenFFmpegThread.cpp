@@ -60,8 +60,10 @@ void ListenFFmpegThread::Teardown() {
     stopRequest = true;
     if (child) {
         child->CloseInput();
-        if (!child->Wait(kTeardownWait))
+        if (!child->Wait(kTeardownWait)) {
             child->KillAndReap();
+            killedPastBound = true;
+        }
         exitCode = child->ExitCode();
     }
     inputClosed = true;
@@ -122,6 +124,9 @@ bool ListenFFmpegThread::LaunchThread_OS() {
         ReportApi("CreateProcessW", kLineCreateProcess, ENOENT);
         return false;
     }
+    // A runner that already failed does not go on, and starts nothing only to end it again.
+    if (errorHandler->HasError())
+        return false;
     auto started = std::make_unique<tvx::ChildProcess>();
     tvx::ChildProcess::StartStep step;
     if (!started->Start(argv, step)) {
@@ -140,7 +145,7 @@ bool ListenFFmpegThread::LaunchThread_OS() {
         return false;
     }
     child = std::move(started);
-    return !errorHandler->HasError();
+    return true;
 }
 
 bool ListenFFmpegThread::WriteToEncoder(const void* bytes, uint32_t byteCount,

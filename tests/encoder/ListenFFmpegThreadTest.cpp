@@ -195,6 +195,29 @@ TEST_F(Runner, DisabledRunnerStartsNothing) {
     EXPECT_FALSE(source.HasError());
 }
 
+size_t OpenDescriptorCount() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+TEST_F(Runner, FailedLaunchLeavesNothingOpenOrRunning) {
+    const size_t before = OpenDescriptorCount();
+    {
+        ListenFFmpegThread missing(source);
+        missing.enabled = true;
+        missing.commandLine = "/nonexistent/ffvantor";
+        EXPECT_TRUE(missing.StartListening());
+        // A runner that holds an error refuses a later launch even of a working program.
+        missing.commandLine = ChildCommand("never-exit");
+        EXPECT_TRUE(missing.StartListening());
+        EXPECT_FALSE(missing.IsLaunched());
+        EXPECT_EQ(OpenDescriptorCount(), before);
+    }
+    EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
 TEST_F(Runner, MissingExecutableIsALaunchFailure) {
     ListenFFmpegThread runner(source);
     runner.enabled = true;

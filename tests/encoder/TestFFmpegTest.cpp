@@ -177,6 +177,19 @@ TEST_F(ProbeTest, HostModuleFolderFindsTheEncoderBuiltBesideIt) {
     unsetenv("XDG_CONFIG_HOME");
 }
 
+TEST_F(ProbeTest, FolderWithQuotesAndAccentsRunsTheRightProgram) {
+    TempFolder base;
+    const fs::path odd = base.path / "caf\xC3\xA9 \"Q\" \\";
+    fs::create_directories(odd);
+    PlaceEncoder(odd, "print 1\nffvantor version 4.1-103 odd\n");
+    setenv("PATH", "/nonexistent", 1);
+    const wxString folder = wxString::FromUTF8(odd.string() + "/");
+    auto probe = Probe(folder);
+    ASSERT_TRUE(probe->CheckEncoderOnce()) << probe->resultText;
+    EXPECT_EQ(probe->resultText, "ffvantor version 4.1-103 odd");
+    EXPECT_EQ(probe->encoderCommand, Quote(folder + "ffvantor"));
+}
+
 TEST_F(ProbeTest, FallsBackToTheFirstEncoderOnPathNeverTheCurrentFolder) {
     TempFolder local, current, first, second;
     PlaceEncoder(local.path, "print 1\nFFVantor version 4.1-103\n");
