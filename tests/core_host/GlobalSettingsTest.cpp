@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -202,19 +203,39 @@ TEST_F(GlobalSettings, LoadDeletesLogAndReplacesTheReporter) {
     EXPECT_EQ(host.errorHandler->BoxTitle(), "Tessavox Error");
 }
 
+// The checks of a load and a save over a read-only Config.ini; false on the first mismatch.
+bool ReadOnlyFileIsReadAndLeftUntouched(const fs::path& config, const std::string& original,
+                                        std::vector<std::string>& boxes) {
+    if (tvx::IsWritableFile(config.string()))
+        return false;
+    tvxHost host(kHostDesktop, true, true);
+    if (host.windowWidth != 777 || boxes.size() != 1 ||
+        boxes[0] != "\nNo write access to : " + config.string())
+        return false;
+    host.windowWidth = 5;
+    host.SaveGlobalSettings();
+    return ReadFile(config) == original;
+}
+
 TEST_F(GlobalSettings, ReadOnlyFileIsReadReportedAndLeftUntouched) {
     const std::string original = "windowWidth=777\nversion=11202\n";
     WriteFile(ConfigFile(), original);
-    fs::permissions(ConfigFile(), fs::perms::owner_read | fs::perms::group_read);
-    if (tvx::IsWritableFile(ConfigFile().string()))
-        GTEST_SKIP() << "permissions do not bind this user (root)";
-    tvxHost host(kHostDesktop, true, true);
-    EXPECT_EQ(host.windowWidth, 777);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "\nNo write access to : " + ConfigFile().string());
-    host.windowWidth = 5;
-    host.SaveGlobalSettings();
-    EXPECT_EQ(ReadFile(ConfigFile()), original);
+    fs::permissions(ConfigFile(),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (geteuid() != 0) {
+        EXPECT_TRUE(ReadOnlyFileIsReadAndLeftUntouched(ConfigFile(), original, boxes));
+        return;
+    }
+    // Permissions do not bind root (CI runs as root): check as an ordinary user in a child.
+    for (fs::path p = SettingsFolder(); p != folder.path.parent_path(); p = p.parent_path())
+        fs::permissions(p, fs::perms::all);
+    EXPECT_EXIT(
+        {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                std::_Exit(2);
+            std::_Exit(ReadOnlyFileIsReadAndLeftUntouched(ConfigFile(), original, boxes) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(GlobalSettings, WithoutUserFolderNothingIsReadOrWritten) {
