@@ -166,7 +166,9 @@ PrResult FillExportInfos(ExporterInstance& instance, uint32 exporterID, bool vid
     // a host holding more never writes past the record.
     tvxOS local;
     const std::vector<std::uint8_t> stored = params.ReadArbData(kParamCodecPrefsButton);
-    std::memcpy(local.data(), stored.data(), std::min(stored.size(), tvxOS::Size));
+    if (!stored.empty()) {
+        std::memcpy(local.data(), stored.data(), std::min(stored.size(), tvxOS::Size));
+    }
 
     EnsureSessionHost(instance);
     ExportSession& session = *instance.session;
