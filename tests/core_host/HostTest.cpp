@@ -2,6 +2,7 @@
 #include "core/host/tvxHost.h"
 #include "core/model/CodecTables.h"
 
+#include <dlfcn.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -171,6 +172,22 @@ TEST(Host, OwnsItsCompressionSession) {
     EXPECT_EQ(host, nullptr);
     EXPECT_EQ(ended, (std::vector<int>{1, 2}));
     DeleteHost(host); // an empty holder: nothing
+}
+
+} // namespace
+
+namespace {
+
+TEST(Host, ModuleFolderFromInsideAPlugIn) {
+    void* module = dlopen(TVX_MODULE_PROBE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    using Probe = void (*)(char*, size_t);
+    auto probe = reinterpret_cast<Probe>(dlsym(module, "TvxModuleFolder"));
+    ASSERT_NE(probe, nullptr);
+    char buffer[4096] = {};
+    probe(buffer, sizeof buffer);
+    dlclose(module);
+    EXPECT_EQ(std::string(buffer), fs::canonical(TVX_BIN_DIR).string() + "/module-probe/");
 }
 
 } // namespace
