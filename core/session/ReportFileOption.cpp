@@ -14,7 +14,7 @@ wxString BuildReportFileOption(const wxString& reportPath) {
     if (escaped.empty())
         return wxString();
     escaped += wxT(":level=48");
-    return wxT(" -ffreport file=") + wxString::FromUTF8(Quote(escaped.utf8_string()));
+    return wxT(" -ffreport file=") + Quote(escaped);
 }
 
 } // namespace tvx

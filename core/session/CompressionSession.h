@@ -1,0 +1,142 @@
+#pragma once
+
+// The encode of one render, that is of one output file: launches up to three encoder children
+// (video, audio, mux), feeds them, and resolves the temporary files and the encode log at the
+// end. The host adapter creates it, installs it in its tvxHost (which owns it), binds the host,
+// sets the output path, launches it, writes frames and audio, ends it and lets the host free it.
+//
+// Runs entirely on the host's calling thread; only the runners' reader threads run beside it.
+
+#include "core/session/FrameConversion.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+#include <wx/string.h>
+
+class ListenFFmpegThread;
+class TestFFmpeg;
+class qmErrorHandler;
+class tvxHost;
+class wxCodecInfo;
+
+class CompressionSession {
+public:
+    static constexpr int kVideo = 0;
+    static constexpr int kAudio = 1;
+    static constexpr int kMux = 2;
+    static constexpr int kRunnerCount = 3;
+
+    // The host window is kept only as an opaque handle: nothing in the session draws.
+    explicit CompressionSession(void* hostWindow = nullptr);
+    ~CompressionSession();
+    CompressionSession(const CompressionSession&) = delete;
+    CompressionSession& operator=(const CompressionSession&) = delete;
+
+    // Life and launch.
+    void AttachHost(tvxHost* host);
+    void SetOutputPath(wxCodecInfo* settings, const wxString& hostPath);
+    // Returns true when the launch FAILED.
+    bool LaunchCodec();
+    void ReportSessionError();
+    void LogAndReport(const wxString& text);
+    static wxString JoinOptions(const std::vector<wxString>& items, const wxString& prefix,
+                                const wxString& separator);
+
+    // Audio process.
+    bool LaunchCompression();
+    wxString GetAudioInputPath() const;
+    bool WriteCompression(const void* bytes, uint32_t byteCount, int processIndex);
+    void FinishAudio(bool countHostFrames);
+
+    // Frame path: every frame is described, then written as many times as the host repeats it.
+    void PrepareFrameConversion(int32_t width, int32_t height, int64_t inputRowBytes,
+                                int32_t repeatCount, const uint8_t* pixels, bool bottomUp,
+                                bool encoderMayFlip, FramePixelKind kind);
+    void UpdatePxConv(int32_t width, int32_t height, int64_t rowBytes, const uint8_t* pixels);
+    bool WriteFrames();
+
+    // Video process: built and started at the first frame. Returns true when it FAILED.
+    bool LaunchVideoCompression();
+
+    // End of render.
+    void EndCompression();
+    void CloseEncoderInputs();
+    void DeleteTemporaryFiles();
+    void WriteEncodeLog();
+    static void WriteLinesToFile(std::FILE* file, const std::vector<wxString>& lines,
+                                 bool newlineFirst);
+
+    qmErrorHandler& ErrorHandler() { return *errorHandler; }
+    const qmErrorHandler& ErrorHandler() const { return *errorHandler; }
+    ListenFFmpegThread* Runner(int index) { return runners[size_t(index)].get(); }
+    const ListenFFmpegThread* Runner(int index) const { return runners[size_t(index)].get(); }
+    bool HasError() const;
+
+    // --- Fields the adapters and the command-line builders read and set. ---
+    tvxHost* host = nullptr;              // not owned
+    wxCodecInfo* codecSettings = nullptr; // not owned: the adapter owns it
+    bool running = false;
+    bool outputReady = false;
+    std::vector<wxString> logLines;
+    wxString encodeLogPath;
+    bool writeLog = false;
+    bool muxNeeded = false;
+    int32_t framesWritten = 0;
+    wxString reportStem;
+    wxString outputPath;
+    wxString outputFolder;
+    wxString outputExtension;
+    wxString projectPath;
+    uint64_t audioSamplesDelivered = 0;
+    bool noAudioArrived = false;
+    bool appendReports = true;
+    wxString audioInputPart;
+    wxString extraAudioOptions;
+    wxString audioMaps;
+    wxString audioLayoutOption;
+    wxString encoderFolder;
+    TestFFmpeg* probe = nullptr; // process-wide, not owned
+    wxString quotedVideoOutputPath;
+    wxString quotedFinalOutputPath;
+    int32_t renderItemId = -1;
+    bool logWritten = false;
+    bool audioFinished = false;
+    int32_t processCount = 0;
+    // Frame description and conversion choice, and the adapter's conversion buffer (not owned;
+    // frame.renderBufferSize bytes).
+    tvx::FrameConversionState frame;
+    uint8_t* conversionBuffer = nullptr;
+
+private:
+    struct FileStamp {
+        bool exists = false;
+        std::filesystem::file_time_type writeTime{};
+    };
+
+    bool ProbeEncoder();
+    void BuildCommandPrefixes();
+    void ReportRunnerFailure(int index, const wxString& what);
+    bool WroteSinceLaunch(int index) const;
+    void StampBeforeLaunch(int index);
+    tvx::FrameEncodingFlags EncodingFlags() const;
+    void DeleteFileQuietly(const wxString& path) const;
+    void DeleteReportFiles();
+    void RunMux();
+    void RenameVideoToOutput();
+    void CheckOutputExists();
+    void DeleteLeftoverTemporaryFiles();
+    void TeardownRunners();
+
+    void* hostWindow = nullptr;
+    std::unique_ptr<qmErrorHandler> errorHandler;
+    std::array<std::unique_ptr<ListenFFmpegThread>, kRunnerCount> runners;
+    // What lay at each runner's output path before its child started, so that a failed render
+    // deletes only what its own children wrote.
+    std::array<FileStamp, kRunnerCount> stampsBeforeLaunch;
+    // Sample layout of the audio pipe, settled at launch, for the silence padding.
+    int audioSampleFormat = 0;
+    int audioBytesPerSample = 0;
+};

@@ -1,0 +1,139 @@
+#include "core/encoder/ListenFFmpegThread.h"
+#include "core/encoder/TestFFmpeg.h"
+#include "core/host/qmErrorHandler.h"
+#include "core/host/tvxHost.h"
+#include "core/model/DescribeCodecInfo.h"
+#include "core/model/wxCodecInfo.h"
+#include "core/session/CompressionSession.h"
+#include "core/session/ReportFileOption.h"
+
+#include <mutex>
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+#include <wx/thread.h>
+
+namespace {
+
+constexpr const wxChar* kRunnerTitles[CompressionSession::kRunnerCount] = {
+    wxT("Video Encoding"), wxT("Audio encoding"), wxT("AV Muxing")};
+
+// The one question of a launch. Without a toolkit that can show it (render nodes, CI, a reader
+// thread) the answer is the safe one: do not render without an encoder.
+bool AskRenderAnyway(const wxString& message) {
+    if (!wxTheApp || !wxIsMainThread())
+        return false;
+    return wxMessageBox(message, wxT("Tessavox error"), wxYES_NO | wxICON_ERROR, nullptr) == wxYES;
+}
+
+} // namespace
+
+bool CompressionSession::LaunchCodec() {
+    logLines.clear();
+    framesWritten = 0;
+
+    const bool quiet = errorHandler->IsQuiet();
+    errorHandler->Reset();
+    errorHandler->SetQuiet(quiet);
+
+    logWritten = false;
+    audioFinished = false;
+    audioSamplesDelivered = 0;
+    extraAudioOptions.clear();
+
+    if (!host || !codecSettings) {
+        logLines.push_back(wxT("Launch error : the render has no host or no settings"));
+        errorHandler->Error("Launch error : the render has no host or no settings");
+        return true;
+    }
+    wxCodecInfo& info = *codecSettings;
+    DescribeCodecInfo(&info);
+
+    noAudioArrived = false;
+    processCount = (info.hasVideo ? 1 : 0) + (info.hasAudio ? 1 : 0);
+    muxNeeded = processCount > 1 && !info.audioExported;
+    running = true;
+
+    encodeLogPath = outputPath + wxT(".log");
+    errorHandler->SetExtraText(
+        wxString::Format(wxT("Error occured while encoding, log file avalaible at : \n%s\r\n === "
+                             "Please always send this .log file when filing a bug report === "),
+                         encodeLogPath)
+            .utf8_string());
+
+    // A relaunch replaces the runners of the previous launch; their children must be gone first.
+    TeardownRunners();
+    for (auto& runner : runners)
+        runner = std::make_unique<ListenFFmpegThread>(*errorHandler);
+    stampsBeforeLaunch = {};
+
+    writeLog = host->writeLog;
+    encoderFolder = host->ffmpegDir;
+
+    if (!ProbeEncoder()) {
+        ReportSessionError();
+        return true;
+    }
+    BuildCommandPrefixes();
+
+    if (!errorHandler->HasError()) {
+        runners[kVideo]->enabled = info.hasVideo;
+        runners[kAudio]->enabled = info.hasAudio;
+        runners[kMux]->enabled = false;
+        for (int i = 0; i < kRunnerCount; ++i) {
+            runners[size_t(i)]->title = kRunnerTitles[i];
+            runners[size_t(i)]->outputPath = outputPath;
+        }
+    }
+    if (errorHandler->HasError()) {
+        ReportSessionError();
+        return true;
+    }
+    return LaunchCompression();
+}
+
+bool CompressionSession::ProbeEncoder() {
+    probe = GetTestFFmpeg(host->moduleFolder, *errorHandler);
+    if (probe && probe->CheckEncoderOnce())
+        return true;
+    wxString probeResult, probeLocation;
+    if (probe) {
+        std::lock_guard lock(probe->probeMutex);
+        probeResult = probe->resultText;
+        probeLocation = probe->locationText;
+    }
+
+    const wxString message = wxString::Format(
+        wxT("Tessavox didn't find some of ffmpeg binaries please download them in Tessavox "
+            "Settings ! Try to continue the render anyway ?\r\n%d\r\n%s\r\n%s\r\n%s"),
+        host->ffmpegCustomDir ? 1 : 0, encoderFolder, probeResult, probeLocation);
+    if (!errorHandler->IsQuiet() && AskRenderAnyway(message)) {
+        logLines.push_back(
+            wxT("Warning : ffmpeg wasn't found, trying to continue render anyway !"));
+        return true;
+    }
+    if (!errorHandler->IsQuiet())
+        errorHandler->Error(message.utf8_string());
+    const wxString warning = wxT("Warning : ffmpeg wasn't found !");
+    logLines.push_back(warning);
+    errorHandler->Error(warning.utf8_string());
+    return false;
+}
+
+void CompressionSession::BuildCommandPrefixes() {
+    wxString common;
+    if (probe) {
+        std::lock_guard lock(probe->probeMutex);
+        common = probe->encoderCommand;
+    }
+    if (host->disableAVX512)
+        common += wxT(" -disable_avx512 ");
+    common += wxT("  -loglevel ");
+    common += wxT("error ");
+    common += wxT(" -benchmark -y -nostdin ");
+
+    for (unsigned i = 0; i < unsigned(kRunnerCount); ++i) {
+        ListenFFmpegThread& runner = *runners[i];
+        runner.reportPath = wxString::Format(wxT("%s_%u.log"), reportStem, i);
+        runner.commandPrefix = common + tvx::BuildReportFileOption(runner.reportPath) + wxT(" ");
+    }
+}
