@@ -72,7 +72,7 @@ constexpr bool ByteScalesAreExact() {
 }
 static_assert(ByteScalesAreExact());
 
-// The scales of the four output channels (red, green, blue, alpha) and the host byte each reads.
+// The scales of the four output channels, in the order red, green, blue, alpha.
 struct ByteRowPlan {
     uint16_t keep[4], scale[4], bias[4];
 };
