@@ -136,10 +136,12 @@ void CompressionSession::EndCompression() {
 void CompressionSession::CloseEncoderInputs() {
     const bool failed = errorHandler->HasError();
     if (failed) {
-        // After an error every wait is bounded: a child that does not end is killed.
+        // After an error every wait is bounded: a child that does not end is killed. The bound
+        // rather than a stop request, so that the readers still collect the children's last
+        // words for the encode log.
         for (auto& runner : runners)
             if (runner)
-                runner->stopRequest = true;
+                runner->exitWaitLimit = ListenFFmpegThread::kTeardownWait;
     }
     for (int i = 0; i < kRunnerCount; ++i) {
         ListenFFmpegThread* runner = runners[size_t(i)].get();
