@@ -72,8 +72,9 @@ TEST(EndOfRender, PremiereProResWithPcmTakenAsSecondInput) {
     EXPECT_TRUE(Contains(log, "\n-- Video Encoding \n"));
     EXPECT_TRUE(Contains(log, render.session->Runner(0)->commandLine.utf8_string()));
     EXPECT_TRUE(Contains(log, render.session->Runner(1)->commandLine.utf8_string()));
-    // The mux never ran in this flow: no section for it.
+    // The mux never ran in this flow: no section for it. The encoder said nothing.
     EXPECT_FALSE(Contains(log, "\n-- AV Muxing "));
+    EXPECT_FALSE(Contains(log, "\n-- Errors in ffvantor "));
 }
 
 // After Effects: sound chunks arrive between the frames, the audio child runs beside the video
@@ -271,6 +272,25 @@ TEST(EndOfRenderFailure, HapQAlphaFailsWithTheEncodersReason) {
 }
 
 // --- Failure rows. ---
+
+// A frame of another size than the first is refused, never written into a stream the encoder
+// reads as the first frame's size; the render fails with the reason.
+TEST(EndOfRenderFailure, FrameOfAnotherSizeIsRefused) {
+    TempFolder folder;
+    RenderSpec spec;
+    spec.hostKind = 2;
+    RenderDriver render(spec, folder / "clip.mov");
+    ASSERT_TRUE(render.LaunchAndPullAudio());
+    ASSERT_TRUE(render.WriteFrame(0));
+    const auto smaller = QuadrantFrame(32, 48, false, true);
+    render.session->PrepareFrameConversion(32, 48, 32 * 4, 1, smaller.data(), true, true,
+                                           FramePixelKind::Bgra8);
+    EXPECT_FALSE(render.session->WriteFrames());
+    EXPECT_EQ(render.session->framesWritten, 1);
+    EXPECT_TRUE(Contains(render.LastError(), "differs from the first frame")) << render.LastError();
+    render.session->EndCompression();
+    EXPECT_EQ(folder.Names(), (Names{"clip.mov.log"}));
+}
 
 // 4:2:0 cannot carry an odd height: the launch of the video child fails with the reason, the
 // log is written, nothing is left under the output name.
