@@ -234,7 +234,13 @@ bool ParseCommandLine(int argc, char** argv, HostOptions& host, JobOptions& job,
             }
         }
         if (spec == nullptr) {
-            error = "unknown option " + arg;
+            bool known = false;
+            if (ParseExportOption(argc, argv, i, host, job.exportJob, known, error)) {
+                continue;
+            }
+            if (!known) {
+                error = "unknown option " + arg;
+            }
             return false;
         }
         std::string value;
@@ -274,7 +280,8 @@ std::string UsageText() {
            "  --param IDENT=VALUE       set an exporter parameter (repeatable)\n"
            "  --press IDENT             press a parameter button (repeatable)\n"
            "  --change IDENT            tell the exporter a parameter changed (repeatable)\n"
-           "  --print-registration --print-params --print-record --print-extension\n";
+           "  --print-registration --print-params --print-record --print-extension\n" +
+           ExportUsageText();
 }
 
 } // namespace tvx::pprohost

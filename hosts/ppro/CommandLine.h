@@ -2,6 +2,7 @@
 // The command line of tvx-ppro-host: who the host is, what the source looks like, how the host
 // misbehaves on purpose, and what job it runs with the plug-in.
 
+#include "hosts/ppro/ExportJob.h"
 #include "hosts/ppro/PproHost.h"
 
 #include <string>
@@ -20,6 +21,7 @@ struct JobOptions {
     bool printRecord = false;
     bool printExtension = false;
     bool help = false;
+    ExportJobOptions exportJob; // the main job, when --out is given
 };
 
 // Fills `host` and `job` from argv; false with a reason in `error` on a bad command line.

@@ -2,6 +2,7 @@
 
 #include "core/util/TextConversion.h"
 #include "core/util/Utf16Buffer.h"
+#include "hosts/ppro/ExportHost.h"
 #include "hosts/ppro/PproHost.h"
 #include "hostsdk/premiere/ExporterSuites.h"
 
@@ -335,6 +336,8 @@ struct Tables {
         time.GetTicksPerAudioSample = GetTicksPerAudioSample;
         window.GetMainWindow = GetMainWindow;
         appInfo.GetAppInfo = GetAppInfo;
+        InstallExportSuites(progress, file, ppix, ppix2, seqAudio1, seqAudio2, audio, utility,
+                            seqInfo);
     }
 };
 

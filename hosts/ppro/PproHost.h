@@ -3,6 +3,7 @@
 // plug-in, serves every suite the exporter acquires (positions it does not serve trap), keeps
 // the parameter store, and accounts for every suite and memory block the plug-in holds.
 
+#include "hosts/ppro/ExportHost.h"
 #include "hosts/ppro/HostLedger.h"
 #include "hosts/ppro/ParamStore.h"
 #include "hostsdk/premiere/ExporterRecords.h"
@@ -48,6 +49,7 @@ struct HostOptions {
     std::set<std::string> refusedSuites;
     int failAllocationAt = 0;  // refuse the Nth memory request (1-based); 0: never
     bool noBasicSuite = false; // the standard parameters carry no basic suite
+    ExportHostOptions exportOptions;
 };
 
 class PproHost {
@@ -79,6 +81,7 @@ public:
     HostLedger& Ledger() { return ledger_; }
     HostOptions& Options() { return options_; }
     const std::vector<std::string>& Events() const { return events_; }
+    ExportHostState& ExportState() { return exportState_; }
 
     // Everything still held and every misuse seen; empty when the plug-in left nothing behind.
     std::vector<std::string> BalanceProblems() const;
@@ -105,6 +108,7 @@ private:
     HostLedger ledger_;
     std::vector<std::string> events_;
     int allocationRequests_ = 0;
+    ExportHostState exportState_;
 };
 
 } // namespace tvx::pprohost

@@ -1,6 +1,7 @@
 // tvx-ppro-host: runs the exporter plug-in as Premiere Pro or Media Encoder would.
 
 #include "hosts/ppro/CommandLine.h"
+#include "hosts/ppro/ExportJob.h"
 #include "hosts/ppro/ParamsJob.h"
 
 #include <cstdio>
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
     if (!host.Load(error)) {
         std::fprintf(stderr, "tvx-ppro-host: %s\n", error.c_str());
         return 2;
+    }
+    if (job.exportJob.requested) {
+        return RunExportJob(host, job, stdout);
     }
     return RunParamsJob(host, job, stdout);
 }

@@ -158,12 +158,15 @@ struct PPixSuite {
     static constexpr int32 kVersion = 1;
     SuiteSlot reserved0;
     PrResult (*GetPixels)(PPixHand frame, int32 accessMode, char** outPixels); // 1
-    SuiteSlot reserved2;
+    // 2 (position ours): the frame's size, so a frame smaller than the export is never read past
+    // its end.
+    PrResult (*GetBounds)(PPixHand frame, int32* outWidth, int32* outHeight);
     PrResult (*GetRowBytes)(PPixHand frame, int32* outRowBytes); // 3
     SuiteSlot reserved4;
     PrResult (*GetPixelFormat)(PPixHand frame, uint32* outFormat); // 5
 };
 PPRO_PIN(PPixSuite, GetPixels, 1);
+PPRO_PIN(PPixSuite, GetBounds, 2);
 PPRO_PIN(PPixSuite, GetRowBytes, 3);
 PPRO_PIN(PPixSuite, GetPixelFormat, 5);
 

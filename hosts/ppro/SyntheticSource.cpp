@@ -1,0 +1,253 @@
+#include "hosts/ppro/SyntheticSource.h"
+
+#include "hostsdk/premiere/PixelFormats.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace tvx::pprohost {
+
+using namespace ppro;
+
+namespace {
+
+constexpr int kDigits = 5;
+
+// 3 x 5 glyphs of the decimal digits, one row per entry, bit 2 the left column.
+constexpr std::array<std::array<std::uint8_t, 5>, 10> kGlyphs = {{
+    {7, 5, 5, 5, 7},
+    {2, 6, 2, 2, 7},
+    {7, 1, 7, 4, 7},
+    {7, 1, 7, 1, 7},
+    {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7},
+    {7, 4, 7, 5, 7},
+    {7, 1, 1, 1, 1},
+    {7, 5, 7, 5, 7},
+    {7, 5, 7, 1, 7},
+}};
+
+int Even(int v) {
+    return v & ~1;
+}
+
+struct Yuv {
+    std::uint8_t y, u, v;
+};
+
+// Studio-range Y'CbCr of an sRGB colour, by the matrix the format names.
+Yuv ToYuv(Rgba8 c, bool bt709) {
+    const double kr = bt709 ? 0.2126 : 0.299;
+    const double kb = bt709 ? 0.0722 : 0.114;
+    const double r = c.r / 255.0, g = c.g / 255.0, b = c.b / 255.0;
+    const double y = kr * r + (1.0 - kr - kb) * g + kb * b;
+    const double cb = (b - y) / (2.0 * (1.0 - kb));
+    const double cr = (r - y) / (2.0 * (1.0 - kr));
+    auto clamp8 = [](double v) { return std::uint8_t(std::clamp(std::lround(v), 0L, 255L)); };
+    return {clamp8(16.0 + 219.0 * y), clamp8(128.0 + 224.0 * cb), clamp8(128.0 + 224.0 * cr)};
+}
+
+bool IsBt709(uint32 format) {
+    return format == kPixelFormatYUY2_709 || format == kPixelFormatVUYA_709;
+}
+
+} // namespace
+
+Rgba8 PatternGeometry::QuadrantColour(int quadrant, bool alpha) {
+    static constexpr Rgba8 colours[4] = {
+        {200, 40, 40, 255}, {40, 200, 40, 192}, {40, 40, 200, 128}, {200, 200, 40, 64}};
+    Rgba8 c = colours[quadrant & 3];
+    if (!alpha) {
+        c.a = 255;
+    }
+    return c;
+}
+
+PatternGeometry::PatternGeometry(int w, int h) : width(w), height(h) {
+    band.x = 0;
+    band.width = w;
+    band.y = Even(h * 3 / 8);
+    band.height = std::max(2, Even(h / 4));
+    if (band.y + band.height > h) {
+        band.height = Even(h - band.y);
+    }
+    corner = {0, 0, std::max(1, w / 8), std::max(1, h / 8)};
+    cellsLeft_ = w / 16;
+    cellWidth_ = std::max(1, (w - 2 * cellsLeft_) / kFrameBits);
+    cellsTop_ = band.y + band.height / 2;
+    cellHeight_ = std::max(1, band.height / 2 - band.height / 8);
+    digitScale_ = std::max(1, (band.height / 2 - 2) / 6);
+    digitsTop_ = band.y + std::max(1, (band.height / 2 - 5 * digitScale_) / 2);
+    digitsLeft_ = std::max(0, w / 2 - (kDigits * 4 * digitScale_) / 2);
+}
+
+void PatternGeometry::BitCentre(int bit, int& x, int& y) const {
+    x = cellsLeft_ + bit * cellWidth_ + cellWidth_ / 2;
+    y = cellsTop_ + cellHeight_ / 2;
+}
+
+void PatternGeometry::QuadrantCentre(int quadrant, int& x, int& y) const {
+    x = (quadrant & 1) ? width * 3 / 4 : width / 4;
+    y = (quadrant & 2) ? (band.y + band.height + height) / 2 : band.y / 2;
+    if (!(quadrant & 1)) {
+        x = std::max(x, corner.width + (width / 2 - corner.width) / 2);
+    }
+}
+
+Rgba8 PatternGeometry::PixelAt(int x, int y, std::uint32_t frame, bool alpha) const {
+    if (x < corner.width && y < corner.height) {
+        return kCornerColour;
+    }
+    if (y >= band.y && y < band.y + band.height) {
+        if (y >= cellsTop_ && y < cellsTop_ + cellHeight_ && x >= cellsLeft_ &&
+            x < cellsLeft_ + kFrameBits * cellWidth_) {
+            const int bit = (x - cellsLeft_) / cellWidth_;
+            return ((frame >> bit) & 1) ? kBitOn : kBitOff;
+        }
+        const int dx = x - digitsLeft_;
+        const int dy = y - digitsTop_;
+        if (dx >= 0 && dy >= 0 && dx < kDigits * 4 * digitScale_ && dy < 5 * digitScale_) {
+            const int digit = dx / (4 * digitScale_);
+            const int column = (dx / digitScale_) % 4;
+            const int row = dy / digitScale_;
+            if (column < 3) {
+                std::uint32_t value = frame;
+                for (int i = kDigits - 1; i > digit; --i) {
+                    value /= 10;
+                }
+                if ((kGlyphs[value % 10][size_t(row)] >> (2 - column)) & 1) {
+                    return kBitOn;
+                }
+            }
+        }
+        return kBitOff;
+    }
+    const int quadrant = (x >= width / 2 ? 1 : 0) + (y >= height / 2 ? 2 : 0);
+    return QuadrantColour(quadrant, alpha);
+}
+
+bool SyntheticFrame::Supported(uint32 f) {
+    return f == kPixelFormatBGRA || f == kPixelFormatBGRX || f == kPixelFormatYUY2_601 ||
+           f == kPixelFormatYUY2_709 || f == kPixelFormatVUYA_601 || f == kPixelFormatVUYA_709 ||
+           f == kPixelFormatBGRA_Linear || f == kPixelFormatYUV420Planar;
+}
+
+SyntheticFrame::SyntheticFrame(uint32 pixelFormat, int width, int height, bool alpha,
+                               int rowPadding)
+    : format_(pixelFormat), geometry_(width, height), alpha_(alpha) {
+    const int padding = std::max(0, rowPadding);
+    if (format_ == kPixelFormatYUV420Planar) {
+        const int chromaWidth = (width + 1) / 2;
+        const int chromaHeight = (height + 1) / 2;
+        rowBytes_[0] = width + padding;
+        rowBytes_[1] = rowBytes_[2] = chromaWidth + padding;
+        const std::size_t ySize = std::size_t(rowBytes_[0]) * height;
+        const std::size_t cSize = std::size_t(rowBytes_[1]) * chromaHeight;
+        storage_.assign(ySize + 2 * cSize, 0);
+        plane_[0] = storage_.data();
+        plane_[1] = plane_[0] + ySize;
+        plane_[2] = plane_[1] + cSize;
+        return;
+    }
+    bytesPerPixel_ = (format_ == kPixelFormatYUY2_601 || format_ == kPixelFormatYUY2_709) ? 2 : 4;
+    bottomUp_ = format_ == kPixelFormatBGRA || format_ == kPixelFormatBGRX;
+    const int packedRow = bytesPerPixel_ == 2 ? 2 * (width + (width & 1)) : bytesPerPixel_ * width;
+    rowBytes_[0] = packedRow + padding;
+    storage_.assign(std::size_t(rowBytes_[0]) * height, 0);
+    plane_[0] = storage_.data();
+}
+
+void SyntheticFrame::Draw(std::uint32_t frame) {
+    if (!drawn_) {
+        DrawRect({0, 0, geometry_.width, geometry_.height}, frame);
+        drawn_ = true;
+        return;
+    }
+    DrawRect(geometry_.band, frame);
+}
+
+void SyntheticFrame::DrawRect(const Rect& area, std::uint32_t frame) {
+    const int w = geometry_.width;
+    const int h = geometry_.height;
+    const int x0 = area.x, x1 = std::min(w, area.x + area.width);
+    const int y0 = area.y, y1 = std::min(h, area.y + area.height);
+    auto at = [&](int x, int y) {
+        return geometry_.PixelAt(std::min(x, w - 1), std::min(y, h - 1), frame, alpha_);
+    };
+    const bool bt709 = IsBt709(format_);
+    auto* base = reinterpret_cast<std::uint8_t*>(plane_[0]);
+
+    if (format_ == kPixelFormatYUV420Planar) {
+        auto* u = reinterpret_cast<std::uint8_t*>(plane_[1]);
+        auto* v = reinterpret_cast<std::uint8_t*>(plane_[2]);
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                base[std::size_t(y) * rowBytes_[0] + x] = ToYuv(at(x, y), false).y;
+            }
+        }
+        for (int y = y0 / 2; y < (y1 + 1) / 2; ++y) {
+            for (int x = x0 / 2; x < (x1 + 1) / 2; ++x) {
+                int su = 0, sv = 0;
+                for (int k = 0; k < 4; ++k) {
+                    const Yuv c = ToYuv(at(2 * x + (k & 1), 2 * y + (k >> 1)), false);
+                    su += c.u;
+                    sv += c.v;
+                }
+                u[std::size_t(y) * rowBytes_[1] + x] = std::uint8_t((su + 2) / 4);
+                v[std::size_t(y) * rowBytes_[2] + x] = std::uint8_t((sv + 2) / 4);
+            }
+        }
+        return;
+    }
+    for (int y = y0; y < y1; ++y) {
+        const int memoryRow = bottomUp_ ? h - 1 - y : y;
+        std::uint8_t* row = base + std::size_t(memoryRow) * rowBytes_[0];
+        if (bytesPerPixel_ == 2) { // Y0 U Y1 V
+            for (int x = x0 & ~1; x < x1; x += 2) {
+                const Yuv a = ToYuv(at(x, y), bt709);
+                const Yuv b = ToYuv(at(x + 1, y), bt709);
+                std::uint8_t* p = row + 2 * x;
+                p[0] = a.y;
+                p[1] = std::uint8_t((a.u + b.u + 1) / 2);
+                p[2] = b.y;
+                p[3] = std::uint8_t((a.v + b.v + 1) / 2);
+            }
+            continue;
+        }
+        for (int x = x0; x < x1; ++x) {
+            const Rgba8 c = at(x, y);
+            std::uint8_t* p = row + 4 * x;
+            if (format_ == kPixelFormatVUYA_601 || format_ == kPixelFormatVUYA_709) {
+                const Yuv yuv = ToYuv(c, bt709);
+                p[0] = yuv.v;
+                p[1] = yuv.u;
+                p[2] = yuv.y;
+                p[3] = c.a;
+            } else {
+                p[0] = c.b;
+                p[1] = c.g;
+                p[2] = c.r;
+                p[3] = format_ == kPixelFormatBGRX ? 255 : c.a;
+            }
+        }
+    }
+}
+
+void SyntheticAudio::Fill(float* const* channels, int channelCount, std::uint32_t frames,
+                          std::int64_t position, double sampleRate) {
+    for (int c = 0; c < channelCount; ++c) {
+        if (channels[c] == nullptr) {
+            continue;
+        }
+        const double cyclesPerSample = SineFrequency(c) / sampleRate;
+        for (std::uint32_t i = 0; i < frames; ++i) {
+            // The phase is reduced before the sine so long sequences keep their precision.
+            const double cycles = std::fmod(cyclesPerSample * double(position + i), 1.0);
+            channels[c][i] = float(kAmplitude * std::sin(2.0 * std::numbers::pi * cycles));
+        }
+    }
+}
+
+} // namespace tvx::pprohost
