@@ -13,6 +13,8 @@ ppro::PrResult exSDKPostProcessParams(ppro::PostProcessParamsRec* rec);
 ppro::PrResult exSDKValidateParamChanged(ppro::ParamChangedRec* rec);
 ppro::PrResult exSDKParamButton(ppro::ParamButtonRec* rec);
 ppro::PrResult exSDKFileExtension(ppro::QueryFileExtensionRec* rec);
+ppro::PrResult exSDKGetParamSummary(ppro::ParamSummaryRec* rec);
+ppro::PrResult exSDKQueryOutputSettings(ppro::QueryOutputSettingsRec* rec);
 
 // The settings button's own flow (the other buttons are parameter buttons).
 ppro::PrResult SettingsButton(ppro::ParamButtonRec* rec);

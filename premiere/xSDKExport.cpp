@@ -39,6 +39,10 @@ PrResult Dispatch(int32 selector, StdParms* stdParms, void* record) {
         return WithInstance<ParamButtonRec>(record, exSDKParamButton);
     case kSelQueryFileExtension:
         return WithInstance<QueryFileExtensionRec>(record, exSDKFileExtension);
+    case kSelGetParamSummary:
+        return WithInstance<ParamSummaryRec>(record, exSDKGetParamSummary);
+    case kSelQueryOutputSettings:
+        return WithInstance<QueryOutputSettingsRec>(record, exSDKQueryOutputSettings);
     case kSelQueryReserved14:
         return kResultNone;
     default:
