@@ -69,10 +69,7 @@ bool CompressionSession::LaunchCodec() {
     writeLog = host->writeLog;
     encoderFolder = host->ffmpegDir;
 
-    if (!ProbeEncoder()) {
-        ReportSessionError();
-        return true;
-    }
+    ProbeEncoder(); // a missing encoder leaves the error that fails the launch below
     BuildCommandPrefixes();
 
     if (!errorHandler->HasError()) {
