@@ -5,6 +5,7 @@
 #include "core/host/ExportSession.h"
 #include "core/model/DescribeCodecInfo.h"
 #include "core/model/tvxOS.h"
+#include "core/session/CompressionSession.h"
 #include "premiere/ExporterInstance.h"
 #include "premiere/HostApp.h"
 #include "premiere/ParamAccess.h"
@@ -313,4 +314,20 @@ PrResult UpdateParams(ExporterInstance& instance, uint32 exporterID, int32 group
         FreeExportInfos(instance);
     }
     return kResultNone;
+}
+
+PrResult PrepareExport(ExporterInstance& instance) {
+    const PrResult filled = FillExportInfos(
+        instance, instance.exporterID, instance.exportVideo == 1, instance.exportAudio == 1, false);
+    tvxHost& host = *instance.session->host;
+    host.LoadGlobalSettings();
+    void* window =
+        instance.suites.window != nullptr ? instance.suites.window->GetMainWindow() : nullptr;
+    auto session = std::make_unique<CompressionSession>(window);
+    CompressionSession& current = *session;
+    // The host ends the session it held before taking this one.
+    host.ReplaceCompressionSession(tvx::OwnCompressionSession(std::move(session)));
+    current.AttachHost(&host);
+    DescribeCodecInfo(instance.session->info.get());
+    return filled;
 }

@@ -15,7 +15,10 @@ ppro::PrResult FreeExportInfos(ExporterInstance& instance);
 ppro::PrResult UpdateParams(ExporterInstance& instance, ppro::uint32 exporterID,
                             ppro::int32 groupIndex, bool freeAfterwards, bool audio,
                             bool writeBack);
-void PrepareExport(ExporterInstance& instance);
+// Fills the settings for the instance's export (video and audio as the host asked), loads the
+// global settings and gives the export's host a fresh CompressionSession bound to it. Answers
+// the fill's result: an export cannot go on without a usable frame rate.
+ppro::PrResult PrepareExport(ExporterInstance& instance);
 
 // The settings button's record when nothing is stored: the defaults, container MOV, the host's
 // kind, stamped.

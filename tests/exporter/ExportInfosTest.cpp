@@ -5,10 +5,13 @@
 
 #include "ExporterTestSupport.h"
 #include "core/host/ExportSession.h"
+#include "core/session/CompressionSession.h"
 #include "hosts/ppro/HostSuites.h"
 #include "premiere/ExporterInstance.h"
 #include "premiere/Selectors.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -293,6 +296,75 @@ TEST_F(ExportInfosTest, WriteBackStoresTheStoredRecordUnchangedDuringAButton) {
     instance->buttonInHand = kParamCodecPrefsButton;
     EXPECT_EQ(Fill(false, true), 0);
     EXPECT_EQ(host->Params().Find(kParamCodecPrefsButton)->arb, stored);
+}
+
+} // namespace
+} // namespace tvx::exportertest
+
+namespace tvx::exportertest {
+namespace {
+
+// Global settings go to a folder of the test's own, never the user's.
+class ScopedConfigHome {
+public:
+    ScopedConfigHome() {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("tvx-exporter-config-" +
+                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder_);
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        hadOld_ = old != nullptr;
+        old_ = old != nullptr ? old : "";
+        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+    }
+    ~ScopedConfigHome() {
+        if (hadOld_) {
+            setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
+        } else {
+            unsetenv("XDG_CONFIG_HOME");
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    const std::filesystem::path& Folder() const { return folder_; }
+
+private:
+    std::filesystem::path folder_;
+    std::string old_;
+    bool hadOld_ = false;
+};
+
+TEST_F(ExportInfosTest, PrepareExportGivesTheHostAFreshSession) {
+    ScopedConfigHome config;
+    Start();
+    instance->exportVideo = 1;
+    instance->exportAudio = 1;
+    ASSERT_EQ(PrepareExport(*instance), 0);
+    ASSERT_TRUE(instance->session && instance->session->host);
+    const CompressionSession* first = instance->session->host->compressionSession.get();
+    EXPECT_NE(first, nullptr);
+    EXPECT_TRUE(Info().hasVideo);
+    EXPECT_TRUE(Info().hasAudio);
+    EXPECT_TRUE(std::filesystem::exists(config.Folder() / "Orvalen" / "Tessavox" / "Config.ini"))
+        << "the global settings were loaded (and created)";
+
+    instance->exportAudio = 0;
+    ASSERT_EQ(PrepareExport(*instance), 0);
+    EXPECT_NE(instance->session->host->compressionSession.get(), nullptr);
+    EXPECT_FALSE(Info().hasAudio);
+    FreeExportInfos(*instance);
+    EXPECT_FALSE(instance->session);
+}
+
+TEST_F(ExportInfosTest, PrepareExportWithoutAFrameRateSaysSo) {
+    ScopedConfigHome config;
+    auto options = PluginOptions();
+    options.source.fpsNum = 0;
+    Start(options);
+    instance->exportVideo = 1;
+    EXPECT_EQ(PrepareExport(*instance), kResultExportFailed);
+    EXPECT_EQ(instance->ticksPerFrame, 0);
 }
 
 } // namespace
