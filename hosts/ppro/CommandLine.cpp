@@ -122,6 +122,11 @@ const std::vector<OptionSpec>& Options() {
          [](const std::string& v, HostOptions& h, JobOptions&) {
              return ParseInt(v, h.ticksPerSecond) && h.ticksPerSecond > 0;
          }},
+        {"--markers", true,
+         [](const std::string& v, HostOptions& h, JobOptions&) {
+             std::string ignored;
+             return ParseSequenceMarkers(v, h.markers, ignored);
+         }},
         {"--width", true,
          [](const std::string& v, HostOptions& h, JobOptions&) {
              return ParseInt32(v, h.source.width, 0, 65536);
@@ -268,6 +273,7 @@ std::string UsageText() {
            "  --host-version A[.B[.C]]  application version (default 27.1.0)\n"
            "  --no-version-info         the application version query fails\n"
            "  --ticks-per-second N      the host's time base (default 254016000000)\n"
+           "  --markers NAME@START+DURATION,...   sequence markers, in frames or ticks (Nt)\n"
            "  --width N --height N      source frame size (default 1920 x 1080)\n"
            "  --fps N or N/D            source frame rate (default 24)\n"
            "  --field-type 0|1|2        source field order\n"

@@ -4,6 +4,7 @@
 #include "core/util/Utf16Buffer.h"
 #include "hosts/ppro/ExportHost.h"
 #include "hosts/ppro/PproHost.h"
+#include "hosts/ppro/SequenceMarkers.h"
 #include "hostsdk/premiere/ExporterSuites.h"
 
 #include <array>
@@ -338,6 +339,7 @@ struct Tables {
         appInfo.GetAppInfo = GetAppInfo;
         InstallExportSuites(progress, file, ppix, ppix2, seqAudio1, seqAudio2, audio, utility,
                             seqInfo);
+        InstallMarkerSuite(marker);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "hosts/ppro/ExportHost.h"
 #include "hosts/ppro/HostLedger.h"
 #include "hosts/ppro/ParamStore.h"
+#include "hosts/ppro/SequenceMarkers.h"
 #include "hostsdk/premiere/ExporterRecords.h"
 #include "hostsdk/premiere/ExporterSuites.h"
 #include "platform/LoadedLibrary.h"
@@ -45,6 +46,7 @@ struct HostOptions {
     bool versionAvailable = true; // the App Info suite answers the version query
     ppro::PrTime ticksPerSecond = kDefaultTicksPerSecond;
     SourceFacts source;
+    std::vector<SequenceMarker> markers; // on the exported sequence, in the host's order
     // Suites the basic suite refuses: "Name" (any version) or "Name@version".
     std::set<std::string> refusedSuites;
     int failAllocationAt = 0;  // refuse the Nth memory request (1-based); 0: never
