@@ -1,5 +1,6 @@
 #include "hosts/ppro/SequenceMarkers.h"
 
+#include "hosts/ppro/ExportHost.h"
 #include "hosts/ppro/PproHost.h"
 
 #include <charconv>
@@ -39,8 +40,8 @@ const SequenceMarker* FindMarker(MarkerRef marker) {
     return &markers[size_t(marker)];
 }
 
-// The host's only timeline is the one it exports (kTimelineID of the export side, 1).
-constexpr uint32 kSequenceTimeline = 1;
+// The host's only timeline is the one it exports.
+constexpr uint32 kSequenceTimeline = kTimelineID;
 constexpr PrResult kMarkerRefused = -1006; // ours: unknown timeline, marker or property
 
 PrResult GetMarkers(uint32 timeline, uint32* outMarkers) {
