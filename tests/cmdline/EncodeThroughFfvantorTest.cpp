@@ -290,15 +290,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // At 29.97 fps an After Effects composition whose display start is 01:00:00:00 (3603.6 s of real
-// time) gets exactly that time code in the file.
+// time) gets exactly that time code in the file. The multi-line XMP argument and the alpha tag
+// reach the encoder as single arguments.
 TEST(EncodeThroughFfvantor, NtscStartTimeCodeFromAfterEffects) {
     TempFolder folder;
     const fs::path output = folder.path / "clip.mov";
-    wxCodecInfo info = Derived(7, [](wxCodecInfo& i) {
+    wxCodecInfo info = Derived(8, [](wxCodecInfo& i) {
         i.width = kWidth;
         i.height = kHeight;
         i.frameRate = 29.97f;
         i.encoderInput16Bit = false;
+        i.exportAlpha = true;
         i.compStartTime = Rational{18018, 5, 18018, false};
     });
     VideoLaunchFacts facts;
@@ -306,7 +308,13 @@ TEST(EncodeThroughFfvantor, NtscStartTimeCodeFromAfterEffects) {
     facts.inputPixelKind = facts.outputPixelKind = 5;
     facts.videoCommandPrefix = facts.muxCommandPrefix = CommandPrefix();
     facts.videoOutputPath = facts.muxOutputPath = wxString::FromUTF8(output.string());
+    facts.enableXmp = true;
+    facts.projectPath = "/projects/Tom & Jerry <1> \"cut\".aep";
+    facts.renderItemId = 12;
     const VideoCommandLines lines = BuildVideoCommandLines(info, facts);
+    ASSERT_NE(lines.videoCommandLine.Find(" -metadata xmp=\"<?xpacket"), wxNOT_FOUND);
+    ASSERT_NE(lines.videoCommandLine.Find(" -metadata adobe_alpha=straight:0x000000 "),
+              wxNOT_FOUND);
     const Encoded run =
         RunVideoLine(lines.videoCommandLine, RawFrame("bgr32", false, kWidth, kHeight));
     ASSERT_TRUE(run.ok) << run.errors << "\n" << lines.videoCommandLine.utf8_string();
