@@ -14,13 +14,14 @@
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/bitmap.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 namespace fs = std::filesystem;
@@ -180,7 +181,17 @@ int RunModal(wxDialog& dialog, std::function<void()> script, int timeoutSeconds)
             dialog.EndModal(-1);
     });
     watchdog.StartOnce(timeoutSeconds * 1000);
-    dialog.CallAfter([script = std::move(script)] { script(); });
+    dialog.CallAfter([&dialog, &fired, script = std::move(script)] {
+        script();
+        // A script that returns has done all it will do: a dialog still open now would only
+        // wait for the watchdog.
+        PumpUntil([&] { return !dialog.IsModal(); }, 500);
+        if (dialog.IsModal() && !fired) {
+            fired = true;
+            ADD_FAILURE() << "the dialog is still open after the test script ended";
+            dialog.EndModal(-1);
+        }
+    });
     const int result = dialog.ShowModal();
     watchdog.Stop();
     g_dialogUnderTest = nullptr;
@@ -206,18 +217,66 @@ XInputLock::~XInputLock() {
     }
 }
 
+namespace {
+
+class PointerWatch : public wxEvtHandler {
+public:
+    explicit PointerWatch(wxWindow& window) : window_(window) {
+        window_.Bind(wxEVT_MOTION, &PointerWatch::OnPointer, this);
+        window_.Bind(wxEVT_ENTER_WINDOW, &PointerWatch::OnPointer, this);
+    }
+    ~PointerWatch() override {
+        window_.Unbind(wxEVT_MOTION, &PointerWatch::OnPointer, this);
+        window_.Unbind(wxEVT_ENTER_WINDOW, &PointerWatch::OnPointer, this);
+    }
+    bool seen = false;
+
+private:
+    void OnPointer(wxMouseEvent& event) {
+        seen = true;
+        event.Skip();
+    }
+    wxWindow& window_;
+};
+
+} // namespace
+
+bool MovePointerOnto(wxWindow& window, wxPoint screenPoint) {
+    PumpUntil([&] { return window.IsShownOnScreen(); });
+    PointerWatch watch(window);
+    wxUIActionSimulator sim;
+    // A window mapped under a resting pointer may never hear of it: come in from one pixel off,
+    // a few times if the toolkit is slow to catch up.
+    for (int attempt = 0; attempt < 5 && !watch.seen; ++attempt) {
+        sim.MouseMove(screenPoint.x - 1, screenPoint.y);
+        Pump(10);
+        sim.MouseMove(screenPoint);
+        PumpUntil([&] { return watch.seen; }, 600);
+    }
+    Pump(20);
+    return watch.seen;
+}
+
+bool MovePointerOnto(wxWindow& window) {
+    const wxRect rect = window.GetScreenRect();
+    return MovePointerOnto(window, wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+}
+
 void SaveScreenshot(wxWindow& window, const std::string& name) {
     const fs::path folder = fs::path(TVX_BIN_DIR).parent_path() / "artifacts" / "ui";
     std::error_code ignored;
     fs::create_directories(folder, ignored);
+    // Let the last change reach the screen before reading it back.
+    window.Refresh();
     window.Update();
+    Pump(200);
     const wxRect rect = window.GetScreenRect();
     if (rect.IsEmpty())
         return;
     wxBitmap bitmap(rect.GetSize());
     wxMemoryDC memory(bitmap);
-    wxScreenDC screen;
-    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    wxWindowDC source(&window);
+    memory.Blit(0, 0, rect.width, rect.height, &source, 0, 0);
     memory.SelectObject(wxNullBitmap);
     bitmap.SaveFile((folder / (name + ".png")).string(), wxBITMAP_TYPE_PNG);
 }

@@ -42,7 +42,8 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000);
 // loop is stuck.
 int RunModal(wxDialog& dialog, std::function<void()> script, int timeoutSeconds = 30);
 
-// Exclusive use of the X pointer and keyboard for this process, released by the destructor.
+// Exclusive use of the screen, pointer and keyboard for this process, released by the
+// destructor: windows of parallel test processes would overlap, and there is one pointer.
 class XInputLock {
 public:
     XInputLock();
@@ -53,6 +54,13 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Moves the real pointer to `screenPoint` over `window` and waits until the window has seen it
+// arrive (a motion or entry event), so a click that follows lands on a mapped window that knows
+// the pointer is there. Returns false when the window never saw the pointer.
+bool MovePointerOnto(wxWindow& window, wxPoint screenPoint);
+// The same at the window's centre.
+bool MovePointerOnto(wxWindow& window);
 
 // Saves what the window shows as a PNG artefact in the build folder (never a check).
 void SaveScreenshot(wxWindow& window, const std::string& name);

@@ -1,0 +1,148 @@
+#include "GuiHarness.h"
+#include "TestHost.h"
+#include "platform/DesktopOpen.h"
+#include "ui/about/ovsHostDialog.h"
+#include "ui/shell/MakerLinks.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/uiaction.h>
+
+namespace {
+
+class AboutPageTest : public testing::Test {
+protected:
+    void SetUp() override {
+        TVX_REQUIRE_DISPLAY();
+        screenLock = std::make_unique<tvxtest::XInputLock>();
+        previousOpener = tvx::SetDesktopOpener([this](const std::string& target) {
+            opened.push_back(target);
+            return true;
+        });
+        frame = new wxFrame(nullptr, wxID_ANY, "about", wxPoint(0, 0), wxSize(700, 600));
+        frame->SetSizer(new wxBoxSizer(wxVERTICAL));
+    }
+    void TearDown() override {
+        if (frame != nullptr)
+            frame->Destroy();
+        tvxtest::Pump(20);
+        tvx::SetDesktopOpener(previousOpener);
+    }
+
+    ovsHostDialog* Build() {
+        auto* page = new ovsHostDialog(host.get(), frame, 0, wxID_ANY);
+        frame->GetSizer()->Add(page, 1, wxEXPAND);
+        frame->Layout();
+        frame->Show();
+        tvxtest::PumpUntil([&] { return page->IsShownOnScreen(); });
+        tvxtest::Pump(100);
+        return page;
+    }
+
+    std::unique_ptr<tvxtest::XInputLock> screenLock;
+    std::unique_ptr<tvxHost> host = tvxtest::MakeAdapterHost();
+    wxFrame* frame = nullptr;
+    std::vector<std::string> opened;
+    tvx::DesktopOpener previousOpener;
+};
+
+TEST_F(AboutPageTest, VersionLineAndTextContent) {
+    ovsHostDialog* page = Build();
+    EXPECT_EQ(page->versionLine->GetLabel(), "Version 1.12.2 (Build 544)");
+    const wxString text = page->text->GetValue();
+    const wxString product = host->productUrl;
+    EXPECT_TRUE(text.StartsWith("More Infos on : " + product)) << text;
+    EXPECT_TRUE(text.Contains("\n\nUsing :\nwxWidgets : www.wxwidgets.org")) << text;
+    EXPECT_TRUE(text.Contains("\n\nWWW | Facebook | Twitter\n")) << text;
+    EXPECT_FALSE(page->text->IsEditable());
+    EXPECT_EQ(page->text->GetName(), "text");
+    EXPECT_EQ(page->GetBackgroundColour(), host->GetThemeColour(0));
+    EXPECT_EQ(page->GetForegroundColour(), host->GetThemeColour(1));
+    // The version line takes 1.4 times the control font's pixel size.
+    wxStaticText plain(page, wxID_ANY, "Version");
+    wxFont expected = plain.GetFont();
+    const wxSize pixels = expected.GetPixelSize();
+    expected.SetPixelSize(wxSize(static_cast<int>(std::lround(pixels.x * 1.4)),
+                                 static_cast<int>(std::lround(pixels.y * 1.4))));
+    EXPECT_EQ(page->versionLine->GetFont().GetPixelSize(), expected.GetPixelSize());
+    EXPECT_GT(page->versionLine->GetFont().GetPixelSize().y, pixels.y);
+    tvxtest::SaveScreenshot(*frame, "about-page");
+}
+
+TEST_F(AboutPageTest, LogoComesFirstWhenItDecodes) {
+    ovsHostDialog* page = Build();
+    ASSERT_NE(host->logoData, nullptr);
+    ASSERT_NE(page->logo, nullptr);
+    EXPECT_EQ(page->mainSizer->GetItem(static_cast<size_t>(0))->GetWindow(), page->logo);
+    EXPECT_EQ(page->mainSizer->GetItem(static_cast<size_t>(1))->GetWindow(), page->versionLine);
+}
+
+struct LogoCase {
+    const char* name;
+    const unsigned char* data;
+    size_t size;
+};
+
+const unsigned char kNotPng[] = {'G', 'I', 'F', '8', '9', 'a', 0, 1, 2, 3};
+
+class AboutWithoutLogoTest : public AboutPageTest, public testing::WithParamInterface<LogoCase> {};
+
+TEST_P(AboutWithoutLogoTest, VersionLineComesFirst) {
+    host->logoData = GetParam().data;
+    host->logoSize = GetParam().size;
+    ovsHostDialog* page = Build();
+    EXPECT_EQ(page->logo, nullptr);
+    EXPECT_EQ(page->mainSizer->GetItem(static_cast<size_t>(0))->GetWindow(), page->versionLine);
+    EXPECT_TRUE(tvxtest::RecordedBoxes().empty()); // a bad logo is no error for the user
+}
+
+INSTANTIATE_TEST_SUITE_P(Logos, AboutWithoutLogoTest,
+                         testing::Values(LogoCase{"none", nullptr, 0},
+                                         LogoCase{"zero_size", kNotPng, 0},
+                                         LogoCase{"not_png", kNotPng, sizeof kNotPng}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AboutPageTest, EmptyCreditsLeaveUsingAlone) {
+    host->credits.clear();
+    ovsHostDialog* page = Build();
+    EXPECT_TRUE(page->text->GetValue().Contains("\n\nUsing :\n\nWWW")) << page->text->GetValue();
+}
+
+TEST_F(AboutPageTest, UrlEventIsRecordedAndGoesOn) {
+    ovsHostDialog* page = Build();
+    int seenByParent = 0;
+    page->Bind(wxEVT_TEXT_URL, [&](wxTextUrlEvent&) { ++seenByParent; });
+    wxMouseEvent click(wxEVT_LEFT_UP);
+    wxTextUrlEvent event(page->text->GetId(), click, 0, 3);
+    event.SetEventObject(page->text);
+    event.SetString(tvx::kMakerFacebookUrl);
+    page->text->GetEventHandler()->ProcessEvent(event);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], tvx::kMakerFacebookUrl);
+    EXPECT_EQ(seenByParent, 1);
+}
+
+// A real click on the "Twitter" link opens its address.
+TEST_F(AboutPageTest, RealClickOnLinkOpensIt) {
+    ovsHostDialog* page = Build();
+    const wxString text = page->text->GetValue();
+    const long twitter = text.Find("Twitter") + 2;
+    wxRect caret;
+    ASSERT_TRUE(page->text->GetCaretPositionForIndex(twitter, caret));
+    const wxPoint client =
+        page->text->GetPhysicalPoint(caret.GetPosition()) + wxPoint(0, caret.height / 2);
+    const wxPoint screen = page->text->ClientToScreen(client);
+    ASSERT_TRUE(tvxtest::MovePointerOnto(*page->text, screen));
+    wxUIActionSimulator sim;
+    sim.MouseClick();
+    EXPECT_TRUE(tvxtest::PumpUntil([&] { return !opened.empty(); }));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], tvx::kMakerTwitterUrl);
+    // Read-only: typing changes nothing.
+    sim.Text("abc");
+    tvxtest::Pump(100);
+    EXPECT_EQ(page->text->GetValue(), text);
+}
+
+} // namespace

@@ -1,0 +1,420 @@
+#include "GuiHarness.h"
+#include "TestShellDialog.h"
+#include "platform/DesktopOpen.h"
+#include "ui/shell/ShellMetrics.h"
+
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <wx/uiaction.h>
+
+using tvxtest::TestShellDialog;
+
+namespace {
+
+wxPoint CentreOf(wxWindow* window) {
+    const wxRect r = window->GetScreenRect();
+    return {r.x + r.width / 2, r.y + r.height / 2};
+}
+
+class ShellDialogTest : public testing::Test {
+protected:
+    void SetUp() override {
+        TVX_REQUIRE_DISPLAY();
+        // Windows of parallel test processes would overlap on the one screen, and there is one
+        // pointer: one window test at a time.
+        screenLock = std::make_unique<tvxtest::XInputLock>();
+        previousOpener = tvx::SetDesktopOpener([this](const std::string& target) {
+            opened.push_back(target);
+            return true;
+        });
+        dialog = std::make_unique<TestShellDialog>(host.get());
+    }
+    void TearDown() override {
+        dialog.reset();
+        tvx::SetDesktopOpener(previousOpener);
+        tvxtest::Pump(20);
+    }
+
+    // Waits for the dialog to be on screen and laid out before the script acts on it, with the
+    // pointer over it: without a window manager the X keyboard focus follows the pointer.
+    void Settle() {
+        tvxtest::PumpUntil([&] { return dialog->IsShownOnScreen(); });
+        tvxtest::Pump(100);
+        wxUIActionSimulator sim;
+        PointIntoDialog(sim);
+    }
+
+    // A spot right of the tabs, where the pointer touches no control.
+    void PointIntoDialog(wxUIActionSimulator& sim) {
+        const wxRect strip = dialog->tabStrip->GetScreenRect();
+        (void)sim;
+        EXPECT_TRUE(tvxtest::MovePointerOnto(*dialog->tabStrip,
+                                             wxPoint(strip.GetRight() - 10, strip.y + 4)));
+    }
+
+    // Clicks the centre of a tab with the real pointer.
+    void ClickTab(int index, wxUIActionSimulator& sim) {
+        const tvx::TabBox& box = dialog->tabStrip->LastLayout().boxes[index];
+        const wxPoint at = dialog->tabStrip->ClientToScreen(
+            wxPoint(box.x + box.width / 2, box.y + box.height / 2));
+        EXPECT_TRUE(tvxtest::MovePointerOnto(*dialog->tabStrip, at));
+        sim.MouseClick();
+        tvxtest::Pump(120);
+    }
+
+    int TabEvents() const {
+        return static_cast<int>(std::count_if(dialog->radioEvents.begin(),
+                                              dialog->radioEvents.end(),
+                                              [](const auto& e) { return e.id == 0; }));
+    }
+
+    std::unique_ptr<tvxtest::XInputLock> screenLock;
+    std::unique_ptr<tvxHost> host = tvxtest::MakeAdapterHost();
+    std::unique_ptr<TestShellDialog> dialog;
+    std::vector<std::string> opened;
+    tvx::DesktopOpener previousOpener;
+};
+
+TEST_F(ShellDialogTest, OkByRealClickAfterHover) {
+    const int result = tvxtest::RunModal(*dialog, [&] {
+        Settle();
+        wxUIActionSimulator sim;
+        EXPECT_TRUE(tvxtest::MovePointerOnto(*dialog->okButton));
+        ASSERT_TRUE(tvxtest::PumpUntil(
+            [&] { return dialog->okButton->GetBackgroundColour() == wxColour(0, 85, 152); }));
+        EXPECT_GT(dialog->hoverEvents, 0);
+        sim.MouseClick();
+        tvxtest::PumpUntil([&] { return !dialog->closings.empty(); });
+    });
+    EXPECT_EQ(result, 5100);
+    ASSERT_EQ(dialog->closings.size(), 1u);
+    EXPECT_EQ(dialog->closings[0], std::make_pair(true, true));
+}
+
+TEST_F(ShellDialogTest, CancelByRealClick) {
+    const int result = tvxtest::RunModal(*dialog, [&] {
+        Settle();
+        wxUIActionSimulator sim;
+        EXPECT_TRUE(tvxtest::MovePointerOnto(*dialog->cancelButton));
+        ASSERT_TRUE(tvxtest::PumpUntil(
+            [&] { return dialog->cancelButton->GetBackgroundColour() == wxColour(11, 11, 11); }));
+        sim.MouseClick();
+        tvxtest::PumpUntil([&] { return !dialog->closings.empty(); });
+    });
+    EXPECT_EQ(result, 5101);
+    ASSERT_EQ(dialog->closings.size(), 1u);
+    EXPECT_EQ(dialog->closings[0], std::make_pair(true, false));
+}
+
+struct EscCase {
+    const char* name;
+    std::function<wxWindow*(TestShellDialog&)> target;
+};
+
+class ShellEscTest : public ShellDialogTest, public testing::WithParamInterface<EscCase> {};
+
+TEST_P(ShellEscTest, EscInAControlCancels) {
+    const int result = tvxtest::RunModal(*dialog, [&] {
+        Settle();
+        GetParam().target(*dialog)->SetFocus();
+        tvxtest::Pump(60);
+        wxUIActionSimulator sim;
+        sim.Char(WXK_ESCAPE);
+        tvxtest::PumpUntil([&] { return !dialog->closings.empty(); });
+    });
+    EXPECT_EQ(result, 5101);
+    ASSERT_EQ(dialog->closings.size(), 1u);
+    EXPECT_EQ(dialog->closings[0], std::make_pair(true, false));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, ShellEscTest,
+    testing::Values(EscCase{"checkbox", [](TestShellDialog& d) -> wxWindow* { return d.checkBox; }},
+                    EscCase{"choice", [](TestShellDialog& d) -> wxWindow* { return d.choice; }},
+                    EscCase{
+                        "spin_text",
+                        [](TestShellDialog& d) -> wxWindow* { return d.realSlider->spinDouble; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShellDialogTest, SystemCloseEndsWithCancelCode) {
+    const int result = tvxtest::RunModal(*dialog, [&] {
+        Settle();
+        dialog->Close();
+        tvxtest::Pump(50);
+    });
+    EXPECT_EQ(result, 5101);
+    ASSERT_EQ(dialog->closings.size(), 1u);
+    EXPECT_EQ(dialog->closings[0], std::make_pair(false, false));
+}
+
+TEST_F(ShellDialogTest, ExitCommandClosesLikeTheCloseBox) {
+    const int result = tvxtest::RunModal(*dialog, [&] {
+        Settle();
+        wxCommandEvent exit(wxEVT_MENU, 5006);
+        dialog->GetEventHandler()->ProcessEvent(exit);
+        tvxtest::Pump(50);
+    });
+    EXPECT_EQ(result, 5101);
+    ASSERT_EQ(dialog->closings.size(), 1u);
+    EXPECT_EQ(dialog->closings[0], std::make_pair(false, false));
+}
+
+TEST_F(ShellDialogTest, TwoEscPressesCloseOnce) {
+    const int result = tvxtest::RunModal(*dialog, [&] {
+        Settle();
+        dialog->checkBox->SetFocus();
+        tvxtest::Pump(60);
+        wxKeyEvent esc(wxEVT_KEY_DOWN);
+        esc.m_keyCode = WXK_ESCAPE;
+        esc.SetEventObject(dialog->checkBox);
+        dialog->checkBox->GetEventHandler()->ProcessEvent(esc);
+        dialog->checkBox->GetEventHandler()->ProcessEvent(esc);
+    });
+    EXPECT_EQ(result, 5101);
+    EXPECT_EQ(dialog->closings.size(), 1u);
+}
+
+TEST_F(ShellDialogTest, ShiftEscMovesAndKeepsOpen) {
+    wxPoint moved;
+    wxSize sizeBefore, sizeAfter;
+    const int result = tvxtest::RunModal(*dialog, [&] {
+        Settle();
+        sizeBefore = dialog->GetSize();
+        dialog->checkBox->SetFocus();
+        tvxtest::Pump(60);
+        wxUIActionSimulator sim;
+        sim.Char(WXK_ESCAPE, wxMOD_SHIFT);
+        tvxtest::PumpUntil([&] { return dialog->GetPosition() == wxPoint(100, 100); });
+        moved = dialog->GetPosition();
+        sizeAfter = dialog->GetSize();
+        EXPECT_TRUE(dialog->IsModal());
+        EXPECT_TRUE(dialog->closings.empty());
+        // Other keys reach the controls unchanged.
+        // Without a window manager the keyboard follows the pointer: bring it back over the
+        // moved dialog.
+        PointIntoDialog(sim);
+        sim.Char(WXK_SPACE);
+        EXPECT_TRUE(tvxtest::PumpUntil([&] { return dialog->checkBox->GetValue(); }));
+        dialog->EndModal(42);
+    });
+    EXPECT_EQ(result, 42);
+    EXPECT_EQ(moved, wxPoint(100, 100));
+    EXPECT_EQ(sizeAfter, sizeBefore);
+}
+
+TEST_F(ShellDialogTest, TabClicksSwitchPagesAndHelp) {
+    tvxtest::RunModal(*dialog, [&] {
+        Settle();
+        wxUIActionSimulator sim;
+        EXPECT_TRUE(dialog->encodingPage->IsShown());
+        EXPECT_TRUE(dialog->helpPanel->IsShown());
+        dialog->pageChanges.clear();
+
+        ClickTab(3, sim);
+        ASSERT_TRUE(tvxtest::PumpUntil([&] { return TabEvents() == 1; }));
+        tvxtest::Pump(60);
+        EXPECT_EQ(TabEvents(), 1);
+        const auto& tab = *std::find_if(dialog->radioEvents.begin(), dialog->radioEvents.end(),
+                                        [](const auto& e) { return e.id == 0; });
+        EXPECT_EQ(tab.integer, 3);
+        EXPECT_EQ(dialog->currentPage, 3);
+        EXPECT_TRUE(dialog->aboutPage->IsShown());
+        EXPECT_FALSE(dialog->encodingPage->IsShown());
+        EXPECT_FALSE(dialog->helpPanel->IsShown());
+        EXPECT_FALSE(dialog->helpSeparator->IsShown());
+        ASSERT_FALSE(dialog->pageChanges.empty());
+        EXPECT_TRUE(dialog->pageChanges.back());
+        tvxtest::SaveScreenshot(*dialog, "shell-about");
+
+        // The selected tab again: nothing.
+        ClickTab(3, sim);
+        EXPECT_EQ(TabEvents(), 1);
+
+        ClickTab(1, sim);
+        ASSERT_TRUE(tvxtest::PumpUntil([&] { return TabEvents() == 2; }));
+        EXPECT_EQ(dialog->currentPage, 1);
+        EXPECT_TRUE(dialog->settingsPage->IsShown());
+        EXPECT_FALSE(dialog->aboutPage->IsShown());
+        EXPECT_TRUE(dialog->helpPanel->IsShown());
+        EXPECT_TRUE(dialog->helpSeparator->IsShown());
+        tvxtest::SaveScreenshot(*dialog, "shell-settings");
+
+        ClickTab(0, sim);
+        ASSERT_TRUE(tvxtest::PumpUntil([&] { return TabEvents() == 3; }));
+        EXPECT_EQ(dialog->currentPage, 0);
+        tvxtest::SaveScreenshot(*dialog, "shell-encoding");
+
+        // A page's radio button never changes the page.
+        EXPECT_TRUE(tvxtest::MovePointerOnto(*dialog->otherRadio));
+        sim.MouseClick();
+        EXPECT_TRUE(tvxtest::PumpUntil([&] { return dialog->otherRadio->GetValue(); }));
+        tvxtest::Pump(60);
+        EXPECT_EQ(dialog->currentPage, 0);
+        EXPECT_EQ(TabEvents(), 3);
+        dialog->EndModal(1);
+    });
+}
+
+TEST_F(ShellDialogTest, PageRowFitsTallestPageAndMinimumWidth) {
+    int tallest = 0;
+    for (wxWindow* page : std::initializer_list<wxWindow*>{dialog->encodingPage,
+                                                           dialog->settingsPage, dialog->aboutPage})
+        tallest = std::max(tallest, page->GetBestSize().y);
+    EXPECT_EQ(dialog->tallestPageHeight, tallest + 48);
+    const wxSize row = dialog->pageRowSizer->GetMinSize();
+    EXPECT_EQ(row, wxSize(1024, tallest + 48 + 24));
+    EXPECT_EQ(dialog->GetMinSize().x, 1024); // the column is wider than the cap
+}
+
+TEST_F(ShellDialogTest, ScaleAndBarFromFonts) {
+    wxStaticText probe(dialog.get(), wxID_ANY, "Salut");
+    EXPECT_DOUBLE_EQ(host->uiScale,
+                     tvx::UiScaleForFontPixelHeight(probe.GetFont().GetPixelSize().y));
+    EXPECT_EQ(dialog->barHeight,
+              tvx::BarHeightForFontPixelHeight(dialog->shellFont.GetPixelSize().y));
+    EXPECT_EQ(dialog->okButton->GetMinSize().y, dialog->barHeight);
+    EXPECT_EQ(dialog->shellFont.GetWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_TRUE(host->themed);
+    EXPECT_EQ(host->GetThemeColour(14), host->GetThemeColour(8));
+}
+
+struct ButtonLookCase {
+    const char* name;
+    bool ok;
+    wxColour normalBack, normalText, hoverBack, hoverText, pressBack, pressText;
+};
+
+class ThemedButtonTest : public ShellDialogTest,
+                         public testing::WithParamInterface<ButtonLookCase> {};
+
+TEST_P(ThemedButtonTest, ColoursFollowThePointer) {
+    const ButtonLookCase& c = GetParam();
+    tvxtest::RunModal(*dialog, [&] {
+        Settle();
+        wxButton* button = c.ok ? dialog->okButton : dialog->cancelButton;
+        EXPECT_EQ(button->GetBackgroundColour(), c.normalBack);
+        EXPECT_EQ(button->GetForegroundColour(), c.normalText);
+        wxUIActionSimulator sim;
+        EXPECT_TRUE(tvxtest::MovePointerOnto(*button));
+        EXPECT_TRUE(
+            tvxtest::PumpUntil([&] { return button->GetBackgroundColour() == c.hoverBack; }));
+        EXPECT_EQ(button->GetForegroundColour(), c.hoverText);
+        sim.MouseDown();
+        EXPECT_TRUE(
+            tvxtest::PumpUntil([&] { return button->GetBackgroundColour() == c.pressBack; }));
+        EXPECT_EQ(button->GetForegroundColour(), c.pressText);
+        // Released away from the button: no click, and the button returns to normal.
+        sim.MouseMove(CentreOf(dialog->tabStrip));
+        tvxtest::Pump(60);
+        sim.MouseUp();
+        EXPECT_TRUE(
+            tvxtest::PumpUntil([&] { return button->GetBackgroundColour() == c.normalBack; }));
+        EXPECT_EQ(button->GetForegroundColour(), c.normalText);
+        EXPECT_TRUE(dialog->closings.empty());
+        dialog->EndModal(1);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ThemedButtonTest,
+                         testing::Values(ButtonLookCase{"ok",
+                                                        true,
+                                                        {24, 131, 215},
+                                                        {255, 255, 255},
+                                                        {0, 85, 152},
+                                                        {255, 255, 255},
+                                                        {11, 11, 11},
+                                                        {24, 131, 215}},
+                                         ButtonLookCase{"cancel",
+                                                        false,
+                                                        {26, 26, 26},
+                                                        {149, 149, 149},
+                                                        {11, 11, 11},
+                                                        {24, 131, 215},
+                                                        {24, 131, 215},
+                                                        {26, 26, 26}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShellDialogTest, HoverBoundSliderFollowsARealDrag) {
+    tvxtest::RunModal(*dialog, [&] {
+        Settle();
+        wxSlider* slider = dialog->realSlider->slider;
+        const int before = slider->GetValue();
+        const wxRect track = slider->GetScreenRect();
+        // The thumb of position 329 of 2000 sits about a sixth along the track.
+        const int thumbX = track.x + 12 + (track.width - 24) * before / 2000;
+        const int y = track.y + track.height / 2;
+        wxUIActionSimulator sim;
+        EXPECT_TRUE(tvxtest::MovePointerOnto(*slider, wxPoint(thumbX, y)));
+        const int hoversBefore = dialog->hoverEvents;
+        sim.MouseDown();
+        tvxtest::Pump(40);
+        for (int step = 1; step <= 10; ++step) {
+            sim.MouseMove(thumbX + step * 20, y);
+            tvxtest::Pump(15);
+        }
+        sim.MouseUp();
+        EXPECT_TRUE(tvxtest::PumpUntil([&] { return slider->GetValue() > before + 100; }))
+            << slider->GetValue();
+        EXPECT_GT(dialog->hoverEvents, hoversBefore);
+        EXPECT_GT(dialog->realSlider->realValue, 4.0);
+        dialog->EndModal(1);
+    });
+}
+
+TEST_F(ShellDialogTest, SpinArrowClickPostsOneNotificationInTheDialog) {
+    tvxtest::RunModal(*dialog, [&] {
+        Settle();
+        dialog->notifications.clear();
+        wxSpinCtrl* spin = dialog->integerSlider->spin;
+        const wxRect box = spin->GetScreenRect();
+        wxUIActionSimulator sim;
+        EXPECT_TRUE(
+            tvxtest::MovePointerOnto(*spin, wxPoint(box.GetRight() - 8, box.y + box.height / 2)));
+        sim.MouseClick();
+        EXPECT_TRUE(tvxtest::PumpUntil([&] { return !dialog->notifications.empty(); }));
+        tvxtest::Pump(100);
+        ASSERT_EQ(dialog->notifications.size(), 1u);
+        EXPECT_EQ(dialog->notifications[0].id, 0);
+        EXPECT_EQ(dialog->notifications[0].integer, 41);
+
+        dialog->notifications.clear();
+        dialog->realSlider->SetRealValue(0.7);
+        tvxtest::Pump(60);
+        EXPECT_TRUE(dialog->notifications.empty());
+        EXPECT_EQ(dialog->realSlider->spinDouble->GetTextValue(), "0.700");
+        EXPECT_EQ(dialog->realSlider->label->GetLabel(), "=0.700 Mbps");
+        dialog->EndModal(1);
+    });
+}
+
+TEST_F(ShellDialogTest, BottomRowLinksOpenThroughTheOpener) {
+    tvxtest::RunModal(*dialog, [&] {
+        Settle();
+        wxWindow* feedback = nullptr;
+        for (wxWindow* child : dialog->mainPanel->GetChildren()) {
+            if (child->GetLabel() == "Send us your feedback!")
+                feedback = child;
+        }
+        ASSERT_NE(feedback, nullptr);
+        EXPECT_EQ(feedback->GetForegroundColour(), wxColour(255, 255, 255));
+        wxUIActionSimulator sim;
+        EXPECT_TRUE(tvxtest::MovePointerOnto(*feedback));
+        sim.MouseClick();
+        EXPECT_TRUE(tvxtest::PumpUntil([&] { return !opened.empty(); }));
+        dialog->EndModal(1);
+    });
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], host->contactUrl);
+}
+
+TEST_F(ShellDialogTest, StartsOnTheInitialPage) {
+    auto settingsFirst = std::make_unique<TestShellDialog>(host.get(), 1);
+    EXPECT_EQ(settingsFirst->currentPage, 1);
+    EXPECT_EQ(settingsFirst->tabStrip->GetSelection(), 1);
+    EXPECT_TRUE(settingsFirst->settingsPage->IsShown());
+    EXPECT_FALSE(settingsFirst->encodingPage->IsShown());
+}
+
+} // namespace

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/host/tvxHost.h"
+
+#include <memory>
+
+namespace tvxtest {
+
+// A desktop host with the accent colours every adapter sets (palette colours 4 and 9).
+inline std::unique_ptr<tvxHost> MakeAdapterHost() {
+    auto host = std::make_unique<tvxHost>(4, true);
+    const unsigned char accent[] = {24, 131, 215};
+    const unsigned char hovered[] = {0, 85, 152};
+    for (int i = 0; i < 3; ++i) {
+        host->palette[3 * 4 + i] = accent[i];
+        host->palette[3 * 9 + i] = hovered[i];
+    }
+    return host;
+}
+
+} // namespace tvxtest

@@ -1,0 +1,283 @@
+#include "ui/shell/ovPopup.h"
+
+#include "core/host/tvxHost.h"
+#include "platform/DesktopOpen.h"
+#include "ui/about/ovsHostDialog.h"
+#include "ui/controls/qmLinePanel.h"
+#include "ui/controls/qmTabs.h"
+#include "ui/shell/MakerLinks.h"
+#include "ui/shell/ShellMetrics.h"
+
+#include <algorithm>
+#include <wx/hyperlink.h>
+#include <wx/stattext.h>
+
+namespace {
+
+constexpr int kOkButtonId = 2;
+constexpr int kCancelButtonId = 3;
+constexpr int kMainPanelId = 1;
+constexpr int kEndOk = 5100;
+constexpr int kEndCancel = 5101;
+constexpr int kExitCommandId = 5006;
+
+void ApplyButtonLook(tvxHost* host, wxButton* button, tvx::ButtonLook look) {
+    const tvx::ButtonColours colours =
+        tvx::ThemedButtonColours(button->GetId() == kOkButtonId, look);
+    button->SetBackgroundColour(host->GetThemeColour(colours.background));
+    button->SetForegroundColour(host->GetThemeColour(colours.text));
+}
+
+void RemoveBorder(wxWindow* window) {
+    window->SetWindowStyleFlag((window->GetWindowStyleFlag() & ~wxBORDER_MASK) | wxBORDER_NONE);
+}
+
+wxGenericHyperlinkCtrl* MakeLink(wxWindow* parent, const wxString& label, const wxString& url) {
+    auto* link = new wxGenericHyperlinkCtrl(parent, wxID_ANY, label, url);
+    const wxColour white(255, 255, 255);
+    link->SetForegroundColour(white);
+    link->SetNormalColour(white);
+    link->SetHoverColour(white);
+    link->SetVisitedColour(white);
+    // Every address leaves through the product's one opener, not the toolkit's own launcher.
+    link->Bind(wxEVT_HYPERLINK,
+               [](wxHyperlinkEvent& event) { tvx::OpenWithDesktop(event.GetURL().utf8_string()); });
+    return link;
+}
+
+} // namespace
+
+wxBEGIN_EVENT_TABLE(ovPopup, wxDialog) EVT_CLOSE(ovPopup::OnCloseWindow)
+    EVT_MENU(kExitCommandId, ovPopup::OnExitCommand) wxEND_EVENT_TABLE()
+
+        ovPopup::ovPopup(wxWindow* parent, const wxString& title, const wxPoint& pos,
+                         const wxSize& size, tvxHost* hostObject, long style)
+    : wxDialog(parent, wxID_ANY, title, pos, size, style, "dialog"), host(hostObject) {
+    // Both end here on purpose: the toolkit's default handling of them does not run.
+    Bind(wxEVT_ACTIVATE, [](wxActivateEvent&) {});
+    Bind(wxEVT_KILL_FOCUS, [](wxFocusEvent&) {});
+    // Esc is the shell's own key (OnShellKeyDown); the toolkit must not turn it into a click on
+    // a cancel or OK button of its choosing first.
+    SetEscapeId(wxID_NONE);
+}
+
+ovPopup::~ovPopup() = default;
+
+void ovPopup::OnDialogClosing(bool, bool) {}
+void ovPopup::OnHoverHelp(wxMouseEvent&) {}
+void ovPopup::OnUpdateAvailable(int) {}
+void ovPopup::OnPageChanged(bool) {}
+
+void ovPopup::DownloadThreadClose() {
+    // No download runs yet: the update check arrives with its own thread.
+}
+
+int ovPopup::ShowModal() {
+    closeStarted = false;
+    return wxDialog::ShowModal();
+}
+
+void ovPopup::CreateShellControls() {
+    host->themed = true;
+    for (int c = 0; c < 3; ++c)
+        host->palette[3 * 14 + c] = host->palette[3 * 8 + c];
+
+    auto* probe = new wxStaticText(this, wxID_ANY, "Salut");
+    host->uiScale = tvx::UiScaleForFontPixelHeight(probe->GetFont().GetPixelSize().y);
+    probe->Destroy();
+
+    mainPanel = new wxPanel(this, kMainPanelId, wxDefaultPosition, wxDefaultSize, 0);
+    host->ApplyThemeToControl(this);
+    host->ApplyThemeToControl(mainPanel);
+    auto* dialogSizer = new wxBoxSizer(wxVERTICAL);
+    dialogSizer->Add(mainPanel, 1, wxEXPAND, 0);
+    SetSizer(dialogSizer);
+
+    encodingPage = new wxPanel(mainPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                               wxTAB_TRAVERSAL | wxBORDER_NONE);
+    settingsPage = new wxPanel(mainPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                               wxTAB_TRAVERSAL | wxBORDER_NONE);
+    host->ApplyThemeToControl(encodingPage);
+    host->ApplyThemeToControl(settingsPage);
+    aboutPage = new ovsHostDialog(host, mainPanel, 0, wxID_ANY);
+
+    mainColumnSizer = new wxBoxSizer(wxVERTICAL);
+    pageRowSizer = new wxBoxSizer(wxHORIZONTAL);
+
+    // BindHoverHelp covers the main panel's motion as well; binding motion a second time would
+    // run the hover help twice for every pointer move.
+    BindHoverHelp(mainPanel);
+    Bind(wxEVT_RADIOBUTTON, &ovPopup::OnTabSelected, this);
+    currentPage = 0;
+
+    tabStrip = new qmTabs(mainPanel, host, this, tabs, 4, 8, tabInnerMarginFactor, initialPage);
+
+    shellFont = GetFont().Bold();
+    barHeight = tvx::BarHeightForFontPixelHeight(shellFont.GetPixelSize().y);
+    barSize = wxSize(wxDefaultCoord, barHeight);
+
+    bottomRowSizer = new wxBoxSizer(wxHORIZONTAL);
+    bottomRowSizer->Add(MakeLink(mainPanel, tvx::kMakerSiteLabel, tvx::kMakerSiteUrl), 0,
+                        wxLEFT | wxTOP | wxBOTTOM, 12);
+    bottomRowSizer->AddSpacer(16);
+    bottomRowSizer->Add(
+        MakeLink(mainPanel, "Send us your feedback!", wxString::FromUTF8(host->contactUrl)), 0,
+        wxLEFT | wxTOP | wxBOTTOM, 12);
+    bottomRowSizer->AddStretchSpacer(1);
+
+    cancelButton = new wxButton(mainPanel, kCancelButtonId, "Cancel");
+    okButton = new wxButton(mainPanel, kOkButtonId, "OK");
+    for (wxButton* button : {cancelButton, okButton}) {
+        button->SetFont(shellFont);
+        button->SetMinSize(barSize);
+        BindHoverHelp(button);
+        StyleThemedButton(button);
+    }
+    Bind(wxEVT_BUTTON, &ovPopup::OnCancelButton, this, kCancelButtonId);
+    Bind(wxEVT_BUTTON, &ovPopup::OnOkButton, this, kOkButtonId);
+    bottomRowSizer->Add(okButton, 1, wxEXPAND | wxALL, 6);
+    bottomRowSizer->Add(cancelButton, 1, wxEXPAND | wxALL, 6);
+    bottomRowSizer->SetMinSize(barSize);
+}
+
+void ovPopup::FinishShellLayout(bool noSavedSize) {
+    mainColumnSizer->Add(tabStrip, 0, wxEXPAND, 0);
+    mainColumnSizer->Add(pageRowSizer, 1, wxEXPAND | wxLEFT | wxRIGHT, 16);
+    new qmLinePanel(mainPanel, mainColumnSizer, host->GetThemeColour(4), true, true);
+    mainColumnSizer->AddSpacer(8);
+    mainColumnSizer->Add(bottomRowSizer, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
+    mainColumnSizer->AddSpacer(8);
+    mainPanel->SetSizer(mainColumnSizer);
+    mainPanel->Layout();
+    Layout();
+    Refresh();
+    tabStrip->RedrawTabs(true);
+
+    ShowPage(0);
+    tallestPageHeight = encodingPage->GetBestSize().y;
+    ShowPage(1);
+    tallestPageHeight = std::max(tallestPageHeight, settingsPage->GetBestSize().y);
+    ShowPage(3);
+    tallestPageHeight = std::max(tallestPageHeight, aboutPage->GetBestSize().y);
+    tallestPageHeight += host->extraDialogHeight;
+    pageRowSizer->SetMinSize(wxSize(1024, tallestPageHeight + 24));
+
+    ShowPage(initialPage);
+    Centre(wxBOTH);
+    host->FitPopupToSizer(this, mainColumnSizer, noSavedSize);
+    Refresh();
+
+    BindShellKeys(this);
+}
+
+void ovPopup::ShowPage(int page) {
+    if (page >= 0)
+        currentPage = page;
+    encodingPage->Show(currentPage == 0);
+    settingsPage->Show(currentPage == 1);
+    aboutPage->Show(currentPage == 3);
+    if (helpSeparator != nullptr) {
+        const bool withHelp = currentPage != 2 && currentPage != 3;
+        helpSeparator->Show(withHelp);
+        if (helpPanel != nullptr)
+            helpPanel->Show(withHelp);
+    }
+    mainPanel->Layout();
+    mainPanel->Refresh();
+    OnPageChanged(false);
+}
+
+void ovPopup::OnTabSelected(wxCommandEvent& event) {
+    // Radio buttons of the pages reach the dialog too; only the tab strip posts with id 0.
+    if (event.GetId() != 0) {
+        event.Skip();
+        return;
+    }
+    currentPage = event.GetInt();
+    ShowPage(-1);
+    OnPageChanged(true);
+}
+
+void ovPopup::BindHoverHelp(wxWindow* window) {
+    // The event always goes on: on GTK a crossing or motion event that a handler keeps never
+    // reaches the native widget, and a button then ignores clicks, a slider cannot be dragged.
+    const auto route = [this](wxMouseEvent& event) {
+        OnHoverHelp(event);
+        event.Skip();
+    };
+    window->Bind(wxEVT_ENTER_WINDOW, route);
+    window->Bind(wxEVT_LEAVE_WINDOW, route);
+    window->Bind(wxEVT_MOTION, route);
+}
+
+void ovPopup::StyleThemedButton(wxButton* button) {
+    ApplyButtonLook(host, button, tvx::ButtonLook::Normal);
+    RemoveBorder(button);
+    button->Bind(wxEVT_ENTER_WINDOW, &ovPopup::OnThemedButtonEnter, this);
+    button->Bind(wxEVT_LEAVE_WINDOW, &ovPopup::OnThemedButtonLeave, this);
+    button->Bind(wxEVT_LEFT_DOWN, &ovPopup::OnThemedButtonDown, this);
+}
+
+void ovPopup::OnThemedButtonEnter(wxMouseEvent& event) {
+    if (auto* button = wxDynamicCast(event.GetEventObject(), wxButton))
+        ApplyButtonLook(host, button, tvx::ButtonLook::Hovered);
+    event.Skip(); // GTK's button must see the pointer enter, or it ignores the click
+}
+
+void ovPopup::OnThemedButtonLeave(wxMouseEvent& event) {
+    if (auto* button = wxDynamicCast(event.GetEventObject(), wxButton)) {
+        ApplyButtonLook(host, button, tvx::ButtonLook::Normal);
+        RemoveBorder(button);
+    }
+    event.Skip();
+}
+
+void ovPopup::OnThemedButtonDown(wxMouseEvent& event) {
+    if (auto* button = wxDynamicCast(event.GetEventObject(), wxButton))
+        ApplyButtonLook(host, button, tvx::ButtonLook::Pressed);
+    event.Skip();
+}
+
+void ovPopup::BindShellKeys(wxWindow* window) {
+    window->Bind(wxEVT_KEY_DOWN, &ovPopup::OnShellKeyDown, this);
+    window->Bind(wxEVT_KEY_UP, [](wxKeyEvent& event) { event.Skip(); });
+    for (wxWindow* child : window->GetChildren())
+        BindShellKeys(child);
+}
+
+void ovPopup::CloseWith(bool closing, bool accepted, int endCode) {
+    if (closeStarted)
+        return;
+    closeStarted = true;
+    OnDialogClosing(closing, accepted);
+    DownloadThreadClose();
+    EndDialog(endCode);
+}
+
+void ovPopup::OnOkButton(wxCommandEvent&) {
+    CloseWith(true, true, kEndOk);
+}
+
+void ovPopup::OnCancelButton(wxCommandEvent&) {
+    CloseWith(true, false, kEndCancel);
+}
+
+void ovPopup::OnShellKeyDown(wxKeyEvent& event) {
+    if (event.GetKeyCode() != WXK_ESCAPE) {
+        event.Skip();
+        return;
+    }
+    if (event.ShiftDown()) {
+        Move(100, 100);
+        return;
+    }
+    CloseWith(true, false, kEndCancel);
+}
+
+void ovPopup::OnCloseWindow(wxCloseEvent&) {
+    CloseWith(false, false, kEndCancel);
+}
+
+void ovPopup::OnExitCommand(wxCommandEvent&) {
+    Close(true);
+}

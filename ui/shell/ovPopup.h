@@ -1,0 +1,95 @@
+#pragma once
+
+#include "ui/controls/PopupTab.h"
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/font.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+
+class ovsHostDialog;
+class qmLinePanel;
+class qmTabs;
+class tvxHost;
+class wxTextCtrl;
+class wxWebView;
+
+// The themed, modal dialog shell that the settings dialog is built on: host colours, the tab
+// strip with the page titles, the page panels, the bottom row with two links and OK / Cancel,
+// every way of closing with its end code (OK 5100, everything else 5101), the Esc key, the
+// themed buttons and the routing of pointer movement to the derived dialog's hover help.
+//
+// The derived dialog calls, in this order: the constructor; CreateShellControls (after setting
+// initialPage and the four tab records); FinishShellLayout (after building its pages into the
+// page panels and the page row).
+class ovPopup : public wxDialog {
+public:
+    ovPopup(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size,
+            tvxHost* host, long style);
+    ~ovPopup() override;
+
+    // Called once by every close path before the dialog ends: OK (true, true); Cancel and Esc
+    // (true, false); close box, system close and the exit command (false, false).
+    virtual void OnDialogClosing(bool closing, bool accepted);
+    // Pointer entry, exit and motion over the windows passed to BindHoverHelp.
+    virtual void OnHoverHelp(wxMouseEvent& event);
+    virtual void OnUpdateAvailable(int latestBuild);
+    // After every page change; byUser when a tab was clicked.
+    virtual void OnPageChanged(bool byUser);
+
+    void CreateShellControls();
+    void FinishShellLayout(bool noSavedSize);
+    // Shows one page; -1 keeps the current page.
+    void ShowPage(int page);
+    // The window's pointer entry, exit and motion reach OnHoverHelp, and still the window.
+    void BindHoverHelp(wxWindow* window);
+    void StyleThemedButton(wxButton* button);
+    // Stops the update check's download; every close path calls it.
+    void DownloadThreadClose();
+
+    int ShowModal() override;
+
+    int initialPage = 0;
+    PopupTab tabs[4];
+    wxTextCtrl* helpText = nullptr;
+    wxButton* cancelButton = nullptr;
+    wxButton* okButton = nullptr;
+    wxFont shellFont;
+    float tabInnerMarginFactor = 0.75f;
+    int barHeight = 0;
+    wxSize barSize;
+    int currentPage = 0;
+    int tallestPageHeight = 0;
+    wxPanel* mainPanel = nullptr;
+    wxWebView* webView = nullptr;
+    wxPanel* encodingPage = nullptr;
+    wxPanel* settingsPage = nullptr;
+    ovsHostDialog* aboutPage = nullptr;
+    wxPanel* helpPanel = nullptr;
+    qmTabs* tabStrip = nullptr;
+    wxBoxSizer* pageRowSizer = nullptr;
+    qmLinePanel* helpSeparator = nullptr;
+    wxBoxSizer* bottomRowSizer = nullptr;
+    wxBoxSizer* mainColumnSizer = nullptr;
+    tvxHost* host = nullptr;
+
+private:
+    void OnTabSelected(wxCommandEvent& event);
+    void OnOkButton(wxCommandEvent& event);
+    void OnCancelButton(wxCommandEvent& event);
+    void OnShellKeyDown(wxKeyEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
+    void OnExitCommand(wxCommandEvent& event);
+    void OnThemedButtonEnter(wxMouseEvent& event);
+    void OnThemedButtonLeave(wxMouseEvent& event);
+    void OnThemedButtonDown(wxMouseEvent& event);
+    void BindShellKeys(wxWindow* window);
+    void CloseWith(bool closing, bool accepted, int endCode);
+
+    // Set by the first close path of a modal run, so a second trigger in the same event
+    // dispatch (two Esc presses) neither calls OnDialogClosing again nor ends twice.
+    bool closeStarted = false;
+
+    wxDECLARE_EVENT_TABLE();
+};
