@@ -15,6 +15,7 @@ ppro::PrResult exSDKParamButton(ppro::ParamButtonRec* rec);
 ppro::PrResult exSDKFileExtension(ppro::QueryFileExtensionRec* rec);
 ppro::PrResult exSDKGetParamSummary(ppro::ParamSummaryRec* rec);
 ppro::PrResult exSDKQueryOutputSettings(ppro::QueryOutputSettingsRec* rec);
+ppro::PrResult exSDKExport(ppro::ExportRec* rec);
 
 // The settings button's own flow (the other buttons are parameter buttons).
 ppro::PrResult SettingsButton(ppro::ParamButtonRec* rec);

@@ -43,6 +43,8 @@ PrResult Dispatch(int32 selector, StdParms* stdParms, void* record) {
         return WithInstance<ParamSummaryRec>(record, exSDKGetParamSummary);
     case kSelQueryOutputSettings:
         return WithInstance<QueryOutputSettingsRec>(record, exSDKQueryOutputSettings);
+    case kSelExport:
+        return WithInstance<ExportRec>(record, exSDKExport);
     case kSelQueryReserved14:
         return kResultNone;
     default:

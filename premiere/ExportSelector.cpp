@@ -1,0 +1,502 @@
+// Selector 9: the export of a sequence through the host's export loop.
+
+#include "premiere/ExportSelector.h"
+
+#include "core/host/ExportSession.h"
+#include "core/host/qmErrorHandler.h"
+#include "core/model/DescribeCodecInfo.h"
+#include "core/model/tvxOS.h"
+#include "core/session/CompressionSession.h"
+#include "core/util/RemoveForbiddenFileNameChars.h"
+#include "core/util/TextConversion.h"
+#include "hostsdk/premiere/PixelFormats.h"
+#include "premiere/AudioExport.h"
+#include "premiere/BuildMultiRenderRanges.h"
+#include "premiere/ExportInfos.h"
+#include "premiere/ExporterInstance.h"
+#include "premiere/HostApp.h"
+#include "premiere/Selectors.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
+
+using namespace ppro;
+
+namespace {
+
+constexpr int kCodecFamilyHapValue = 3;
+constexpr int kCodecFamilyProResValue = 2;
+constexpr int kCodecKindH264Value = 1;
+constexpr int kCodecKindGifValue = 15;
+constexpr int kVrModeAuto = 2;
+
+// How each host pixel format reaches the session. "bgra"/"bgrx" switch kind and flip with the
+// encoder's 16-bit input, below.
+struct PixelFormatRoute {
+    uint32 format;
+    FramePixelKind kind;
+    bool bottomUp;
+};
+constexpr std::array<PixelFormatRoute, 8> kPixelFormatRoutes = {{
+    {kPixelFormatBGRA, FramePixelKind::Bgra8, true},
+    {kPixelFormatBGRX, FramePixelKind::Bgra8, true},
+    {kPixelFormatYUY2_601, FramePixelKind::Yuyv8, false},
+    {kPixelFormatYUY2_709, FramePixelKind::Yuyv8, false},
+    {kPixelFormatVUYA_601, FramePixelKind::HostVuya, false},
+    {kPixelFormatVUYA_709, FramePixelKind::HostVuyaUpper, false},
+    {kPixelFormatBGRA_Linear, FramePixelKind::HostBgraUpper, false},
+    {kPixelFormatYUV420Planar, FramePixelKind::Yuv420Planar8, false},
+}};
+
+// Conversions that fill a buffer of the exporter's before writing.
+bool ConversionNeedsExporterBuffer(PxConvName c) {
+    const int v = int(c);
+    return v == 0 || v == 1 || (v >= 3 && v <= 6) || (v >= 10 && v <= 13);
+}
+
+Rational MakeRational(int64_t num, int64_t den) {
+    Rational r;
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    r.numerator = num;
+    r.denominator = uint64_t(den);
+    NormaliseRational(r);
+    return r;
+}
+
+CompressionSession& SessionOf(ExporterInstance& instance) {
+    return *instance.session->host->compressionSession;
+}
+
+std::u16string HostPath(ExporterInstance& instance) {
+    const ExportFileSuite* file = instance.suites.file;
+    int32 length = 0;
+    if (file == nullptr || file->GetPlatformPath(instance.fileObject, &length, nullptr) != 0 ||
+        length <= 0) {
+        return {};
+    }
+    std::u16string path(std::size_t(length), u'\0');
+    if (file->GetPlatformPath(instance.fileObject, &length, path.data()) != 0) {
+        return {};
+    }
+    path.resize(std::char_traits<char16_t>::length(path.c_str()));
+    return path;
+}
+
+// The pixel format to ask the host for, and the settings' alpha and input depth that go with it.
+uint32 ChoosePixelFormat(wxCodecInfo& info) {
+    info.frameIs16Bit = false;
+    info.encoderInput16Bit = false;
+    if (info.renderAlphaRequested && info.alphaCapable) {
+        info.exportAlpha = true;
+        info.encoderInput16Bit = info.codecFamily == kCodecFamilyProResValue;
+        return kPixelFormatBGRA;
+    }
+    if (info.isProRes4444) {
+        return kPixelFormatBGRX;
+    }
+    if (info.codecFamily == kCodecFamilyHapValue || info.codecKind == kCodecKindGifValue ||
+        info.needsRgbInput) {
+        info.exportAlpha = false;
+        return kPixelFormatBGRX;
+    }
+    if (info.sdRec601 && info.codecKind == kCodecKindH264Value) {
+        return kPixelFormatYUY2_601;
+    }
+    return kPixelFormatYUY2_709;
+}
+
+void AskVrFacts(ExporterInstance& instance, CompressionSession& session, wxCodecInfo& info) {
+    int32 projection = 0, layout = 0, horizontal = 0, vertical = 0;
+    const SequenceInfoSuite* suite = instance.suites.sequenceInfo;
+    if (suite == nullptr || suite->GetProjectionAttributes == nullptr ||
+        suite->GetProjectionAttributes(instance.timeline, &projection, &layout, &horizontal,
+                                       &vertical) != kResultNone ||
+        projection != 1) {
+        session.logLines.push_back(wxT("\nPPro / AME version not compatible with VR360 Auto ! No "
+                                       "metadata will be written.\n"));
+        return;
+    }
+    if (horizontal != 360 || vertical != 180) {
+        session.logLines.push_back(wxT("Error, VR Mode unsuppported : Horizontal Captured View is "
+                                       "not 360 or Vertical Captured View is not 180 !\n"));
+        return;
+    }
+    switch (layout) {
+    case 0:
+        info.vrMode = 3;
+        break;
+    case 1:
+        info.vrMode = 5;
+        break;
+    case 2:
+        info.vrMode = 4;
+        break;
+    default:
+        return;
+    }
+    DescribeCodecInfo(&info);
+}
+
+// Runs the host's export loop over the range. A pause ends the host's loop; once the user
+// resumes, the loop runs again from the first frame not yet written, so a pause never cuts the
+// export short while it reports success.
+PrResult RunExportLoop(ExporterInstance& instance, CompressionSession& session,
+                       ExportLoopRenderParams loop) {
+    const ExporterUtilitySuite* utility = instance.suites.exporterUtility;
+    if (utility == nullptr) {
+        session.LogAndReport(wxT("Render frame error : the host gives no export loop"));
+        return kResultExportFailed;
+    }
+    for (;;) {
+        const PrResult answer = utility->DoMultiPassExportLoop(instance.exporterID, &loop, 1,
+                                                               FrameCompletionCallback, &instance);
+        session.logLines.push_back(
+            wxString::Format(wxT("DMPEL : %d\r\nstartTime : %lld\r\nendTime : %lld"), answer,
+                             (long long)loop.startTime, (long long)loop.endTime));
+        if (answer != kResultExportPaused) {
+            return answer;
+        }
+        const ExportProgressSuite* progress = instance.suites.progress;
+        const PrResult resumed =
+            progress != nullptr ? progress->WaitForResume(instance.exporterID) : answer;
+        if (resumed != kResultNone) {
+            return resumed;
+        }
+        loop.startTime =
+            instance.rangeStart + PrTime(session.framesWritten) * instance.ticksPerFrame;
+        if (loop.startTime >= loop.endTime) {
+            return kResultNone;
+        }
+    }
+}
+
+// A copy of the instance for one export: the host's instance is never touched by it.
+std::unique_ptr<ExporterInstance> CopyForExport(const ExporterInstance& from) {
+    std::unique_ptr<ExporterInstance> copy(new (std::nothrow) ExporterInstance());
+    if (!copy) {
+        return nullptr;
+    }
+    copy->dialogOpen = from.dialogOpen;
+    copy->exporterID = from.exporterID;
+    copy->hasRanges = false;
+    copy->sourceWidth = from.sourceWidth;
+    copy->sourceHeight = from.sourceHeight;
+    copy->exportAudio = from.exportAudio;
+    copy->exportVideo = from.exportVideo;
+    copy->fileObject = from.fileObject;
+    copy->timeline = from.timeline;
+    copy->channelLayout = from.channelLayout;
+    copy->ticksPerFrame = from.ticksPerFrame;
+    copy->ticksPerSample = from.ticksPerSample;
+    copy->audioProgressShare = from.audioProgressShare;
+    copy->ticksPerSecond = from.ticksPerSecond;
+    copy->audioDepth = from.audioDepth;
+    copy->basicSuite = from.basicSuite;
+    copy->suites = from.suites;
+    std::memcpy(copy->paramDefinitions, from.paramDefinitions, sizeof from.paramDefinitions);
+    return copy;
+}
+
+PrResult Export(ExportRec& rec) {
+    ExporterInstance& original = *InstanceOf<ExportRec>(&rec);
+    std::unique_ptr<ExporterInstance> copy = CopyForExport(original);
+    if (!copy) {
+        return kResultOutOfMemory;
+    }
+    ExporterInstance& instance = *copy;
+    instance.exporterID = rec.exporterID;
+    instance.exportAudio = rec.exportAudio;
+    instance.exportVideo = rec.exportVideo;
+    instance.fileObject = rec.fileObject;
+    instance.timeline = rec.timelineID;
+    instance.rangeStart = -1;
+    instance.rangeEnd = -1;
+
+    PrepareExport(instance);
+    const wxCodecInfo& info = *instance.session->info;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "es->markerSuite %llu , es->session->info->workflowRenderMarkers %llu",
+                  (unsigned long long)reinterpret_cast<std::uintptr_t>(instance.suites.marker),
+                  (unsigned long long)(info.workflowRenderMarkers ? 1 : 0));
+    instance.session->logText = text;
+    const bool renderMarkers = info.workflowRenderMarkers;
+    if (instance.suites.marker != nullptr && renderMarkers) {
+        BuildMultiRenderRanges(rec, instance, info.workflowRemoveDuplicateMarkers);
+    }
+
+    PrResult result = kResultNone;
+    if (instance.ranges && instance.hasRanges && renderMarkers) {
+        // Every range is rendered whatever the previous one answered; the last one's answer wins.
+        auto ranges = std::move(instance.ranges);
+        for (const MultiRenderRange& range : *ranges) {
+            result = ExportFromStartToEnd(instance, range.start, range.end, true, range.outputName);
+        }
+    } else {
+        result = ExportFromStartToEnd(instance, rec.startTime, rec.endTime, false, std::string());
+    }
+    FreeExportInfos(instance);
+    return result;
+}
+
+} // namespace
+
+std::string ExportOutputPath(std::string_view hostPath, int containerSlot) {
+    const std::size_t separator = hostPath.find_last_of('/');
+    const std::size_t nameStart = separator == std::string_view::npos ? 0 : separator + 1;
+    const std::size_t dot = hostPath.find_last_of('.');
+    std::string path(hostPath);
+    if (dot != std::string_view::npos && dot >= nameStart) {
+        path.resize(dot + 1);
+    } else {
+        path += '.';
+    }
+    path += containerSlot == 3 ? "mp4" : "mov";
+    return path;
+}
+
+PrResult PostHostMessage(ExporterInstance& instance, uint32 eventType, std::u16string_view title,
+                         std::u16string_view text) {
+    const ErrorSuite* error = instance.suites.error;
+    if (error == nullptr) {
+        return kResultNone;
+    }
+    // Fresh copies: the host may keep the texts only for the call.
+    const std::u16string titleCopy(title);
+    const std::u16string textCopy(text);
+    return error->SetEventStringUnicode(eventType, titleCopy.c_str(), textCopy.c_str());
+}
+
+PrResult ExportFromStartToEnd(ExporterInstance& instance, PrTime start, PrTime end,
+                              bool isMarkerRange, const std::string& rangeOutputName) {
+    instance.rangeStart = start;
+    instance.rangeEnd = end;
+    instance.rangeDuration = end - start;
+    const PrResult prepared = PrepareExport(instance);
+    ExportSession& es = *instance.session;
+    wxCodecInfo& info = *es.info;
+    CompressionSession& session = SessionOf(instance);
+    PrResult result = kResultNone;
+
+    const uint32 pixelFormat = ChoosePixelFormat(info);
+
+    info.audioExported = info.exportAudio;
+    const PrTime ticksPerFrame = instance.ticksPerFrame;
+    if (ticksPerFrame > 0) {
+        info.frameCount = int32_t(instance.rangeDuration / ticksPerFrame);
+        info.renderDuration = MakeRational(instance.rangeDuration, ticksPerFrame);
+        Rational timecode =
+            info.workflowRenderMarkers ? MakeRational(start, ticksPerFrame) : info.sequenceTimecode;
+        // Frames to seconds: times the frame duration of the time-code rate.
+        info.startTimecode =
+            MakeRational(timecode.numerator * int64_t(info.timecodeRate.denominator),
+                         int64_t(timecode.denominator) * info.timecodeRate.numerator);
+    }
+
+    const std::string hostPath = tvx::Utf16ToUtf8(HostPath(instance));
+    const int container = int(instance.recordCopy->Get(tvxOS::SlotContainer));
+    const wxString outputPath = wxString::FromUTF8(ExportOutputPath(hostPath, container));
+
+    info.nameSuffix.clear();
+    if (isMarkerRange) {
+        wxString suffix = RemoveForbiddenFileNameChars(wxString::FromUTF8(rangeOutputName));
+        suffix.Replace(wxT("\r\n"), wxT(" "));
+        suffix.Replace(wxT("\r"), wxT(" "));
+        suffix.Replace(wxT("\n"), wxT(" "));
+        info.nameSuffix = suffix.utf8_string();
+    }
+
+    session.projectPath = wxT("aep");
+    session.SetOutputPath(&info, outputPath);
+    session.outputReady = true;
+    tvxOS_ToCodecInfo(*instance.recordCopy, info);
+
+    if (prepared != kResultNone || hostPath.empty()) {
+        session.logLines.push_back(prepared != kResultNone
+                                       ? wxT("The export has no usable frame rate")
+                                       : wxT("The host gave no output path"));
+        session.LogAndReport(wxT("Launch export error"));
+        result = kResultExportFailed;
+    } else if (session.LaunchCodec()) {
+        session.LogAndReport(wxT("Launch export error"));
+        result = kResultExportFailed;
+    }
+
+    if (result == kResultNone && info.vrMode == kVrModeAuto) {
+        AskVrFacts(instance, session, info);
+    }
+
+    session.logLines.push_back(wxString::Format(
+        wxT("Test2 es->markerSuite %llu , es->session->info->workflowRenderMarkers %llu"),
+        (unsigned long long)reinterpret_cast<std::uintptr_t>(instance.suites.marker),
+        (unsigned long long)(info.workflowRenderMarkers ? 1 : 0)));
+    session.logLines.push_back(
+        wxString::Format(wxT("footagePxFormatStr : \t %s\r\npixelFormats : \t %llu"),
+                         info.footagePixelFormats, (unsigned long long)pixelFormat));
+    session.framesWritten = 0;
+    session.logLines.push_back(wxString::FromUTF8(es.logText) + wxT("\n"));
+
+    if (info.hasAudio && result == kResultNone) {
+        result = ExportAudio(instance, session, info);
+    }
+
+    if (info.hasVideo && result == kResultNone) {
+        if (instance.suites.progress != nullptr) {
+            instance.suites.progress->SetProgressString(instance.exporterID, u"");
+        }
+        ExportLoopRenderParams loop{};
+        loop.reserved37 = 37;
+        loop.reserved1 = 1;
+        loop.pixelFormat = pixelFormat;
+        loop.startTime = start;
+        loop.endTime = end;
+        loop.progressUsedBefore = info.audioExported && GetHostAppKind(instance) == 2
+                                      ? instance.audioProgressShare
+                                      : 0.0f;
+        loop.progressKeptAfter = info.renameFromExt ? 0.01f : 0.04f;
+        result = RunExportLoop(instance, session, loop);
+    }
+
+    session.EndCompression();
+
+    std::free(es.frameBuffer);
+    es.frameBuffer = nullptr;
+    session.conversionBuffer = nullptr;
+
+    qmErrorHandler& errors = session.ErrorHandler();
+    if (errors.HasError()) {
+        PostHostMessage(instance, kEventTypeError, u"Tessavox Log File",
+                        tvx::Utf8ToUtf16(errors.ExtraText()));
+        const std::string last = errors.LastError();
+        if (!last.empty()) {
+            PostHostMessage(instance, kEventTypeError, u"Tessavox Error", tvx::Utf8ToUtf16(last));
+        }
+        result = kResultErrorsReported;
+    }
+    return result;
+}
+
+PrResult FrameCompletionCallback(uint32, uint32, uint32 repeatCount, PPixHand frame,
+                                 void* callbackData) {
+    if (callbackData == nullptr) {
+        return kResultExportFailed;
+    }
+    // Called by the host: nothing may escape into its loop.
+    try {
+        return ExportRenderedFrame(*static_cast<ExporterInstance*>(callbackData), frame,
+                                   repeatCount);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Tessavox: a frame failed: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "Tessavox: a frame failed\n");
+    }
+    return kResultExportFailed;
+}
+
+PrResult ExportRenderedFrame(ExporterInstance& instance, PPixHand frame, uint32 repeatCount) {
+    if (frame == nullptr) {
+        return kResultNoPixels;
+    }
+    ExportSession& es = *instance.session;
+    wxCodecInfo& info = *es.info;
+    CompressionSession& session = SessionOf(instance);
+    const PPixSuite* ppix = instance.suites.ppix;
+    if (ppix == nullptr) {
+        session.LogAndReport(wxT("Render frame error : the host gives no frame access"));
+        return kResultExportFailed;
+    }
+
+    uint32 pixelFormat = 0;
+    ppix->GetPixelFormat(frame, &pixelFormat);
+    if (session.framesWritten == 0) {
+        session.logLines.push_back(
+            wxString::Format(wxT("Debug 2 : \t %llu\r\n"), (unsigned long long)pixelFormat));
+    }
+
+    FramePixelKind kind = FramePixelKind::None;
+    bool bottomUp = false;
+    bool encoderMayFlip = false;
+    for (const PixelFormatRoute& route : kPixelFormatRoutes) {
+        if (route.format == pixelFormat) {
+            kind = route.kind;
+            bottomUp = route.bottomUp;
+        }
+    }
+    if (pixelFormat == kPixelFormatBGRA || pixelFormat == kPixelFormatBGRX) {
+        kind = info.encoderInput16Bit ? FramePixelKind::Rgba64EncoderInput : FramePixelKind::Bgra8;
+        encoderMayFlip = !info.encoderInput16Bit;
+    }
+
+    // A frame smaller than the export would be read past its end.
+    int32 frameWidth = 0, frameHeight = 0;
+    if (ppix->GetBounds == nullptr || ppix->GetBounds(frame, &frameWidth, &frameHeight) != 0 ||
+        frameWidth < info.width || frameHeight < info.height) {
+        session.LogAndReport(wxString::Format(wxT("Render frame error : the host delivered a frame "
+                                                  "of %d x %d for an export of %d x %d"),
+                                              frameWidth, frameHeight, info.width, info.height));
+        return kResultExportFailed;
+    }
+
+    char* pixels = nullptr;
+    int64_t rowBytes = 0;
+    char* secondPlane = nullptr;
+    char* thirdPlane = nullptr;
+    uint32 yRowBytes = 0, secondRowBytes = 0, thirdRowBytes = 0;
+    if (pixelFormat == kPixelFormatYUV420Planar) {
+        if (instance.suites.ppix2 == nullptr ||
+            instance.suites.ppix2->GetYUV420PlanarBuffers(frame, 0, &pixels, &yRowBytes,
+                                                          &secondPlane, &secondRowBytes,
+                                                          &thirdPlane, &thirdRowBytes) != 0) {
+            pixels = nullptr;
+        }
+        rowBytes = yRowBytes;
+    } else {
+        int32 rb = 0;
+        ppix->GetPixels(frame, 0, &pixels);
+        ppix->GetRowBytes(frame, &rb);
+        rowBytes = rb;
+    }
+
+    session.PrepareFrameConversion(info.width, info.height, rowBytes, int32_t(repeatCount),
+                                   reinterpret_cast<const uint8_t*>(pixels), bottomUp,
+                                   encoderMayFlip, kind);
+    if (pixelFormat == kPixelFormatYUV420Planar) {
+        session.frame.secondPlane = reinterpret_cast<const uint8_t*>(secondPlane);
+        session.frame.secondPlaneRowBytes = secondRowBytes;
+        session.frame.thirdPlane = reinterpret_cast<const uint8_t*>(thirdPlane);
+        session.frame.thirdPlaneRowBytes = thirdRowBytes;
+    }
+
+    if (session.framesWritten == 0) {
+        if (session.LaunchVideoCompression()) {
+            session.LogAndReport(wxT("Launch compression error"));
+            session.LogAndReport(wxT("Render frame error"));
+            return kResultExportFailed;
+        }
+        std::free(es.frameBuffer);
+        es.frameBuffer = nullptr;
+        if (ConversionNeedsExporterBuffer(session.frame.conversion) &&
+            session.frame.renderBufferSize > 0) {
+            es.frameBuffer = std::malloc(std::size_t(session.frame.renderBufferSize));
+        }
+    }
+    session.conversionBuffer = static_cast<uint8_t*>(es.frameBuffer);
+
+    if (!session.WriteFrames()) {
+        session.LogAndReport(wxT("Write video frames error"));
+        return kResultExportFailed;
+    }
+    return kResultNone;
+}
+
+PrResult exSDKExport(ExportRec* rec) {
+    return Export(*rec);
+}
