@@ -166,3 +166,79 @@ TEST(OutputPathTest, ADotInAFolderNeverMovesTheOutput) {
 
 } // namespace
 } // namespace tvx::exporttest
+
+namespace tvx::exporttest {
+namespace {
+
+struct SampleCase {
+    const char* name;
+    const char* depth; // ADBEOvAudioDepth
+    double scale;      // the integer full scale the host converts to; 0 for float
+};
+
+class AudioSamplesTest : public ::testing::TestWithParam<SampleCase> {
+protected:
+    void SetUp() override { unsetenv("TVX_FFMPEG"); }
+    ScratchFolder scratch;
+};
+
+// Each channel keeps its own sine, in order, converted exactly as the host's audio suite does.
+TEST_P(AudioSamplesTest, EveryChannelCarriesItsSineAtTheChosenDepth) {
+    const SampleCase& c = GetParam();
+    const auto run = RunHost({"--out", scratch / "clip.mov", "--codec", "7", "--width", "160",
+                              "--height", "90", "--frames", "12", "--fps", "24", "--audio", "6",
+                              "--param", std::string("ADBEOvAudioDepth=") + c.depth});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string raw = scratch / "audio.f32";
+    test::RunProgram({TVX_FFMPEG_PATH, "-v", "error", "-i", scratch / "clip.mov", "-map", "0:a:0",
+                      "-f", "f32le", "-acodec", "pcm_f32le", raw});
+    const std::string bytes = ReadText(raw);
+    constexpr int kChannels = 6;
+    constexpr int kSamples = 24000;
+    ASSERT_EQ(bytes.size(), std::size_t(kChannels) * kSamples * sizeof(float));
+    std::vector<std::vector<float>> expected(kChannels, std::vector<float>(kSamples));
+    std::vector<float*> channels;
+    for (auto& ch : expected) {
+        channels.push_back(ch.data());
+    }
+    pprohost::SyntheticAudio::Fill(channels.data(), kChannels, kSamples, 0, 48000.0);
+    const auto* decoded = reinterpret_cast<const float*>(bytes.data());
+    int mismatches = 0;
+    for (int i = 0; i < kSamples; ++i) {
+        for (int ch = 0; ch < kChannels; ++ch) {
+            float want = expected[size_t(ch)][size_t(i)];
+            if (c.scale != 0.0) {
+                // The integer sample, read back as a fraction of full scale.
+                want = float(double(std::lround(double(want) * c.scale)) / (c.scale + 1.0));
+            }
+            if (decoded[i * kChannels + ch] != want && ++mismatches < 5) {
+                ADD_FAILURE() << "sample " << i << " channel " << ch << ": "
+                              << decoded[i * kChannels + ch] << " instead of " << want;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, AudioSamplesTest,
+                         ::testing::Values(SampleCase{"Integer16", "1", 32767.0},
+                                           SampleCase{"Integer24", "2", 8388607.0},
+                                           SampleCase{"Float32BitForBit", "3", 0.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EncodeLogTest, WriteLogKeepsTheLogBesideTheOutput) {
+    unsetenv("TVX_FFMPEG");
+    ScratchFolder scratch;
+    fs::create_directories(scratch.Path() / "config/Orvalen/Tessavox");
+    std::ofstream(scratch.Path() / "config/Orvalen/Tessavox/Config.ini") << "writeLog=1\n";
+    const auto run = RunHost({"--out", scratch / "clip.mov", "--codec", "7", "--width", "160",
+                              "--height", "90", "--frames", "4", "--audio", "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(scratch.Files(), (std::set<std::string>{"clip.mov", "clip.mov.log"}));
+    const std::string log = ReadText(scratch / "clip.mov.log");
+    EXPECT_NE(log.find("DMPEL : 0"), std::string::npos) << log;
+    EXPECT_NE(log.find("footagePxFormatStr"), std::string::npos) << log;
+}
+
+} // namespace
+} // namespace tvx::exporttest
