@@ -132,13 +132,15 @@ PrResult exSDKQueryOutputSettings(QueryOutputSettingsRec* rec) {
 
     rec->outVideoWidth = params.ReadInt(kParamVideoWidth);
     rec->outVideoHeight = params.ReadInt(kParamVideoHeight);
-    const PrTime fpsValue = params.ReadTicks(kParamVideoFPS);
-    rec->outVideoFrameRate = fpsValue;
-    if (IsCustomFrameRate(ticksPerSecond, fpsValue)) {
+    // The frame duration the export will use: a damaged preset's takes the source's, and
+    // "Custom" (one second of ticks in the popup) takes the custom rate's.
+    PrTime frameDuration = UsableFrameDuration(instance, params.ReadTicks(kParamVideoFPS));
+    if (IsCustomFrameRate(ticksPerSecond, frameDuration)) {
         const int32 custom =
             std::clamp(params.ReadInt(kParamCustomFPS), kMinCustomFps, kMaxCustomFps);
-        rec->outVideoFrameRate = ticksPerSecond / custom;
+        frameDuration = ticksPerSecond / custom;
     }
+    rec->outVideoFrameRate = frameDuration;
     const ParamRatio aspect = params.ReadRatio(kParamVideoAspect);
     rec->outVideoAspectNum = aspect.numerator;
     rec->outVideoAspectDen = aspect.denominator;
@@ -150,8 +152,10 @@ PrResult exSDKQueryOutputSettings(QueryOutputSettingsRec* rec) {
         rec->outAudioSampleType = kAudioSampleType32BitFloat;
         rec->outAudioChannelType = params.ReadInt(kParamAudioNumChannels);
     }
-    // A preset without a usable frame duration gives no estimate rather than a division by 0.
-    const double framesPerSecond = fpsValue > 0 ? double(ticksPerSecond) / double(fpsValue) : 0.0;
+    // Frames per second of that duration, so that a custom rate is estimated at its own rate;
+    // with no usable duration at all there is no estimate rather than a division by 0.
+    const double framesPerSecond =
+        frameDuration > 0 ? double(ticksPerSecond) / double(frameDuration) : 0.0;
 
     tvxOS record;
     const std::vector<std::uint8_t> stored = params.ReadArbData(kParamCodecPrefsButton);

@@ -243,9 +243,13 @@ TEST_F(ParamSummaryTest, CustomRateOfTwelveHundredReportsNineHundredNinetyNine) 
     const QueryOutputSettingsRec rec = Query(false);
     EXPECT_EQ(rec.outVideoFrameRate, t / 999);
     const wxCodecInfo info = DerivedRecord(*instance, *host);
-    // The estimate counts one frame per second for a custom rate.
-    EXPECT_EQ(rec.outBitratePerSecond,
-              int32(std::trunc(1920.0 * info.referenceBitratePerPixel * 1080.0)));
+    // The estimate counts the custom rate's frames, not the popup's one second.
+    const double perFrame = 1920.0 * info.referenceBitratePerPixel * 1080.0;
+    EXPECT_EQ(rec.outBitratePerSecond, int32(std::trunc(perFrame * double(t) / double(t / 999))));
+    SetValue(kParamCustomFPS, "48");
+    const QueryOutputSettingsRec at48 = Query(false);
+    EXPECT_EQ(at48.outVideoFrameRate, t / 48);
+    EXPECT_EQ(at48.outBitratePerSecond, int32(std::trunc(perFrame * double(t) / double(t / 48))));
     SetValue(kParamCustomFPS, "0");
     EXPECT_EQ(Query(false).outVideoFrameRate, t);
 }
@@ -259,10 +263,21 @@ TEST_F(ParamSummaryTest, DamagedRecordEstimatesFromTheDefaults) {
     EXPECT_NE(damaged, proRes);
 }
 
-TEST_F(ParamSummaryTest, ZeroFrameDurationGivesNoEstimateInsteadOfInfinity) {
-    Start();
+// A damaged preset's frame duration takes the source's, as the export itself does; with no
+// usable duration at all there is no estimate rather than an infinite one.
+TEST_F(ParamSummaryTest, ZeroFrameDurationTakesTheSourcesOrGivesNoEstimate) {
+    auto options = PluginOptions();
+    options.source.fpsNum = 25;
+    Start(options);
     SetRecordSlot(tvxOS::SlotCodecKind, 7);
+    const int32 atSourceRate = Query(false).outBitratePerSecond;
+    ASSERT_GT(atSourceRate, 0);
     Param(kParamVideoFPS).values.value.timeValue = 0;
+    const QueryOutputSettingsRec damaged = Query(false, -7);
+    EXPECT_EQ(damaged.outVideoFrameRate, host->Options().ticksPerSecond / 25);
+    EXPECT_EQ(damaged.outBitratePerSecond, atSourceRate);
+
+    host->Options().source.fpsNum = 0; // the source has no rate either
     EXPECT_EQ(Query(false, -7).outBitratePerSecond, -7);
 }
 
