@@ -161,6 +161,9 @@ PrResult RunExportLoop(ExporterInstance& instance, CompressionSession& session,
         session.logLines.push_back(
             wxString::Format(wxT("DMPEL : %d\r\nstartTime : %lld\r\nendTime : %lld"), answer,
                              (long long)loop.startTime, (long long)loop.endTime));
+        if (answer == kResultExportCancelled) {
+            instance.exportCancelled = true;
+        }
         if (answer != kResultExportPaused) {
             return answer;
         }
@@ -168,6 +171,8 @@ PrResult RunExportLoop(ExporterInstance& instance, CompressionSession& session,
         const PrResult resumed =
             progress != nullptr ? progress->WaitForResume(instance.exporterID) : answer;
         if (resumed != kResultNone) {
+            instance.exportCancelled =
+                instance.exportCancelled || resumed == kResultExportCancelled;
             return resumed;
         }
         loop.startTime =
@@ -235,10 +240,19 @@ PrResult Export(ExportRec& rec) {
 
     PrResult result = kResultNone;
     if (instance.ranges && instance.hasRanges && renderMarkers) {
-        // Every range is rendered whatever the previous one answered; the last one's answer wins.
+        // Every range is rendered whatever the previous one answered, but the first failure is
+        // the export's answer: a later range that renders fine must not report the whole export
+        // as a success. A cancel by the user stops the export, not only its current range.
         auto ranges = std::move(instance.ranges);
         for (const MultiRenderRange& range : *ranges) {
-            result = ExportFromStartToEnd(instance, range.start, range.end, true, range.outputName);
+            const PrResult rangeResult =
+                ExportFromStartToEnd(instance, range.start, range.end, true, range.outputName);
+            if (result == kResultNone) {
+                result = rangeResult;
+            }
+            if (instance.exportCancelled) {
+                break;
+            }
         }
     } else {
         result = ExportFromStartToEnd(instance, rec.startTime, rec.endTime, false, std::string());

@@ -28,6 +28,7 @@ struct ExporterInstance {
     std::string buttonInHand; // identifier of the parameter button being handled
     bool hasRanges = false;
     std::unique_ptr<std::vector<MultiRenderRange>> ranges;
+    bool exportCancelled = false; // the user cancelled the export: no further range renders
     ppro::int32 sourceWidth = 0;
     ppro::int32 sourceHeight = 0;
     ppro::int32 exportAudio = 0;
