@@ -49,6 +49,34 @@ Yuv ToYuv(Rgba8 c, bool bt709) {
     return {clamp8(16.0 + 219.0 * y), clamp8(128.0 + 224.0 * cb), clamp8(128.0 + 224.0 * cr)};
 }
 
+// The picture has a handful of colours: each is converted once per drawing.
+class YuvCache {
+public:
+    explicit YuvCache(bool bt709) : bt709_(bt709) {}
+    Yuv operator()(Rgba8 c) {
+        const std::uint32_t key =
+            std::uint32_t(c.r) | (std::uint32_t(c.g) << 8) | (std::uint32_t(c.b) << 16);
+        for (int i = 0; i < count_; ++i) {
+            if (keys_[i] == key) {
+                return values_[i];
+            }
+        }
+        const Yuv v = ToYuv(c, bt709_);
+        if (count_ < kSize) {
+            keys_[count_] = key;
+            values_[count_++] = v;
+        }
+        return v;
+    }
+
+private:
+    static constexpr int kSize = 16;
+    bool bt709_;
+    int count_ = 0;
+    std::uint32_t keys_[kSize] = {};
+    Yuv values_[kSize] = {};
+};
+
 bool IsBt709(uint32 format) {
     return format == kPixelFormatYUY2_709 || format == kPixelFormatVUYA_709;
 }
@@ -176,7 +204,7 @@ void SyntheticFrame::DrawRect(const Rect& area, std::uint32_t frame) {
     auto at = [&](int x, int y) {
         return geometry_.PixelAt(std::min(x, w - 1), std::min(y, h - 1), frame, alpha_);
     };
-    const bool bt709 = IsBt709(format_);
+    YuvCache yuv(IsBt709(format_));
     auto* base = reinterpret_cast<std::uint8_t*>(plane_[0]);
 
     if (format_ == kPixelFormatYUV420Planar) {
@@ -184,14 +212,14 @@ void SyntheticFrame::DrawRect(const Rect& area, std::uint32_t frame) {
         auto* v = reinterpret_cast<std::uint8_t*>(plane_[2]);
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
-                base[std::size_t(y) * rowBytes_[0] + x] = ToYuv(at(x, y), false).y;
+                base[std::size_t(y) * rowBytes_[0] + x] = yuv(at(x, y)).y;
             }
         }
         for (int y = y0 / 2; y < (y1 + 1) / 2; ++y) {
             for (int x = x0 / 2; x < (x1 + 1) / 2; ++x) {
                 int su = 0, sv = 0;
                 for (int k = 0; k < 4; ++k) {
-                    const Yuv c = ToYuv(at(2 * x + (k & 1), 2 * y + (k >> 1)), false);
+                    const Yuv c = yuv(at(2 * x + (k & 1), 2 * y + (k >> 1)));
                     su += c.u;
                     sv += c.v;
                 }
@@ -206,8 +234,8 @@ void SyntheticFrame::DrawRect(const Rect& area, std::uint32_t frame) {
         std::uint8_t* row = base + std::size_t(memoryRow) * rowBytes_[0];
         if (bytesPerPixel_ == 2) { // Y0 U Y1 V
             for (int x = x0 & ~1; x < x1; x += 2) {
-                const Yuv a = ToYuv(at(x, y), bt709);
-                const Yuv b = ToYuv(at(x + 1, y), bt709);
+                const Yuv a = yuv(at(x, y));
+                const Yuv b = yuv(at(x + 1, y));
                 std::uint8_t* p = row + 2 * x;
                 p[0] = a.y;
                 p[1] = std::uint8_t((a.u + b.u + 1) / 2);
@@ -220,10 +248,10 @@ void SyntheticFrame::DrawRect(const Rect& area, std::uint32_t frame) {
             const Rgba8 c = at(x, y);
             std::uint8_t* p = row + 4 * x;
             if (format_ == kPixelFormatVUYA_601 || format_ == kPixelFormatVUYA_709) {
-                const Yuv yuv = ToYuv(c, bt709);
-                p[0] = yuv.v;
-                p[1] = yuv.u;
-                p[2] = yuv.y;
+                const Yuv v = yuv(c);
+                p[0] = v.v;
+                p[1] = v.u;
+                p[2] = v.y;
                 p[3] = c.a;
             } else {
                 p[0] = c.b;
