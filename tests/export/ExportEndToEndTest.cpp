@@ -242,3 +242,39 @@ TEST(EncodeLogTest, WriteLogKeepsTheLogBesideTheOutput) {
 
 } // namespace
 } // namespace tvx::exporttest
+
+namespace tvx::exporttest {
+namespace {
+
+// Render nodes have no display: the export never needs one.
+TEST(HeadlessTest, ExportsWithoutADisplay) {
+    unsetenv("TVX_FFMPEG");
+    ScratchFolder scratch;
+    const std::string display = getenv("DISPLAY") != nullptr ? getenv("DISPLAY") : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    const auto run = RunHost({"--out", scratch / "clip.mov", "--codec", "7", "--width", "160",
+                              "--height", "90", "--frames", "4", "--audio", "2"});
+    if (!display.empty()) {
+        setenv("DISPLAY", display.c_str(), 1);
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(scratch.Files(), std::set<std::string>{"clip.mov"});
+}
+
+// VR Auto asks the host for the sequence's projection; a sequence that is not VR is exported
+// without VR metadata and the log says why.
+TEST(EncodeLogTest, VrAutoOnAFlatSequenceSaysSoInTheLog) {
+    unsetenv("TVX_FFMPEG");
+    ScratchFolder scratch;
+    fs::create_directories(scratch.Path() / "config/Orvalen/Tessavox");
+    std::ofstream(scratch.Path() / "config/Orvalen/Tessavox/Config.ini") << "writeLog=1\n";
+    const auto run = RunHost({"--out", scratch / "clip.mov", "--codec", "7", "--set", "vrMode=2",
+                              "--width", "160", "--height", "90", "--frames", "4", "--audio", "2"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string log = ReadText(scratch / "clip.mov.log");
+    EXPECT_NE(log.find("not compatible with VR360 Auto"), std::string::npos) << log;
+}
+
+} // namespace
+} // namespace tvx::exporttest

@@ -210,6 +210,15 @@ TEST_F(ExportRequestsTest, TenSecondsInBlocksOf1920ReportProgressOnce) {
     EXPECT_NEAR(e.State().progress[0], (1.0 - 478080.0 * 0.95 / 480000.0) * 0.03, 1e-6);
 }
 
+TEST_F(ExportRequestsTest, MediaEncoderGivesTheAudioMostOfTheBar) {
+    Export e = RunExport(scratch,
+                         {"--host", "ame", "--frames", "24", "--fps", "24", "--codec", "7",
+                          "--width", "32", "--height", "18", "--audio", "2", "--max-blip", "1920"});
+    ASSERT_EQ(e.status, 0);
+    ASSERT_EQ(e.State().progress.size(), 1u);
+    EXPECT_NEAR(e.State().progress[0], (1.0 - 46080.0 * 0.95 / 48000.0) * 0.9, 1e-6);
+}
+
 TEST_F(ExportRequestsTest, PausedLoopRunsAgainFromTheNextFrame) {
     Export e = RunExport(scratch, {"--frames", "8", "--codec", "7", "--width", "64", "--height",
                                    "36", "--audio", "0", "--pause-at-frame", "3"});
