@@ -32,7 +32,7 @@ struct SourceFacts {
     ppro::int32 channelCount = 2;
     double sampleRate = 48000.0;
     bool hasTimecode = false;
-    ppro::int64 timecodeNum = 0; // start time code as seconds num/den
+    ppro::int64 timecodeNum = 0; // start time code, counted in frames of the sequence (num/den)
     ppro::int64 timecodeDen = 1;
     bool dropFrame = false;
     std::vector<ppro::uint32> pixelFormatsFirst;
