@@ -268,6 +268,10 @@ PrResult GetAppInfo(int32 kind, void* out) {
         std::memcpy(out, o.version, sizeof(o.version));
         return kResultNone;
     }
+    if (kind == kAppInfoVersion) {
+        // A host that cannot say may still have scribbled on the words: only its answer counts.
+        std::memset(out, 0xFF, sizeof(o.version));
+    }
     return kNoSuchParam;
 }
 
