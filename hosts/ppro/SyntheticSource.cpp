@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <numbers>
 
 namespace tvx::pprohost {
@@ -156,6 +158,18 @@ Rgba8 PatternGeometry::PixelAt(int x, int y, std::uint32_t frame, bool alpha) co
     return QuadrantColour(quadrant, alpha);
 }
 
+int PatternGeometry::RowClass(int y) const {
+    // Everything PixelAt reads of y: the corner's rows, the band, the cells' rows, the glyph row
+    // and the lower half.
+    const bool inBand = y >= band.y && y < band.y + band.height;
+    const bool inCells = inBand && y >= cellsTop_ && y < cellsTop_ + cellHeight_;
+    const int dy = y - digitsTop_;
+    const int glyphRow = inBand && dy >= 0 && dy < 5 * digitScale_ ? dy / digitScale_ : -1;
+    return (((int(y < corner.height) * 2 + int(inBand)) * 2 + int(inCells)) * 8 + glyphRow + 1) *
+               2 +
+           int(y >= height / 2);
+}
+
 bool SyntheticFrame::Supported(uint32 f) {
     return f == kPixelFormatBGRA || f == kPixelFormatBGRX || f == kPixelFormatYUY2_601 ||
            f == kPixelFormatYUY2_709 || f == kPixelFormatVUYA_601 || f == kPixelFormatVUYA_709 ||
@@ -229,9 +243,21 @@ void SyntheticFrame::DrawRect(const Rect& area, std::uint32_t frame) {
         }
         return;
     }
+    // The bytes a row of the area covers: whole Y0 U Y1 V pairs in the 4:2:2 layout.
+    const int xStart = bytesPerPixel_ == 2 ? (x0 & ~1) : x0;
+    const int xEnd = bytesPerPixel_ == 2 ? xStart + ((x1 - xStart + 1) & ~1) : x1;
+    const std::size_t rowOffset = std::size_t(bytesPerPixel_) * std::size_t(xStart);
+    const std::size_t rowLength =
+        std::size_t(bytesPerPixel_) * std::size_t(std::max(0, xEnd - xStart));
+    std::map<int, const std::uint8_t*> drawnRows;
     for (int y = y0; y < y1; ++y) {
         const int memoryRow = bottomUp_ ? h - 1 - y : y;
         std::uint8_t* row = base + std::size_t(memoryRow) * rowBytes_[0];
+        const auto [same, first] = drawnRows.try_emplace(geometry_.RowClass(y), row);
+        if (!first) {
+            std::memcpy(row + rowOffset, same->second + rowOffset, rowLength);
+            continue;
+        }
         if (bytesPerPixel_ == 2) { // Y0 U Y1 V
             for (int x = x0 & ~1; x < x1; x += 2) {
                 const Yuv a = yuv(at(x, y));

@@ -7,8 +7,9 @@
 // 16 binary cells (bit 0 on the left; a set bit is white, a clear one black). With a source
 // alpha, each quadrant has its own opacity; the band and the corner square stay opaque.
 //
-// A frame is drawn once in its pixel format; every further frame redraws only the band, so the
-// host costs next to nothing beside the encoder.
+// A frame is drawn once in its pixel format; every further frame redraws only the band, and of
+// its rows only the few that differ are computed (the rest are copies), so the host costs next
+// to nothing beside the encoder.
 
 #include "hostsdk/premiere/ExporterTypes.h"
 
@@ -44,6 +45,8 @@ struct PatternGeometry {
     // Centre of a quadrant, away from the corner square and the band.
     void QuadrantCentre(int quadrant, int& x, int& y) const;
     Rgba8 PixelAt(int x, int y, std::uint32_t frame, bool alpha) const;
+    // Rows of the same class hold the same pixels in every frame: only one of them is computed.
+    int RowClass(int y) const;
 
     int width, height;
 

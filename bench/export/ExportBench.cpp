@@ -1,0 +1,341 @@
+// Whole exports through the test host against ffmpeg alone. The host exports a synthetic
+// 1920x1080 sequence at 24 fps with stereo audio through the exporter plug-in; ffmpeg alone then
+// encodes the same raw frames and the same audio, read from files, with the same options.
+//
+// A capture run first puts tvx-bench-capture in ffmpeg's place (TVX_FFMPEG): it keeps each
+// encoder child's arguments, the raw frames that came through its pipe and the audio file the
+// export made, then lets the real ffmpeg finish the export. The video child's arguments, inputs
+// rewritten to those kept files, are what ffmpeg alone runs. Exports and ffmpeg-alone runs then
+// alternate, so both see the same machine; times are medians of wall-clock time from start to
+// exit, the export's including the host's own start, the audio pass and the end of the render.
+//
+// The host's peak memory (VmHWM of its own process, not of the encoder children) is read while
+// it runs, for exports of several lengths: it must not grow with the frame count.
+//
+//   tvx_bench_export [--repetitions N] [--quick] [--table] [--folder DIR] [--only prores|hap]
+
+#include "bench/common/BenchStats.h"
+#include "platform/ChildProcess.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using tvx::bench::Format;
+
+struct ExportCase {
+    const char* name;  // for --only
+    const char* label; // in the table
+    int codec;         // the record's codec kind
+    double goal;       // export time over ffmpeg alone, at most
+};
+
+constexpr ExportCase kCases[] = {
+    {"prores", "ProRes 422 HQ", 7, 1.10},
+    {"hap", "Hap", 9, 1.20},
+};
+
+struct Options {
+    int repetitions = 3;
+    bool quick = false;
+    bool table = false;
+    fs::path folder;
+    std::string only;
+};
+
+struct ProgramRun {
+    bool ok = false;
+    double seconds = 0;
+    int64_t peakKb = 0; // the process's own peak resident size
+    std::string errors;
+};
+
+int64_t ReadPeakKb(const std::string& statusPath) {
+    std::ifstream status(statusPath);
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atoll(line.c_str() + 6);
+    }
+    return -1;
+}
+
+// Runs a program to its end: wall time, its own peak memory, and what it said on stderr.
+ProgramRun RunProgram(const std::vector<std::string>& argv) {
+    ProgramRun run;
+    tvx::ChildProcess child;
+    tvx::ChildProcess::StartStep step;
+    const tvx::bench::Stopwatch clock;
+    if (!child.Start(argv, step)) {
+        run.errors = "cannot start " + argv[0];
+        return run;
+    }
+    child.CloseInput();
+    std::thread reader([&] {
+        char buffer[4096];
+        ptrdiff_t n;
+        while ((n = child.ReadError(buffer, sizeof buffer)) > 0)
+            run.errors.append(buffer, size_t(n));
+    });
+    const std::string statusPath = "/proc/" + std::to_string(child.Pid()) + "/status";
+    while (!child.Wait(std::chrono::milliseconds(2))) {
+        const int64_t peak = ReadPeakKb(statusPath);
+        if (peak > run.peakKb)
+            run.peakKb = peak;
+    }
+    run.seconds = clock.Seconds();
+    reader.join();
+    run.ok = child.ExitCode() == 0;
+    return run;
+}
+
+std::vector<std::string> ReadArgs(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> args;
+    std::string arg;
+    while (std::getline(in, arg, '\0'))
+        args.push_back(arg);
+    return args;
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The report option's file, escaped as the encoder reads it.
+std::string ReportValue(const std::string& original, const fs::path& reportFile) {
+    std::string escaped;
+    for (char c : reportFile.string()) {
+        if (c == '\\' || c == ':' || c == '\'')
+            escaped += '\\';
+        escaped += c;
+    }
+    const size_t level = original.rfind(":level=");
+    return "file=" + escaped + (level == std::string::npos ? "" : original.substr(level));
+}
+
+struct Baseline {
+    std::vector<std::string> argv;
+    std::string report; // FFREPORT for ffmpeg alone, or empty
+    uint64_t frameBytes = 0;
+};
+
+class ExportBench {
+public:
+    ExportBench(Options options) : options(std::move(options)) {
+        // A settings folder of its own: the export writes no log and opens no folder.
+        const fs::path config = this->options.folder / "config";
+        fs::create_directories(config);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        unsetenv("TVX_FFMPEG");
+    }
+
+    bool Run(const ExportCase& c) {
+        const int frames = options.quick ? 60 : 240;
+        const fs::path output = options.folder / Format("export-%s.mov", c.name);
+        Baseline baseline;
+        if (!Capture(c, frames, output, baseline))
+            return false;
+
+        // Both once unmeasured: programs loaded, the kept files in the page cache.
+        RunBaseline(baseline);
+        std::vector<double> exportTimes, baselineTimes, peaks;
+        for (int r = 0; r < options.repetitions; ++r) {
+            const ProgramRun host = RunHost(c, frames, output);
+            const ProgramRun alone = RunBaseline(baseline);
+            if (!host.ok || !alone.ok) {
+                std::fprintf(stderr, "%s failed:\n%s%s", c.label, host.errors.c_str(),
+                             alone.errors.c_str());
+                return false;
+            }
+            exportTimes.push_back(host.seconds);
+            baselineTimes.push_back(alone.seconds);
+            peaks.push_back(double(host.peakKb));
+        }
+        const double ours = tvx::bench::Median(exportTimes);
+        const double alone = tvx::bench::Median(baselineTimes);
+        const double ratio = ours / alone;
+        const std::string label = Format("%s 1920x1080, %d frames, stereo", c.label, frames);
+        std::printf("export %-40s export %.2f s  ffmpeg alone %.2f s  ratio %.3f\n", label.c_str(),
+                    ours, alone, ratio);
+        if (options.table) {
+            tvx::bench::PrintRow("export", label, Format("%.2f s", ours),
+                                 Format("ffmpeg alone %.2f s", alone),
+                                 Format("%.3fx ffmpeg alone", ratio), Format("<= %.2fx", c.goal),
+                                 ratio <= c.goal ? "yes" : "NO");
+        }
+        return Memory(c, frames, tvx::bench::Median(peaks), baseline.frameBytes);
+    }
+
+private:
+    std::vector<std::string> HostArgs(const ExportCase& c, int frames, const fs::path& output) {
+        return {TVX_BIN_DIR "/tvx-ppro-host",
+                "--out",
+                output.string(),
+                "--codec",
+                std::to_string(c.codec),
+                "--frames",
+                std::to_string(frames),
+                "--width",
+                "1920",
+                "--height",
+                "1080",
+                "--fps",
+                "24",
+                "--audio",
+                "2"};
+    }
+
+    ProgramRun RunHost(const ExportCase& c, int frames, const fs::path& output) {
+        ProgramRun run = RunProgram(HostArgs(c, frames, output));
+        if (!run.ok)
+            std::fprintf(stderr, "export of %d frames failed:\n%s", frames, run.errors.c_str());
+        return run;
+    }
+
+    ProgramRun RunBaseline(const Baseline& baseline) {
+        if (!baseline.report.empty())
+            setenv("FFREPORT", baseline.report.c_str(), 1);
+        ProgramRun run = RunProgram(baseline.argv);
+        unsetenv("FFREPORT");
+        return run;
+    }
+
+    bool Capture(const ExportCase& c, int frames, const fs::path& output, Baseline& baseline) {
+        const fs::path captured = options.folder / Format("capture-%s", c.name);
+        std::error_code ignored;
+        fs::remove_all(captured, ignored);
+        fs::create_directories(captured);
+        setenv("TVX_FFMPEG", TVX_BIN_DIR "/tvx-bench-capture", 1);
+        setenv("TVX_BENCH_CAPTURE", captured.c_str(), 1);
+        setenv("TVX_BENCH_REAL_FFMPEG", TVX_FFMPEG_PATH, 1);
+        const ProgramRun run = RunHost(c, frames, output);
+        unsetenv("TVX_FFMPEG");
+        if (!run.ok)
+            return false;
+        for (int n = 0; fs::exists(captured / Format("child-%d.args", n)); ++n) {
+            std::vector<std::string> args = ReadArgs(captured / Format("child-%d.args", n));
+            bool video = false;
+            for (const std::string& arg : args)
+                video = video || arg == "rawvideo";
+            if (!video || args.size() < 2)
+                continue;
+            args.back() = (options.folder / Format("alone-%s.mov", c.name)).string();
+            baseline.argv = {TVX_FFMPEG_PATH};
+            baseline.argv.insert(baseline.argv.end(), args.begin(), args.end());
+            const fs::path env = captured / Format("child-%d.env", n);
+            if (fs::exists(env)) {
+                baseline.report =
+                    ReportValue(ReadText(env), options.folder / Format("alone-%s.log", c.name));
+            }
+            baseline.frameBytes =
+                fs::file_size(captured / Format("child-%d.in0", n)) / uint64_t(frames);
+            return true;
+        }
+        std::fprintf(stderr, "%s: the capture run kept no video encoder child\n", c.label);
+        return false;
+    }
+
+    // The host's peak for a short and a long export against the timed ones: it must not grow with
+    // the frame count. The short export also sets the bound's scale: frames in flight.
+    bool Memory(const ExportCase& c, int frames, double peakKb, uint64_t frameBytes) {
+        const fs::path output = options.folder / Format("memory-%s.mov", c.name);
+        const int shortRun = 24;
+        const int longRun = options.quick ? 4 * frames : (c.codec == 9 ? 4 * frames : frames);
+        const ProgramRun small = RunHost(c, shortRun, output);
+        ProgramRun large;
+        if (longRun != frames)
+            large = RunHost(c, longRun, output);
+        // The host with the plug-in loaded and no export: what the host costs by itself.
+        const ProgramRun idle = RunProgram({TVX_BIN_DIR "/tvx-ppro-host", "--print-params"});
+        std::error_code ignored;
+        fs::remove(output, ignored);
+        if (!small.ok || (longRun != frames && !large.ok))
+            return false;
+        const double frameMb = double(frameBytes) / (1 << 20);
+        const double mostKb = std::max(peakKb, double(large.peakKb));
+        const int mostFrames = longRun != frames ? longRun : frames;
+        const double growthFrames = (mostKb - double(small.peakKb)) / 1024 / frameMb;
+        std::printf("memory %-14s host peak %.1f MB at %d frames, %.1f MB at %d frames, %.1f MB at "
+                    "%d frames; idle host %.1f MB; encoder frame %.1f MB\n",
+                    c.label, double(small.peakKb) / 1024, shortRun, peakKb / 1024, frames,
+                    double(large.peakKb) / 1024, longRun, double(idle.peakKb) / 1024, frameMb);
+        if (options.table) {
+            tvx::bench::PrintRow(
+                "memory", Format("%s host peak, %d vs %d frames", c.label, mostFrames, shortRun),
+                Format("%.1f MB", mostKb / 1024),
+                Format("%.1f MB at %d frames", double(small.peakKb) / 1024, shortRun),
+                Format("%+.2f frames of %.1f MB", growthFrames, frameMb), "growth < 1 frame",
+                growthFrames < 1 ? "yes" : "NO");
+            if (idle.ok && idle.peakKb > 0) {
+                const double overIdle = (mostKb - double(idle.peakKb)) / 1024 / frameMb;
+                tvx::bench::PrintRow("memory", Format("%s host peak over idle host", c.label),
+                                     Format("%.1f MB", mostKb / 1024),
+                                     Format("idle %.1f MB", double(idle.peakKb) / 1024),
+                                     Format("%.1f frames of %.1f MB", overIdle, frameMb),
+                                     "<= 4 frames", overIdle <= 4 ? "yes" : "NO");
+            }
+        }
+        return true;
+    }
+
+    Options options;
+};
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--repetitions" && i + 1 < argc)
+            options.repetitions = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--quick")
+            options.quick = true;
+        else if (arg == "--table")
+            options.table = true;
+        else if (arg == "--folder" && i + 1 < argc)
+            options.folder = argv[++i];
+        else if (arg == "--only" && i + 1 < argc)
+            options.only = argv[++i];
+        else
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: tvx_bench_export [--repetitions N] [--quick] [--table] "
+                             "[--folder DIR] [--only prores|hap]\n");
+        return 2;
+    }
+    if (options.folder.empty())
+        options.folder = fs::temp_directory_path() / "tvx-bench-export";
+    options.folder = fs::absolute(options.folder) / "export";
+    std::error_code ignored;
+    fs::create_directories(options.folder, ignored);
+    ExportBench bench(options);
+    bool ok = true;
+    for (const ExportCase& c : kCases) {
+        if (options.only.empty() || options.only == c.name)
+            ok = bench.Run(c) && ok;
+    }
+    // The kept frames are large: nothing stays behind but the last outputs.
+    for (const ExportCase& c : kCases)
+        fs::remove_all(options.folder / Format("capture-%s", c.name), ignored);
+    return ok ? 0 : 1;
+}
