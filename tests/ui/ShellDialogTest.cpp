@@ -257,6 +257,41 @@ TEST_F(ShellDialogTest, TabClicksSwitchPagesAndHelp) {
     });
 }
 
+// A press on another tab selects it at once, drawn pressed until the button comes up; a press
+// released outside the strip ends the pressed look when the pointer leaves.
+TEST_F(ShellDialogTest, TabPressSelectsAtOnceAndLeaveClearsIt) {
+    tvxtest::RunModal(*dialog, [&] {
+        Settle();
+        qmTabs* strip = dialog->tabStrip;
+        const tvx::TabBox& box = strip->LastLayout().boxes[1];
+        const wxPoint at =
+            strip->ClientToScreen(wxPoint(box.x + box.width / 2, box.y + box.height / 2));
+        ASSERT_TRUE(tvxtest::MovePointerOnto(*strip, at));
+        EXPECT_EQ(strip->GetHovered(), 1);
+        wxUIActionSimulator sim;
+        sim.MouseDown();
+        EXPECT_TRUE(tvxtest::PumpUntil([&] { return strip->GetSelection() == 1; }));
+        EXPECT_TRUE(strip->IsPressed());
+        sim.MouseUp();
+        EXPECT_TRUE(tvxtest::PumpUntil([&] { return !strip->IsPressed(); }));
+        EXPECT_EQ(strip->GetHovered(), 1); // the release's own pass finds the pointer there
+
+        const tvx::TabBox& about = strip->LastLayout().boxes[3];
+        ASSERT_TRUE(tvxtest::MovePointerOnto(
+            *strip, strip->ClientToScreen(wxPoint(about.x + 5, about.y + 5))));
+        sim.MouseDown();
+        EXPECT_TRUE(tvxtest::PumpUntil([&] { return strip->GetSelection() == 3; }));
+        sim.MouseMove(CentreOf(dialog->helpPanel));
+        tvxtest::Pump(60);
+        sim.MouseUp();
+        EXPECT_TRUE(tvxtest::PumpUntil([&] { return !strip->IsPressed(); }));
+        EXPECT_EQ(strip->GetHovered(), -1);
+        EXPECT_TRUE(tvxtest::PumpUntil([&] { return TabEvents() == 2; }));
+        EXPECT_EQ(dialog->currentPage, 3);
+        dialog->EndModal(1);
+    });
+}
+
 TEST_F(ShellDialogTest, PageRowFitsTallestPageAndMinimumWidth) {
     int tallest = 0;
     for (wxWindow* page : std::initializer_list<wxWindow*>{dialog->encodingPage,
