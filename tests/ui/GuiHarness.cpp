@@ -18,6 +18,7 @@
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
@@ -80,20 +81,40 @@ bool StartToolkit(int argc, char** argv) {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0')
         return false;
-    // Without an application object of our own wx would make a console one, and every GUI
-    // call would then run on an object of the wrong type.
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv))
-        return false;
-    if (!wxTheApp || !wxTheApp->CallOnInit()) {
-        wxEntryCleanup();
+    // The toolkit's log would otherwise become message boxes, one of which (a failed start)
+    // could appear before anything answers it.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    g_boxRecorder = new BoxRecorder;
+    g_boxRecorder->Register();
+    // A display busy with many test processes at once can refuse a connection for a moment:
+    // try again before giving up, and say why.
+    bool started = false;
+    for (int attempt = 0; attempt < 4 && !started; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // Without an application object of our own wx would make a console one, and every GUI
+        // call would then run on an object of the wrong type.
+        wxApp::SetInstance(new wxApp);
+        if (!wxEntryStart(argc, argv)) {
+            std::fprintf(stderr, "toolkit: cannot start on display %s (attempt %d)\n", display,
+                         attempt + 1);
+            continue;
+        }
+        if (!wxTheApp || !wxTheApp->CallOnInit()) {
+            std::fprintf(stderr, "toolkit: application start failed (attempt %d)\n", attempt + 1);
+            wxEntryCleanup();
+            continue;
+        }
+        started = true;
+    }
+    if (!started) {
+        delete g_boxRecorder;
+        g_boxRecorder = nullptr;
         return false;
     }
     wxSetAssertHandler(FailOnAssert);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    g_boxRecorder = new BoxRecorder;
-    g_boxRecorder->Register();
     g_toolkit = true;
     return true;
 }
@@ -117,6 +138,8 @@ std::vector<RecordedBox>& RecordedBoxes() {
 }
 
 void Pump(int ms) {
+    if (!g_toolkit)
+        return;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     do {
         wxTheApp->Yield(true);
@@ -126,6 +149,8 @@ void Pump(int ms) {
 }
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+    if (!g_toolkit)
+        return done();
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() >= end)
