@@ -1,8 +1,11 @@
 #include "platform/ChildProcess.h"
 
+#include "tests/platform/DescriptorCeiling.h"
+
 #include <cerrno>
-#include <cstring>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -160,6 +163,41 @@ TEST(ChildProcess, DestroyingAnOwnerEndsItsChild) {
     EXPECT_EQ(kill(pid, 0), -1);
     EXPECT_EQ(errno, ESRCH);
     EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+// A launch that fails part-way closes every descriptor it had opened by then.
+TEST(ChildProcess, LaunchFailingPartWayClosesWhatItOpened) {
+    const struct {
+        const char* name;
+        int freeDescriptors;
+        ChildProcess::StartStep failedStep;
+    } rows[] = {
+        {"no room for the input pipe", 1, ChildProcess::StartStep::InputPipe},
+        {"input pipe made, no room for the error pipe", 2, ChildProcess::StartStep::ErrorPipe},
+        {"one end of the error pipe would fit", 3, ChildProcess::StartStep::ErrorPipe},
+    };
+    for (const auto& row : rows) {
+        const size_t before = OpenDescriptorCount();
+        int first = 0;
+        bool started = true;
+        ChildProcess::StartStep step = ChildProcess::StartStep::None;
+        int error = 0;
+        {
+            tvx::test::DescriptorCeiling ceiling(row.freeDescriptors);
+            first = ceiling.first;
+            ChildProcess child;
+            started = child.Start(Child({"exit", "0"}), step);
+            error = errno;
+            for (int fd = first; fd < first + row.freeDescriptors; ++fd)
+                EXPECT_FALSE(tvx::test::IsOpenDescriptor(fd))
+                    << row.name << ": descriptor " << fd << " left open";
+            EXPECT_FALSE(child.Running()) << row.name;
+        }
+        EXPECT_FALSE(started) << row.name;
+        EXPECT_EQ(step, row.failedStep) << row.name;
+        EXPECT_EQ(error, EMFILE) << row.name;
+        EXPECT_EQ(OpenDescriptorCount(), before) << row.name;
+    }
 }
 
 } // namespace
