@@ -317,6 +317,11 @@ void ChildProcess::KillAndReap() {
     Reap(true);
 }
 
+void ChildProcess::KillGroup() {
+    if (pid > 0)
+        kill(-pid, SIGKILL);
+}
+
 std::optional<int> ChildProcess::ExitCode() const {
     if (!reaped)
         return std::nullopt;

@@ -76,6 +76,9 @@ public:
     bool Wait(std::optional<std::chrono::milliseconds> bound = std::nullopt);
     // Kills the child's whole process group and reaps the child.
     void KillAndReap();
+    // Kills what is left of the child's process group once the child itself is gone: processes
+    // it started may outlive it and keep its standard error open.
+    void KillGroup();
     // Exit code once reaped; 128 + signal number when a signal ended the child.
     std::optional<int> ExitCode() const;
     bool KilledBySignal() const;

@@ -58,6 +58,7 @@ void ListenFFmpegThread::Teardown() {
     // Destroyed without a proper stop (a session torn down after an error): the child gets a
     // bounded time to end, then it is killed, so the reader sees the end of its output.
     stopRequest = true;
+    const auto deadline = std::chrono::steady_clock::now() + kTeardownWait;
     if (child) {
         child->CloseInput();
         if (!child->Wait(kTeardownWait)) {
@@ -67,8 +68,27 @@ void ListenFFmpegThread::Teardown() {
         exitCode = child->ExitCode();
     }
     inputClosed = true;
-    readerThread.join();
+    if (!JoinReader(deadline))
+        killedPastBound = true;
     joined = true;
+}
+
+bool ListenFFmpegThread::JoinReader(std::optional<std::chrono::steady_clock::time_point> deadline) {
+    if (!readerThread.joinable())
+        return true;
+    bool inTime = true;
+    if (deadline && child) {
+        // The reader ends at the end of the child's standard error, which a process the child
+        // started can hold open long after the child itself is gone.
+        while (!readerFinished.load() && std::chrono::steady_clock::now() < *deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!readerFinished.load()) {
+            child->KillGroup();
+            inTime = false;
+        }
+    }
+    readerThread.join();
+    return inTime;
 }
 
 void ListenFFmpegThread::Report(const wxString& text) {
@@ -263,14 +283,18 @@ bool ListenFFmpegThread::StopListening() {
     std::optional<std::chrono::milliseconds> bound = exitWaitLimit;
     if (stopRequest.load())
         bound = bound ? std::min(*bound, kTeardownWait) : kTeardownWait;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (bound)
+        deadline = std::chrono::steady_clock::now() + *bound;
     bool killed = false;
     if (child && !WaitForChild(bound)) {
         child->KillAndReap();
         killed = true;
-        killedPastBound = true;
     }
-    if (readerThread.joinable())
-        readerThread.join();
+    if (!JoinReader(deadline))
+        killed = true;
+    if (killed)
+        killedPastBound = true;
     joined = true;
     if (child)
         exitCode = child->ExitCode();

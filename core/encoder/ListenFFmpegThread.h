@@ -118,6 +118,9 @@ private:
     void ReportApi(const char* name, int line, int errorCode);
     // Waits for the child, bounded or not; false when the bound passed (the child still runs).
     bool WaitForChild(std::optional<std::chrono::milliseconds> bound);
+    // Joins the reader. With a deadline, whatever the child left running that still holds its
+    // standard error open is killed at the deadline; false when that had to happen.
+    bool JoinReader(std::optional<std::chrono::steady_clock::time_point> deadline);
     wxString OutputTail() const;
     void Teardown();
     // Main-thread side of the progress window.

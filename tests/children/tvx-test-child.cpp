@@ -45,8 +45,17 @@ size_t DrainInput() {
     }
 }
 
-// Behaviour file: the first line is "print <exit code>", "silent <exit code>" or "hang"; the
-// rest is printed on standard error as it is.
+// Starts a process that outlives this one and keeps its standard error open; says its id.
+void LeaveAProcessBehind() {
+    const pid_t left = fork();
+    if (left == 0)
+        Forever();
+    Say("left=" + std::to_string(left) + "\n");
+}
+
+// Behaviour file: the first line is "print <exit code>", "silent <exit code>", "hang" or
+// "orphan <exit code>" (print, then exit leaving a process behind that holds standard error);
+// the rest is printed on standard error as it is.
 int FromBehaviourFile(const char* program) {
     std::ifstream file(std::string(program) + ".behaviour", std::ios::binary);
     std::string mode;
@@ -60,6 +69,11 @@ int FromBehaviourFile(const char* program) {
     if (mode.rfind("print ", 0) == 0) {
         Say(text);
         return std::atoi(mode.c_str() + 6);
+    }
+    if (mode.rfind("orphan ", 0) == 0) {
+        Say(text);
+        LeaveAProcessBehind();
+        return std::atoi(mode.c_str() + 7);
     }
     if (mode.rfind("silent ", 0) == 0)
         return std::atoi(mode.c_str() + 7);
@@ -103,6 +117,10 @@ int main(int argc, char** argv) {
         DrainInput();
         Say("input ended\n");
         Forever();
+    }
+    if (mode == "orphan") {
+        LeaveAProcessBehind();
+        return 0;
     }
     if (mode == "split-utf8") {
         Say("caf\xC3");

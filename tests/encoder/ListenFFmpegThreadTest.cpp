@@ -2,9 +2,11 @@
 
 #include "core/host/qmErrorHandler.h"
 #include "core/util/Quote.h"
+#include "tests/platform/DescriptorCeiling.h"
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -141,6 +143,62 @@ TEST_F(Runner, DestroyingARunnerWhoseChildStillRunsEndsIt) {
     SUCCEED();
 }
 
+// The process a child left behind, from its "left=<pid>" line; -1 when it said none.
+pid_t LeftBehind(const wxString& output) {
+    const int at = output.Find("left=");
+    long pid = -1;
+    if (at == wxNOT_FOUND || !output.Mid(at + 5).BeforeFirst('\n').ToLong(&pid))
+        return -1;
+    return static_cast<pid_t>(pid);
+}
+
+// Gone, or dead and waiting for whoever adopted it to reap it.
+bool Ended(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            return true;
+        const size_t close = line.rfind(')');
+        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z')
+            return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+// A child that exits but leaves a process holding its standard error must not hold up a
+// bounded stop, or a runner's end after an error, for ever.
+TEST_F(Runner, ProcessLeftBehindHoldingTheOutputIsEndedAtTheBound) {
+    for (const bool destroyOnly : {false, true}) {
+        auto runner = Start("orphan");
+        runner->exitWaitLimit = 300ms;
+        const auto start = std::chrono::steady_clock::now();
+        if (destroyOnly) {
+            // Once it has said everything, the reader waits on an output that never ends.
+            while (LeftBehind(JoinedOutput(*runner)) < 0 &&
+                   std::chrono::steady_clock::now() - start < 5s)
+                std::this_thread::sleep_for(5ms);
+            const pid_t left = LeftBehind(JoinedOutput(*runner));
+            runner.reset();
+            EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+            ASSERT_GT(left, 0);
+            EXPECT_TRUE(Ended(left));
+            continue;
+        }
+        EXPECT_FALSE(runner->StopListening());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+        EXPECT_TRUE(runner->IsJoined());
+        EXPECT_TRUE(runner->IsReaderFinished());
+        EXPECT_TRUE(runner->WasKilled());
+        EXPECT_EQ(runner->GetExitCode(), 0);
+        const pid_t left = LeftBehind(JoinedOutput(*runner));
+        ASSERT_GT(left, 0) << JoinedOutput(*runner);
+        EXPECT_TRUE(Ended(left));
+    }
+}
+
 TEST_F(Runner, CharactersSplitAcrossReadsAreDecodedWhole) {
     auto runner = Start("split-utf8");
     EXPECT_TRUE(runner->StopListening());
@@ -216,6 +274,35 @@ TEST_F(Runner, FailedLaunchLeavesNothingOpenOrRunning) {
         EXPECT_EQ(OpenDescriptorCount(), before);
     }
     EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+// Each pipe that cannot be made is reported under its own call name and line, and nothing of
+// the launch stays open.
+TEST_F(Runner, PipeFailuresAreReportedWithTheirLines) {
+    const struct {
+        int freeDescriptors;
+        const char* line;
+    } rows[] = {{1, "line = 371"}, {2, "line = 399"}};
+    for (const auto& row : rows) {
+        const size_t before = OpenDescriptorCount();
+        {
+            ListenFFmpegThread runner(source);
+            runner.enabled = true;
+            runner.commandLine = ChildCommand("exit 0");
+            bool failed = false;
+            {
+                tvx::test::DescriptorCeiling ceiling(row.freeDescriptors);
+                failed = runner.StartListening();
+            }
+            EXPECT_TRUE(failed) << row.line;
+            EXPECT_FALSE(runner.IsLaunched()) << row.line;
+            const std::string error = LastError(runner);
+            EXPECT_NE(error.find("ERROR WAPI    = CreatePipe."), std::string::npos) << error;
+            EXPECT_NE(error.find(row.line), std::string::npos) << error;
+            EXPECT_TRUE(runner.StopListening());
+        }
+        EXPECT_EQ(OpenDescriptorCount(), before) << row.line;
+    }
 }
 
 TEST_F(Runner, MissingExecutableIsALaunchFailure) {

@@ -90,7 +90,8 @@ TEST_P(ProbeBanner, AcceptsOnlyOurEncoderAtARecentVersion) {
     const wxString path = local.Folder() + "ffvantor";
     const wxString expectedText =
         *c.resultText ? wxString::FromUTF8(c.resultText) : path + " wasn't found or doesn't work";
-    if (std::string(c.name) == "NeverExits") {
+    const std::string name = c.name;
+    if (name == "NeverExits" || name == "LeavesAProcessHoldingItsOutput") {
         EXPECT_TRUE(probe->resultText.StartsWith(expectedText)) << probe->resultText;
     } else {
         EXPECT_EQ(probe->resultText, expectedText);
@@ -118,7 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
         BannerCase{"TooOld", "print 1\nffvantor version 4.1\n", false, "ffvantor version 4.1",
                    false, "4.1", 4001000000ULL},
         BannerCase{"NoOutput", "silent 1\n", false, "", false, "", 0},
-        BannerCase{"NeverExits", "hang\nffvantor version 4.1-103\n", false, "", false, "", 0}),
+        BannerCase{"NeverExits", "hang\nffvantor version 4.1-103\n", false, "", false, "", 0},
+        // Exits, but a process it started keeps its output open: bounded all the same.
+        BannerCase{"LeavesAProcessHoldingItsOutput", "orphan 1\nffvantor version 4.1-103\n", false,
+                   "", false, "", 0}),
     [](const testing::TestParamInfo<BannerCase>& info) { return std::string(info.param.name); });
 
 struct VersionCase {
