@@ -109,6 +109,14 @@ TEST_F(AboutPageTest, EmptyCreditsLeaveUsingAlone) {
     EXPECT_TRUE(page->text->GetValue().Contains("\n\nUsing :\n\nWWW")) << page->text->GetValue();
 }
 
+TEST_F(AboutPageTest, UnthemedPageKeepsToolkitBackgroundButThemedText) {
+    host->themed = false;
+    ovsHostDialog* page = Build();
+    wxPanel plain(frame, wxID_ANY);
+    EXPECT_EQ(page->GetBackgroundColour(), plain.GetBackgroundColour());
+    EXPECT_EQ(page->GetForegroundColour(), host->GetThemeColour(1));
+}
+
 TEST_F(AboutPageTest, UrlEventIsRecordedAndGoesOn) {
     ovsHostDialog* page = Build();
     int seenByParent = 0;

@@ -7,6 +7,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/image.h>
 #include <wx/uiaction.h>
 
 using tvxtest::TestShellDialog;
@@ -288,6 +291,44 @@ TEST_F(ShellDialogTest, TabPressSelectsAtOnceAndLeaveClearsIt) {
         EXPECT_EQ(strip->GetHovered(), -1);
         EXPECT_TRUE(tvxtest::PumpUntil([&] { return TabEvents() == 2; }));
         EXPECT_EQ(dialog->currentPage, 3);
+        dialog->EndModal(1);
+    });
+}
+
+// What the strip paints: tab fills by state and the base line open under the selected tab.
+TEST_F(ShellDialogTest, TabStripPaintsStatesAndOpenBaseLine) {
+    tvxtest::RunModal(*dialog, [&] {
+        Settle();
+        qmTabs* strip = dialog->tabStrip;
+        strip->Refresh();
+        strip->Update();
+        tvxtest::Pump(150);
+        const wxSize size = strip->GetClientSize();
+        wxBitmap bitmap(size);
+        {
+            wxMemoryDC memory(bitmap);
+            wxWindowDC source(strip);
+            memory.Blit(0, 0, size.x, size.y, &source, 0, 0);
+        }
+        const wxImage image = bitmap.ConvertToImage();
+        auto pixel = [&](int x, int y) {
+            return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+        };
+        const tvx::TabStripLayout& layout = strip->LastLayout();
+        const tvx::TabBox& selected = layout.boxes[0];
+        const tvx::TabBox& other = layout.boxes[2];
+        const int baseRow = 8 + layout.tabHeight - 1;
+        // Inside the selected tab, left of its title: palette colour 0; another tab: colour 8.
+        EXPECT_EQ(pixel(selected.x + 3, selected.y + 3), host->GetThemeColour(0));
+        EXPECT_EQ(pixel(other.x + 3, other.y + 3), host->GetThemeColour(8));
+        // The selected tab's outline is the accent; the others' is colour 2.
+        EXPECT_EQ(pixel(selected.x, selected.y + 10), host->GetThemeColour(4));
+        EXPECT_EQ(pixel(other.x, other.y + 10), host->GetThemeColour(2));
+        // The base line: accent under the other tabs and to the right, open under the selection.
+        EXPECT_EQ(pixel(other.x + other.width / 2, baseRow), host->GetThemeColour(4));
+        const tvx::TabBox& last = layout.boxes[3];
+        EXPECT_EQ(pixel(last.x + last.width + 40, baseRow), host->GetThemeColour(4));
+        EXPECT_EQ(pixel(selected.x + selected.width / 2, baseRow), host->GetThemeColour(0));
         dialog->EndModal(1);
     });
 }
