@@ -4,9 +4,11 @@
 #include "core/model/CodecTables.h"
 #include "platform/Files.h"
 
+#include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -188,6 +190,34 @@ TEST_F(GlobalSettings, SaveWritesEveryKeyInOrderAndNothingElse) {
     tvxHost reread(kHostAfterEffects, true, true);
     EXPECT_EQ(reread.ffmpegDir, host.ffmpegDir);
     EXPECT_EQ(reread.windowWidth, 1000);
+}
+
+// Another deliverable may read Config.ini while this one saves it: it must only ever see a
+// whole file, the old one or the new one.
+TEST_F(GlobalSettings, ReaderDuringSavesSeesOnlyWholeFiles) {
+    tvxHost host(kHostDesktop, true, true);
+    std::atomic<bool> saving{true};
+    std::atomic<int> reads{0};
+    std::atomic<int> partial{0};
+    std::thread reader([&] {
+        while (saving.load()) {
+            const std::string text = ReadFile(ConfigFile());
+            reads.fetch_add(1);
+            if (text.size() < 100 ||
+                text.rfind("onlineUpdateCheckLastTime=", std::string::npos) == std::string::npos ||
+                text.back() != '\n')
+                partial.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        host.windowWidth = 100 + i;
+        host.SaveGlobalSettings();
+    }
+    saving = false;
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(partial.load(), 0) << "of " << reads.load() << " reads";
+    EXPECT_NE(ReadFile(ConfigFile()).find("windowWidth=399\n"), std::string::npos);
 }
 
 TEST_F(GlobalSettings, LoadDeletesLogAndReplacesTheReporter) {
