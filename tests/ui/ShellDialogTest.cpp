@@ -253,8 +253,17 @@ TEST_F(ShellDialogTest, TabClicksSwitchPagesAndHelp) {
         EXPECT_TRUE(tvxtest::MovePointerOnto(*dialog->otherRadio));
         sim.MouseClick();
         EXPECT_TRUE(tvxtest::PumpUntil([&] { return dialog->otherRadio->GetValue(); }));
+        EXPECT_TRUE(tvxtest::MovePointerOnto(*dialog->radio));
+        sim.MouseClick();
+        EXPECT_TRUE(tvxtest::PumpUntil([&] { return dialog->radio->GetValue(); }));
         tvxtest::Pump(60);
+        // Both reached the dialog with their own ids, and neither switched the page.
+        const auto radioClicks =
+            std::count_if(dialog->radioEvents.begin(), dialog->radioEvents.end(),
+                          [](const auto& e) { return e.id == 1002 || e.id == 1003; });
+        EXPECT_EQ(radioClicks, 2);
         EXPECT_EQ(dialog->currentPage, 0);
+        EXPECT_TRUE(dialog->encodingPage->IsShown());
         EXPECT_EQ(TabEvents(), 3);
         dialog->EndModal(1);
     });
