@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -209,6 +210,23 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, StartStep& failed
 
 bool ChildProcess::WriteAll(const void* data, size_t count, size_t& written,
                             std::chrono::milliseconds stallLimit) {
+    return Send(data, count, written, stallLimit, false);
+}
+
+bool ChildProcess::LendAll(const void* data, size_t count, size_t& written,
+                           std::chrono::milliseconds stallLimit) {
+    return Send(data, count, written, stallLimit, true);
+}
+
+size_t ChildProcess::InputCapacity() const {
+    if (!input.IsOpen())
+        return 0;
+    const int size = fcntl(input.Get(), F_GETPIPE_SZ);
+    return size > 0 ? static_cast<size_t>(size) : 0;
+}
+
+bool ChildProcess::Send(const void* data, size_t count, size_t& written,
+                        std::chrono::milliseconds stallLimit, bool lend) {
     written = 0;
     if (!input.IsOpen()) {
         errno = EBADF;
@@ -218,7 +236,18 @@ bool ChildProcess::WriteAll(const void* data, size_t count, size_t& written,
     const auto* bytes = static_cast<const char*>(data);
     auto lastProgress = std::chrono::steady_clock::now();
     while (written < count) {
-        const ssize_t n = write(input.Get(), bytes + written, count - written);
+        ssize_t n;
+        if (lend) {
+            iovec pages{const_cast<char*>(bytes + written), count - written};
+            n = vmsplice(input.Get(), &pages, 1, SPLICE_F_NONBLOCK);
+            // A system or a memory that cannot be lent is copied instead.
+            if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EPIPE) {
+                lend = false;
+                continue;
+            }
+        } else {
+            n = write(input.Get(), bytes + written, count - written);
+        }
         if (n > 0) {
             written += static_cast<size_t>(n);
             lastProgress = std::chrono::steady_clock::now();

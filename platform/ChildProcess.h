@@ -60,6 +60,17 @@ public:
     // child takes nothing for stallLimit. written tells how much went out.
     bool WriteAll(const void* data, size_t count, size_t& written,
                   std::chrono::milliseconds stallLimit);
+    // As WriteAll, but the pipe may take references to the caller's pages instead of copies
+    // (vmsplice): the child reads them in place, so they must stay unchanged until it has read
+    // them (see InputCapacity). Falls back to copying where the system cannot lend.
+    bool LendAll(const void* data, size_t count, size_t& written,
+                 std::chrono::milliseconds stallLimit);
+    // The most bytes the input pipe holds, 0 when unknown. Copied bytes take a pipe page each
+    // at most and lent pages are never filled up by later writes, so bytes copied after lent ones
+    // can only all fit once the child has read every lent byte: after WriteAll calls of at least
+    // this many bytes, nothing lent earlier is still referenced. (The child must read its input,
+    // as encoders do, not splice it onward.)
+    size_t InputCapacity() const;
     // Closes our end of the child's standard input; false with errno set when close failed.
     bool CloseInput();
     bool InputOpen() const { return input.IsOpen(); }
@@ -85,6 +96,8 @@ public:
 
 private:
     bool Reap(bool block);
+    bool Send(const void* data, size_t count, size_t& written, std::chrono::milliseconds stallLimit,
+              bool lend);
 
     UniqueFd input;
     UniqueFd error;

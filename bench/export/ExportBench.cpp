@@ -56,9 +56,28 @@ struct Options {
 struct ProgramRun {
     bool ok = false;
     double seconds = 0;
-    int64_t peakKb = 0; // the process's own peak resident size
+    double cpuSeconds = 0; // user and system time of the program and everything it started
+    int64_t peakKb = 0;    // the process's own peak resident size
     std::string errors;
 };
+
+// User and system time of this process's children that have ended and were waited for,
+// grandchildren included: fields 16 and 17 of /proc/self/stat, in the kernel's fixed 100 ticks a
+// second.
+double ChildrenCpuSeconds() {
+    std::ifstream stat("/proc/self/stat");
+    std::string text;
+    std::getline(stat, text);
+    // The command name may hold blanks: count fields from the ')' that closes it.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int index = 3; fields >> field && index <= 17; ++index) {
+        if (index >= 16)
+            ticks += std::atof(field.c_str());
+    }
+    return ticks / 100.0;
+}
 
 int64_t ReadPeakKb(const std::string& statusPath) {
     std::ifstream status(statusPath);
@@ -75,6 +94,7 @@ ProgramRun RunProgram(const std::vector<std::string>& argv) {
     ProgramRun run;
     tvx::ChildProcess child;
     tvx::ChildProcess::StartStep step;
+    const double cpuBefore = ChildrenCpuSeconds();
     const tvx::bench::Stopwatch clock;
     if (!child.Start(argv, step)) {
         run.errors = "cannot start " + argv[0];
@@ -94,6 +114,7 @@ ProgramRun RunProgram(const std::vector<std::string>& argv) {
             run.peakKb = peak;
     }
     run.seconds = clock.Seconds();
+    run.cpuSeconds = ChildrenCpuSeconds() - cpuBefore;
     reader.join();
     run.ok = child.ExitCode() == 0;
     return run;
@@ -152,7 +173,7 @@ public:
 
         // Both once unmeasured: programs loaded, the kept files in the page cache.
         RunBaseline(baseline);
-        std::vector<double> exportTimes, baselineTimes, peaks;
+        std::vector<double> exportTimes, baselineTimes, exportCpu, baselineCpu, peaks;
         for (int r = 0; r < options.repetitions; ++r) {
             const ProgramRun host = RunHost(c, frames, output);
             const ProgramRun alone = RunBaseline(baseline);
@@ -163,11 +184,17 @@ public:
             }
             exportTimes.push_back(host.seconds);
             baselineTimes.push_back(alone.seconds);
+            exportCpu.push_back(host.cpuSeconds);
+            baselineCpu.push_back(alone.cpuSeconds);
+            std::printf("  run %d: export %.2f s (cpu %.2f s), ffmpeg alone %.2f s (cpu %.2f s)\n",
+                        r + 1, host.seconds, host.cpuSeconds, alone.seconds, alone.cpuSeconds);
             peaks.push_back(double(host.peakKb));
         }
         const double ours = tvx::bench::Median(exportTimes);
         const double alone = tvx::bench::Median(baselineTimes);
         const double ratio = ours / alone;
+        const double oursCpu = tvx::bench::Median(exportCpu);
+        const double aloneCpu = tvx::bench::Median(baselineCpu);
         const std::string label = Format("%s 1920x1080, %d frames, stereo", c.label, frames);
         std::printf("export %-40s export %.2f s  ffmpeg alone %.2f s  ratio %.3f\n", label.c_str(),
                     ours, alone, ratio);
@@ -176,6 +203,10 @@ public:
                                  Format("ffmpeg alone %.2f s", alone),
                                  Format("%.3fx ffmpeg alone", ratio), Format("<= %.2fx", c.goal),
                                  ratio <= c.goal ? "yes" : "NO");
+            // Work done, all processes together: steadier than wall time on a busy machine.
+            tvx::bench::PrintRow("export cpu", label, Format("%.2f s", oursCpu),
+                                 Format("ffmpeg alone %.2f s", aloneCpu),
+                                 Format("%.3fx ffmpeg alone", oursCpu / aloneCpu), "-", "-");
         }
         return Memory(c, frames, tvx::bench::Median(peaks), baseline.frameBytes);
     }

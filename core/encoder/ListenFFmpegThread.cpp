@@ -172,6 +172,12 @@ bool ListenFFmpegThread::WriteToEncoder(const void* bytes, uint32_t byteCount,
                                         uint32_t& bytesWritten) {
     const auto* position = static_cast<const char*>(bytes);
     uint64_t remaining = byteCount;
+    // A large write lends all but its last pipe-full to the child instead of copying it (a frame
+    // is read once, by the child, instead of twice). The copied tail only fits into the pipe
+    // once the child has read every lent byte, so when this call returns nothing of the
+    // caller's memory is referenced any more and the host may reuse it.
+    const uint64_t capacity = child && !inputClosed ? child->InputCapacity() : 0;
+    const uint64_t lendable = capacity > 0 && byteCount > capacity ? byteCount - capacity : 0;
     uint64_t calls = 0;
     uint64_t lastChunk = 0;
     uint64_t lastDone = 0;
@@ -181,7 +187,9 @@ bool ListenFFmpegThread::WriteToEncoder(const void* bytes, uint32_t byteCount,
         lastChunk = std::min<uint64_t>(remaining, kWriteChunk);
         size_t done = 0;
         if (child && !inputClosed) {
-            ok = child->WriteAll(position, lastChunk, done, writeStallLimit);
+            const bool lend = byteCount - remaining + lastChunk <= lendable;
+            ok = lend ? child->LendAll(position, lastChunk, done, writeStallLimit)
+                      : child->WriteAll(position, lastChunk, done, writeStallLimit);
             error = errno;
         } else {
             ok = false;

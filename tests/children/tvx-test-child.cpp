@@ -3,6 +3,7 @@
 // lets a test copy it into a folder as "ffvantor" and script what that prints.
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +105,28 @@ int main(int argc, char** argv) {
     if (mode == "count") {
         const size_t total = DrainInput();
         Say("bytes=" + std::to_string(total) + "\n");
+        return 0;
+    }
+    if (mode == "slow-checksum") { // reads in small pieces, resting now and then
+        char buffer[4096];
+        size_t total = 0;
+        uint64_t hash = 14695981039346656037ull; // FNV-1a
+        for (;;) {
+            const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            for (ssize_t i = 0; i < n; ++i)
+                hash = (hash ^ uint8_t(buffer[i])) * 1099511628211ull;
+            total += size_t(n);
+            if (total % (256 * 1024) < size_t(n))
+                Pause(2);
+        }
+        char text[64];
+        std::snprintf(text, sizeof text, "bytes=%zu fnv=%016llx\n", total,
+                      (unsigned long long)hash);
+        Say(text);
         return 0;
     }
     if (mode == "fail-after-input") {

@@ -77,6 +77,30 @@ TEST_F(Runner, LargeWritesArriveWholeInChunks) {
     EXPECT_FALSE(runner->GetErrorHandler().HasError());
 }
 
+// Large writes lend the caller's pages to the pipe; once a write returns, the caller may reuse
+// its buffer at once, and the child must still read the bytes as they were at the call.
+TEST_F(Runner, BufferReusedRightAfterAWriteReachesTheChildAsItWas) {
+    auto runner = Start("slow-checksum");
+    std::vector<uint8_t> frame(4 * 1024 * 1024 + 12345);
+    uint64_t hash = 14695981039346656037ull;
+    uint64_t total = 0;
+    for (int f = 0; f < 3; ++f) {
+        for (size_t i = 0; i < frame.size(); ++i)
+            frame[i] = uint8_t(i * 7 + f * 13 + (i >> 16));
+        for (uint8_t byte : frame)
+            hash = (hash ^ byte) * 1099511628211ull;
+        uint32_t written = 0;
+        ASSERT_TRUE(runner->WriteToEncoder(frame.data(), uint32_t(frame.size()), written));
+        EXPECT_EQ(written, frame.size());
+        total += written;
+        std::fill(frame.begin(), frame.end(), uint8_t(0xEE));
+    }
+    EXPECT_TRUE(runner->StopListening());
+    EXPECT_EQ(JoinedOutput(*runner),
+              wxString::Format("bytes=%llu fnv=%016llx\n", (unsigned long long)total,
+                               (unsigned long long)hash));
+}
+
 TEST_F(Runner, WriteOfNothingSucceeds) {
     auto runner = Start("count");
     uint32_t written = 99;

@@ -48,6 +48,20 @@ size_t OpenDescriptorCount() {
     return count;
 }
 
+TEST(ChildProcess, LentInputArrivesWholeAndThePipeSaysWhatItHolds) {
+    ChildProcess child;
+    StartOrFail(child, Child({"count"}));
+    EXPECT_GE(child.InputCapacity(), size_t(65536));
+    const std::vector<char> block(3 * 1024 * 1024 + 5, 'l');
+    size_t written = 0;
+    ASSERT_TRUE(child.LendAll(block.data(), block.size(), written, 10s));
+    EXPECT_EQ(written, block.size());
+    ASSERT_TRUE(child.CloseInput());
+    EXPECT_EQ(child.InputCapacity(), size_t(0));
+    EXPECT_EQ(ReadAllErrors(child), "bytes=" + std::to_string(block.size()) + "\n");
+    ASSERT_TRUE(child.Wait());
+}
+
 TEST(ChildProcess, LargeInputArrivesWholeAndExitCodeIsKept) {
     ChildProcess child;
     StartOrFail(child, Child({"count"}));
