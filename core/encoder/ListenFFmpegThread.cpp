@@ -31,6 +31,8 @@ constexpr int kLineCloseError = 695;
 
 // How much of the encoder's last words goes into a report of its failure.
 constexpr size_t kReportedOutputTail = 2000;
+// How long the reader may still take to read the end of the output once the child is gone.
+constexpr std::chrono::milliseconds kReaderGrace{250};
 // While the mux runs on the main thread, the progress window is served this often.
 constexpr std::chrono::milliseconds kPumpInterval{50};
 
@@ -79,8 +81,10 @@ bool ListenFFmpegThread::JoinReader(std::optional<std::chrono::steady_clock::tim
     bool inTime = true;
     if (deadline && child) {
         // The reader ends at the end of the child's standard error, which a process the child
-        // started can hold open long after the child itself is gone.
-        while (!readerFinished.load() && std::chrono::steady_clock::now() < *deadline)
+        // started can hold open long after the child itself is gone. A child that ended just
+        // at the bound still gets a moment for its last words to be read.
+        const auto until = std::max(*deadline, std::chrono::steady_clock::now() + kReaderGrace);
+        while (!readerFinished.load() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         if (!readerFinished.load()) {
             child->KillGroup();
