@@ -4,6 +4,7 @@
 
 #include "core/host/ExportSession.h"
 #include "core/host/qmErrorHandler.h"
+#include "core/model/CodecTables.h"
 #include "core/model/DescribeCodecInfo.h"
 #include "core/model/tvxOS.h"
 #include "core/session/CompressionSession.h"
@@ -29,10 +30,7 @@ using namespace ppro;
 
 namespace {
 
-constexpr int kCodecFamilyHapValue = 3;
-constexpr int kCodecFamilyProResValue = 2;
-constexpr int kCodecKindH264Value = 1;
-constexpr int kCodecKindGifValue = 15;
+// vrMode 2: take the projection from the sequence.
 constexpr int kVrModeAuto = 2;
 
 // How each host pixel format reaches the session. "bgra"/"bgrx" switch kind and flip with the
@@ -96,18 +94,18 @@ uint32 ChoosePixelFormat(wxCodecInfo& info) {
     info.encoderInput16Bit = false;
     if (info.renderAlphaRequested && info.alphaCapable) {
         info.exportAlpha = true;
-        info.encoderInput16Bit = info.codecFamily == kCodecFamilyProResValue;
+        info.encoderInput16Bit = info.codecFamily == kCodecFamilyProRes;
         return kPixelFormatBGRA;
     }
     if (info.isProRes4444) {
         return kPixelFormatBGRX;
     }
-    if (info.codecFamily == kCodecFamilyHapValue || info.codecKind == kCodecKindGifValue ||
+    if (info.codecFamily == kCodecFamilyHap || info.codecKind == kCodecAnimatedGif ||
         info.needsRgbInput) {
         info.exportAlpha = false;
         return kPixelFormatBGRX;
     }
-    if (info.sdRec601 && info.codecKind == kCodecKindH264Value) {
+    if (info.sdRec601 && info.codecKind == kCodecH264) {
         return kPixelFormatYUY2_601;
     }
     return kPixelFormatYUY2_709;
