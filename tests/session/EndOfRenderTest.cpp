@@ -220,14 +220,17 @@ TEST_P(EveryCodec, EncodesAShortRender) {
     const auto streams = ProbeStreams(output);
     const StreamFacts* video = FindStream(streams, "video");
     EXPECT_EQ(Fact(video, "codec_name"), row.codecName);
-    if (*row.profile)
+    if (*row.profile) {
         EXPECT_EQ(Fact(video, "profile"), row.profile);
-    if (*row.tag)
+    }
+    if (*row.tag) {
         EXPECT_EQ(Fact(video, "codec_tag_string"), row.tag);
+    }
     EXPECT_EQ(Fact(video, "pix_fmt"), row.pixFmt);
     EXPECT_EQ(Fact(video, "nb_read_frames"), "6");
-    if (row.codecKind != 15)
+    if (row.codecKind != 15) {
         EXPECT_NE(FindStream(streams, "audio"), nullptr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -76,8 +76,9 @@ TEST_P(GifPalette, ColoursStayWithinThePaletteOfTheStep) {
         render.info->frameIs16Bit = false;
         render.info->encoderInput16Bit = false;
         session.UpdatePxConv(kWidth, kHeight, int64_t(kWidth) * 4, pixels.data());
-        if (i == 0)
+        if (i == 0) {
             ASSERT_FALSE(session.LaunchVideoCompression()) << render.LastError();
+        }
         ASSERT_TRUE(session.WriteFrames()) << render.LastError();
     }
     session.EndCompression();

@@ -89,8 +89,9 @@ TEST_P(LeftBehind, NothingOutlivesTheEndOfARender) {
     EXPECT_TRUE(NoChildLeft());
     for (int i = 0; i < CompressionSession::kRunnerCount; ++i) {
         const ListenFFmpegThread* runner = render->session->Runner(i);
-        if (runner && runner->IsLaunched())
+        if (runner && runner->IsLaunched()) {
             EXPECT_TRUE(runner->IsJoined()) << "runner " << i;
+        }
     }
 
     render->host->ReplaceCompressionSession(nullptr);

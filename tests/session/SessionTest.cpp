@@ -44,8 +44,9 @@ TEST_P(OutputPath, IsBuiltFromTheHostPath) {
     EXPECT_EQ(Utf8(render.session->reportStem), row.reportStem);
     EXPECT_EQ(Utf8(render.session->outputExtension), row.extension);
     EXPECT_EQ(Utf8(render.session->outputFolder), "/out");
-    if (row.appendOptions) // the summary itself loses its trailing blanks
+    if (row.appendOptions) { // the summary itself loses its trailing blanks
         EXPECT_EQ(Utf8(render.info->summary), wxString::FromUTF8(row.summary).Trim().utf8_string());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
