@@ -34,15 +34,16 @@ namespace fs = std::filesystem;
 using tvx::bench::Format;
 
 struct ExportCase {
-    const char* name;  // for --only
-    const char* label; // in the table
-    int codec;         // the record's codec kind
-    double goal;       // export time over ffmpeg alone, at most
+    const char* name;      // for --only
+    const char* label;     // in the table
+    int codec;             // the record's codec kind
+    double goal;           // export time over ffmpeg alone, at most
+    int runsPerRepetition; // cheap exports run more often: one run is at the mercy of the load
 };
 
 constexpr ExportCase kCases[] = {
-    {"prores", "ProRes 422 HQ", 7, 1.10},
-    {"hap", "Hap", 9, 1.20},
+    {"prores", "ProRes 422 HQ", 7, 1.10, 1},
+    {"hap", "Hap", 9, 1.20, 3},
 };
 
 struct Options {
@@ -174,7 +175,7 @@ public:
         // Both once unmeasured: programs loaded, the kept files in the page cache.
         RunBaseline(baseline);
         std::vector<double> exportTimes, baselineTimes, exportCpu, baselineCpu, peaks;
-        for (int r = 0; r < options.repetitions; ++r) {
+        for (int r = 0; r < options.repetitions * c.runsPerRepetition; ++r) {
             const ProgramRun host = RunHost(c, frames, output);
             const ProgramRun alone = RunBaseline(baseline);
             if (!host.ok || !alone.ok) {
@@ -290,20 +291,26 @@ private:
         ProgramRun large;
         if (longRun != frames)
             large = RunHost(c, longRun, output);
-        // The host with the plug-in loaded and no export: what the host costs by itself.
-        const ProgramRun idle = RunProgram({TVX_BIN_DIR "/tvx-ppro-host", "--print-params"});
+        // The same export cancelled before its first frame: the host, the plug-in, the session
+        // and the audio pass, everything but frames.
+        std::vector<std::string> idleArgs = HostArgs(c, frames, output);
+        idleArgs.insert(idleArgs.end(), {"--cancel-at-frame", "0"});
+        const ProgramRun idle = RunProgram(idleArgs);
         std::error_code ignored;
         fs::remove(output, ignored);
+        fs::remove(output.string() + ".log", ignored);
         if (!small.ok || (longRun != frames && !large.ok))
             return false;
         const double frameMb = double(frameBytes) / (1 << 20);
         const double mostKb = std::max(peakKb, double(large.peakKb));
         const int mostFrames = longRun != frames ? longRun : frames;
         const double growthFrames = (mostKb - double(small.peakKb)) / 1024 / frameMb;
-        std::printf("memory %-14s host peak %.1f MB at %d frames, %.1f MB at %d frames, %.1f MB at "
-                    "%d frames; idle host %.1f MB; encoder frame %.1f MB\n",
-                    c.label, double(small.peakKb) / 1024, shortRun, peakKb / 1024, frames,
-                    double(large.peakKb) / 1024, longRun, double(idle.peakKb) / 1024, frameMb);
+        std::printf("memory %-14s host peak %.1f MB at %d frames, %.1f MB at %d frames", c.label,
+                    double(small.peakKb) / 1024, shortRun, peakKb / 1024, frames);
+        if (longRun != frames)
+            std::printf(", %.1f MB at %d frames", double(large.peakKb) / 1024, longRun);
+        std::printf("; without frames %.1f MB; encoder frame %.1f MB\n", double(idle.peakKb) / 1024,
+                    frameMb);
         if (options.table) {
             tvx::bench::PrintRow(
                 "memory", Format("%s host peak, %d vs %d frames", c.label, mostFrames, shortRun),
@@ -311,11 +318,11 @@ private:
                 Format("%.1f MB at %d frames", double(small.peakKb) / 1024, shortRun),
                 Format("%+.2f frames of %.1f MB", growthFrames, frameMb), "growth < 1 frame",
                 growthFrames < 1 ? "yes" : "NO");
-            if (idle.ok && idle.peakKb > 0) {
+            if (idle.peakKb > 0) {
                 const double overIdle = (mostKb - double(idle.peakKb)) / 1024 / frameMb;
-                tvx::bench::PrintRow("memory", Format("%s host peak over idle host", c.label),
+                tvx::bench::PrintRow("memory", Format("%s host peak over no frames", c.label),
                                      Format("%.1f MB", mostKb / 1024),
-                                     Format("idle %.1f MB", double(idle.peakKb) / 1024),
+                                     Format("no frames %.1f MB", double(idle.peakKb) / 1024),
                                      Format("%.1f frames of %.1f MB", overIdle, frameMb),
                                      "<= 4 frames", overIdle <= 4 ? "yes" : "NO");
             }

@@ -3,6 +3,10 @@
 // ffmpeg reading the same bytes from a file with the same options. The null muxer keeps the
 // encoder out of the way, so the figure is what the pipe costs next to reading a cached file.
 //
+// A third figure shows what ffmpeg reading a pipe can do at best here: the same frames through a
+// plain pipe, each written whole with write() as cat would, without the runner. Where the runner
+// matches it, what is left of the gap to the file is ffmpeg's own reading of a pipe.
+//
 // The same few distinct frames go round: the runner writes them again and again, the file holds
 // them once and ffmpeg loops over it (-stream_loop), so both read exactly the same bytes. Runs of
 // the two alternate, so both see the same machine; the figures are medians.
@@ -13,6 +17,8 @@
 #include "core/encoder/ListenFFmpegThread.h"
 #include "core/host/qmErrorHandler.h"
 #include "core/util/Quote.h"
+#include "platform/ChildProcess.h"
+#include "platform/CommandLine.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -77,6 +84,38 @@ double RunChild(const wxString& commandLine, const std::vector<std::vector<uint8
         std::fprintf(stderr, "child failed: %s\n", runner.GetErrorHandler().LastError().c_str());
         for (const wxString& line : runner.GetOutputLines())
             std::fputs(line.utf8_string().c_str(), stderr);
+        return -1;
+    }
+    return seconds;
+}
+
+// The same child through a plain pipe: every frame in one WriteAll, no runner.
+double RunPlainPipe(const wxString& commandLine, const std::vector<std::vector<uint8_t>>& source,
+                    int frames) {
+    tvx::ChildProcess child;
+    tvx::ChildProcess::StartStep step;
+    const tvx::bench::Stopwatch clock;
+    if (!child.Start(tvx::SplitCommandLine(commandLine.utf8_string()), step))
+        return -1;
+    std::string errors;
+    std::thread reader([&] {
+        char buffer[4096];
+        ptrdiff_t n;
+        while ((n = child.ReadError(buffer, sizeof buffer)) > 0)
+            errors.append(buffer, size_t(n));
+    });
+    bool ok = true;
+    for (int i = 0; i < frames && ok; ++i) {
+        const std::vector<uint8_t>& frame = source[size_t(i) % source.size()];
+        size_t written = 0;
+        ok = child.WriteAll(frame.data(), frame.size(), written, std::chrono::seconds(60));
+    }
+    child.CloseInput();
+    child.Wait();
+    const double seconds = clock.Seconds();
+    reader.join();
+    if (!ok || child.ExitCode() != 0) {
+        std::fprintf(stderr, "plain pipe failed: %s\n", errors.c_str());
         return -1;
     }
     return seconds;
@@ -163,16 +202,20 @@ int main(int argc, char** argv) {
         RunChild(fromFile, {}, 0);
         RunChild(throughRunner, frames, c.distinctFrames);
 
-        std::vector<double> runnerTimes, fileTimes;
+        std::vector<double> runnerTimes, fileTimes, plainTimes;
         for (int r = 0; r < options.repetitions; ++r) {
             const double viaRunner = RunChild(throughRunner, frames, c.frames);
             const double viaFile = RunChild(fromFile, {}, 0);
-            if (viaRunner < 0 || viaFile < 0) {
+            const double viaPlainPipe = RunPlainPipe(throughRunner, frames, c.frames);
+            if (viaRunner < 0 || viaFile < 0 || viaPlainPipe < 0) {
                 allRan = false;
                 break;
             }
+            std::printf("  run %d: runner %.3f s, file %.3f s, plain pipe %.3f s\n", r + 1,
+                        viaRunner, viaFile, viaPlainPipe);
             runnerTimes.push_back(viaRunner);
             fileTimes.push_back(viaFile);
+            plainTimes.push_back(viaPlainPipe);
         }
         std::filesystem::remove(file, ignored);
         if (runnerTimes.empty())
@@ -181,6 +224,7 @@ int main(int argc, char** argv) {
         const double fromFileTime = tvx::bench::Median(fileTimes);
         const double gigabytes = double(frames[0].size()) * c.frames / 1e9;
         const double ratio = fromFileTime / runner;
+        const double plain = tvx::bench::Median(plainTimes);
         std::printf("pipe %-20s %4d frames  runner %.3f s (%.2f GB/s)  file %.3f s (%.2f GB/s)  "
                     "runner/file throughput %.2f\n",
                     c.label, c.frames, runner, gigabytes / runner, fromFileTime,
@@ -191,6 +235,10 @@ int main(int argc, char** argv) {
                                  Format("file %.2f GB/s", gigabytes / fromFileTime),
                                  Format("%.2fx file throughput", ratio), ">= 0.80x",
                                  ratio >= 0.8 ? "yes" : "NO");
+            tvx::bench::PrintRow("pipe", Format("%s, %d frames", c.label, c.frames),
+                                 Format("%.2f GB/s", gigabytes / runner),
+                                 Format("plain pipe %.2f GB/s", gigabytes / plain),
+                                 Format("%.2fx plain pipe", plain / runner), "-", "-");
         }
     }
     return allRan ? 0 : 1;
