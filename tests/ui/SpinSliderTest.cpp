@@ -3,7 +3,10 @@
 #include "TestHost.h"
 #include "ui/controls/qmSpinSlider.h"
 
+#include <clocale>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 #include <wx/frame.h>
 #include <wx/uiaction.h>
 
@@ -18,6 +21,34 @@ void FileSizeText(double gigabytes, wxString& out) {
 void QualityText(int value, wxString& out) {
     out = wxString::Format("q%d", value);
 }
+
+// Switches the process's LC_NUMERIC to a locale whose decimal point is a comma, as a host does
+// that calls setlocale(LC_ALL, "") for a German user, and puts the previous one back.
+class CommaNumericLocale {
+public:
+    CommaNumericLocale() {
+        const char* current = std::setlocale(LC_NUMERIC, nullptr);
+        previous_ = current != nullptr ? current : "C";
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"}) {
+            if (std::setlocale(LC_NUMERIC, name) == nullptr)
+                continue;
+            if (std::strcmp(std::localeconv()->decimal_point, ",") == 0) {
+                active_ = true;
+                return;
+            }
+            std::setlocale(LC_NUMERIC, previous_.c_str());
+        }
+    }
+    ~CommaNumericLocale() { std::setlocale(LC_NUMERIC, previous_.c_str()); }
+    CommaNumericLocale(const CommaNumericLocale&) = delete;
+    CommaNumericLocale& operator=(const CommaNumericLocale&) = delete;
+
+    bool Active() const { return active_; }
+
+private:
+    std::string previous_;
+    bool active_ = false;
+};
 
 class SpinSliderTest : public testing::Test {
 protected:
@@ -95,6 +126,46 @@ TEST_F(SpinSliderTest, SetRealValueMovesEverythingButPostsNothing) {
     EXPECT_EQ(control->label->GetLabel(), "=700.0 MB");
     EXPECT_EQ(control->slider->GetValue(), 241);
     EXPECT_EQ(control->GetRealValue(), 0.7); // bit for bit
+}
+
+// The number in the spin box is a settings value, not prose: it reads "0.700" for every user,
+// and "." is what the user types, even where the host switched the C library to a comma locale.
+TEST_F(SpinSliderTest, RealSpinShowsPointUnderCommaLocale) {
+    CommaNumericLocale comma;
+    ASSERT_TRUE(comma.Active()) << "no locale with a comma decimal point is installed "
+                                   "(scripts/setup generates de_DE.UTF-8)";
+    qmSpinSlider* control = AddReal(12.0, 0.001, 400);
+    Settle();
+    control->SetRealValue(0.7);
+    Settle();
+    EXPECT_EQ(control->spinDouble->GetTextValue(), "0.700");
+    EXPECT_EQ(control->GetRealValue(), 0.7);
+    // Reading the value back goes through the spin box's own parse of its text.
+    EXPECT_DOUBLE_EQ(control->spinDouble->GetValue(), 0.7);
+    EXPECT_EQ(control->spinDouble->GetTextValue(), "0.700");
+}
+
+TEST_F(SpinSliderTest, RealSpinReadsTypedPointUnderCommaLocale) {
+    CommaNumericLocale comma;
+    ASSERT_TRUE(comma.Active()) << "no locale with a comma decimal point is installed "
+                                   "(scripts/setup generates de_DE.UTF-8)";
+    qmSpinSlider* control = AddReal(4.0, 0.01, 900);
+    Settle();
+    control->spinDouble->SetFocus();
+    tvxtest::Pump(50);
+    wxUIActionSimulator sim;
+    sim.Char('a', wxMOD_CONTROL);
+    sim.Text("1.250");
+    tvxtest::Pump(100);
+    EXPECT_EQ(control->spinDouble->GetTextValue(), "1.250");
+    target.entries.clear();
+    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(tvxtest::PumpUntil([&] { return !target.entries.empty(); }));
+    Settle();
+    EXPECT_EQ(control->GetRealValue(), 1.25);
+    EXPECT_DOUBLE_EQ(control->spinDouble->GetValue(), 1.25);
+    EXPECT_EQ(control->spinDouble->GetTextValue(), "1.25");
+    EXPECT_EQ(control->slider->GetValue(), control->ValueToSliderPos(1.25));
 }
 
 TEST_F(SpinSliderTest, GetRealValueRoundsToShownDecimalsAndClamps) {

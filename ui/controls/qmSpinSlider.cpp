@@ -1,6 +1,7 @@
 #include "ui/controls/qmSpinSlider.h"
 
 #include "core/host/tvxHost.h"
+#include "ui/controls/GtkSpinDecimalPoint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,6 +73,8 @@ void qmSpinSlider::CreateSpinBox(tvxHost* host, long long initial, long long min
             new wxSpinCtrlDouble(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                  style, static_cast<double>(minimum), static_cast<double>(maximum),
                                  static_cast<double>(initial), 1.0, "wxSpinCtrlDouble");
+        // A settings value reads the same for every user, whatever locale the host runs in.
+        tvx::ShowDecimalPoint(*spinDouble);
         // Measured with the most decimals it will ever show (below 0.1), so the box never
         // gets narrower than its text field needs.
         spinDouble->SetDigits(static_cast<unsigned>(tvx::DecimalsForValue(0.0, extraDecimals)));
