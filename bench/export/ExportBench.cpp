@@ -90,6 +90,41 @@ int64_t ReadPeakKb(const std::string& statusPath) {
     return -1;
 }
 
+// ffmpeg alone fed its raw frames through a plain pipe, as "cat frames | ffmpeg -i - ..." would:
+// what any exporter writing into ffmpeg's standard input can reach at best.
+ProgramRun RunPiped(const std::vector<std::string>& argv, const fs::path& rawFrames) {
+    ProgramRun run;
+    tvx::ChildProcess child;
+    tvx::ChildProcess::StartStep step;
+    const tvx::bench::Stopwatch clock;
+    if (!child.Start(argv, step)) {
+        run.errors = "cannot start " + argv[0];
+        return run;
+    }
+    std::thread reader([&] {
+        char buffer[4096];
+        ptrdiff_t n;
+        while ((n = child.ReadError(buffer, sizeof buffer)) > 0)
+            run.errors.append(buffer, size_t(n));
+    });
+    std::ifstream in(rawFrames, std::ios::binary);
+    std::vector<char> block(1 << 20);
+    bool ok = true;
+    while (ok && in) {
+        in.read(block.data(), std::streamsize(block.size()));
+        size_t written = 0;
+        if (in.gcount() > 0)
+            ok = child.WriteAll(block.data(), size_t(in.gcount()), written,
+                                std::chrono::seconds(60));
+    }
+    child.CloseInput();
+    child.Wait();
+    run.seconds = clock.Seconds();
+    reader.join();
+    run.ok = ok && child.ExitCode() == 0;
+    return run;
+}
+
 // Runs a program to its end: wall time, its own peak memory, and what it said on stderr.
 ProgramRun RunProgram(const std::vector<std::string>& argv) {
     ProgramRun run;
@@ -151,6 +186,8 @@ std::string ReportValue(const std::string& original, const fs::path& reportFile)
 
 struct Baseline {
     std::vector<std::string> argv;
+    std::vector<std::string> pipedArgv; // the same, the raw frames read from its standard input
+    fs::path rawFrames;
     std::string report; // FFREPORT for ffmpeg alone, or empty
     uint64_t frameBytes = 0;
 };
@@ -174,26 +211,31 @@ public:
 
         // Both once unmeasured: programs loaded, the kept files in the page cache.
         RunBaseline(baseline);
-        std::vector<double> exportTimes, baselineTimes, exportCpu, baselineCpu, peaks;
+        std::vector<double> exportTimes, baselineTimes, exportCpu, baselineCpu, pipedTimes, peaks;
         for (int r = 0; r < options.repetitions * c.runsPerRepetition; ++r) {
             const ProgramRun host = RunHost(c, frames, output);
             const ProgramRun alone = RunBaseline(baseline);
-            if (!host.ok || !alone.ok) {
-                std::fprintf(stderr, "%s failed:\n%s%s", c.label, host.errors.c_str(),
-                             alone.errors.c_str());
+            const ProgramRun piped = RunPipedBaseline(baseline);
+            if (!host.ok || !alone.ok || !piped.ok) {
+                std::fprintf(stderr, "%s failed:\n%s%s%s", c.label, host.errors.c_str(),
+                             alone.errors.c_str(), piped.errors.c_str());
                 return false;
             }
             exportTimes.push_back(host.seconds);
             baselineTimes.push_back(alone.seconds);
             exportCpu.push_back(host.cpuSeconds);
             baselineCpu.push_back(alone.cpuSeconds);
-            std::printf("  run %d: export %.2f s (cpu %.2f s), ffmpeg alone %.2f s (cpu %.2f s)\n",
-                        r + 1, host.seconds, host.cpuSeconds, alone.seconds, alone.cpuSeconds);
+            pipedTimes.push_back(piped.seconds);
+            std::printf("  run %d: export %.2f s (cpu %.2f s), ffmpeg alone %.2f s (cpu %.2f s), "
+                        "ffmpeg through a plain pipe %.2f s\n",
+                        r + 1, host.seconds, host.cpuSeconds, alone.seconds, alone.cpuSeconds,
+                        piped.seconds);
             peaks.push_back(double(host.peakKb));
         }
         const double ours = tvx::bench::Median(exportTimes);
         const double alone = tvx::bench::Median(baselineTimes);
         const double ratio = ours / alone;
+        const double piped = tvx::bench::Median(pipedTimes);
         const double oursCpu = tvx::bench::Median(exportCpu);
         const double aloneCpu = tvx::bench::Median(baselineCpu);
         const std::string label = Format("%s 1920x1080, %d frames, stereo", c.label, frames);
@@ -204,6 +246,9 @@ public:
                                  Format("ffmpeg alone %.2f s", alone),
                                  Format("%.3fx ffmpeg alone", ratio), Format("<= %.2fx", c.goal),
                                  ratio <= c.goal ? "yes" : "NO");
+            tvx::bench::PrintRow("export", label, Format("%.2f s", ours),
+                                 Format("ffmpeg through a pipe %.2f s", piped),
+                                 Format("%.3fx ffmpeg through a pipe", ours / piped), "-", "-");
             // Work done, all processes together: steadier than wall time on a busy machine.
             tvx::bench::PrintRow("export cpu", label, Format("%.2f s", oursCpu),
                                  Format("ffmpeg alone %.2f s", aloneCpu),
@@ -238,6 +283,14 @@ private:
         return run;
     }
 
+    ProgramRun RunPipedBaseline(const Baseline& baseline) {
+        if (!baseline.report.empty())
+            setenv("FFREPORT", baseline.report.c_str(), 1);
+        ProgramRun run = RunPiped(baseline.pipedArgv, baseline.rawFrames);
+        unsetenv("FFREPORT");
+        return run;
+    }
+
     ProgramRun RunBaseline(const Baseline& baseline) {
         if (!baseline.report.empty())
             setenv("FFREPORT", baseline.report.c_str(), 1);
@@ -268,6 +321,12 @@ private:
             args.back() = (options.folder / Format("alone-%s.mov", c.name)).string();
             baseline.argv = {TVX_FFMPEG_PATH};
             baseline.argv.insert(baseline.argv.end(), args.begin(), args.end());
+            baseline.rawFrames = captured / Format("child-%d.in0", n);
+            baseline.pipedArgv = baseline.argv;
+            for (std::string& arg : baseline.pipedArgv) {
+                if (arg == baseline.rawFrames.string())
+                    arg = "-";
+            }
             const fs::path env = captured / Format("child-%d.env", n);
             if (fs::exists(env)) {
                 baseline.report =
