@@ -69,13 +69,16 @@ public:
     int Height() const { return geometry_.height; }
     // The first plane (all of a packed format) and its row bytes.
     char* Pixels() { return plane_[0]; }
-    ppro::int32 RowBytes() const { return rowBytes_[0]; }
+    ppro::int32 RowBytes() const {
+        return reportedRowBytes_ != 0 ? reportedRowBytes_ : rowBytes_[0];
+    }
     // Planar "Yv17": plane 0 is Y, 1 is U, 2 is V.
     char* Plane(int index) { return plane_[index]; }
     ppro::uint32 PlaneRowBytes(int index) const { return ppro::uint32(rowBytes_[index]); }
 
     // Lies about the row bytes it reports (a damaged host), keeping the real layout.
-    void ReportRowBytes(ppro::int32 rowBytes) { rowBytes_[0] = rowBytes; }
+    // Drawing keeps to the real row bytes: rows laid at the reported ones would overlap.
+    void ReportRowBytes(ppro::int32 rowBytes) { reportedRowBytes_ = rowBytes; }
 
     static bool Supported(ppro::uint32 pixelFormat);
 
@@ -89,6 +92,7 @@ private:
     std::vector<char> storage_;
     char* plane_[3] = {nullptr, nullptr, nullptr};
     ppro::int32 rowBytes_[3] = {0, 0, 0};
+    ppro::int32 reportedRowBytes_ = 0; // 0: the real ones
     int bytesPerPixel_ = 4;
     bool bottomUp_ = false;
 };

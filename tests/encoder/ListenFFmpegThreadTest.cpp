@@ -149,13 +149,15 @@ TEST_F(Runner, ChildThatNeverReadsFailsTheWriteAndIsStoppedOnTeardown) {
 
 TEST_F(Runner, ChildThatNeverExitsIsKilledPastTheBound) {
     auto runner = Start("never-exit");
-    runner->exitWaitLimit = 200ms;
+    // The bound must leave a loaded machine time to start the child and let it answer the end of
+    // its input; only then is what it said part of the report.
+    runner->exitWaitLimit = 2000ms;
     EXPECT_FALSE(runner->StopListening());
     EXPECT_TRUE(runner->IsJoined());
     EXPECT_TRUE(runner->IsReaderFinished());
     EXPECT_EQ(JoinedOutput(*runner), "input ended\n");
     const std::string error = LastError(*runner);
-    EXPECT_NE(error.find("ffvantor (Video Encoding) did not end within 200 ms"), std::string::npos)
+    EXPECT_NE(error.find("ffvantor (Video Encoding) did not end within 2000 ms"), std::string::npos)
         << error;
     // The encoder's last words come with the report.
     EXPECT_NE(error.find("input ended"), std::string::npos) << error;
@@ -197,13 +199,16 @@ bool Ended(pid_t pid) {
 TEST_F(Runner, ProcessLeftBehindHoldingTheOutputIsEndedAtTheBound) {
     for (const bool destroyOnly : {false, true}) {
         auto runner = Start("orphan");
-        runner->exitWaitLimit = 300ms;
+        // Generous: the child itself must still get to exit within it on a loaded machine.
+        runner->exitWaitLimit = 2000ms;
+        // Once it has said everything, the reader waits on an output that never ends. Until then
+        // a loaded machine may still be starting the child, which the bound must not cut short.
+        const auto said = std::chrono::steady_clock::now();
+        while (LeftBehind(JoinedOutput(*runner)) < 0 &&
+               std::chrono::steady_clock::now() - said < 30s)
+            std::this_thread::sleep_for(5ms);
         const auto start = std::chrono::steady_clock::now();
         if (destroyOnly) {
-            // Once it has said everything, the reader waits on an output that never ends.
-            while (LeftBehind(JoinedOutput(*runner)) < 0 &&
-                   std::chrono::steady_clock::now() - start < 5s)
-                std::this_thread::sleep_for(5ms);
             const pid_t left = LeftBehind(JoinedOutput(*runner));
             runner.reset();
             EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);

@@ -57,7 +57,6 @@ protected:
     std::unique_ptr<TestFFmpeg> Probe(const wxString& local) {
         auto probe = std::make_unique<TestFFmpeg>(local, reporter);
         probe->defaultMediaCoreFolder = defaultFolder.Folder();
-        probe->probeWait = 500ms;
         return probe;
     }
 
@@ -84,14 +83,19 @@ TEST_P(ProbeBanner, AcceptsOnlyOurEncoderAtARecentVersion) {
     TempFolder local;
     PlaceEncoder(local.path, c.behaviour);
     auto probe = Probe(local.Folder());
+    const std::string name = c.name;
+    const bool holdsOn = name == "NeverExits" || name == "LeavesAProcessHoldingItsOutput";
+    // Only an encoder that never lets go gets a short bound; one that answers keeps the usual
+    // wait, which a loaded machine may need to start it.
+    if (holdsOn)
+        probe->probeWait = 500ms;
     setenv("PATH", "/nonexistent", 1);
     EXPECT_EQ(probe->TryEncoderLocation(local.Folder(), "Local"), c.passes);
     EXPECT_EQ(probe->lastResult, c.passes);
     const wxString path = local.Folder() + "ffvantor";
     const wxString expectedText =
         *c.resultText ? wxString::FromUTF8(c.resultText) : path + " wasn't found or doesn't work";
-    const std::string name = c.name;
-    if (name == "NeverExits" || name == "LeavesAProcessHoldingItsOutput") {
+    if (holdsOn) {
         EXPECT_TRUE(probe->resultText.StartsWith(expectedText)) << probe->resultText;
     } else {
         EXPECT_EQ(probe->resultText, expectedText);

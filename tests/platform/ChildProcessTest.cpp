@@ -114,9 +114,17 @@ TEST(ChildProcess, BoundedWaitGivesUpOnAChildThatNeverExits) {
     EXPECT_FALSE(child.Wait(200ms));
     EXPECT_GE(std::chrono::steady_clock::now() - started, 200ms);
     EXPECT_TRUE(child.Running());
+    // A loaded machine may not even have run the child yet: its line is awaited, not assumed
+    // to have come within the bound.
+    std::string said;
+    char c = 0;
+    while (said.find('\n') == std::string::npos && child.ReadError(&c, 1) == 1)
+        said += c;
+    EXPECT_EQ(said, "input ended\n");
+    EXPECT_TRUE(child.Running());
     child.KillAndReap();
     EXPECT_FALSE(child.Running());
-    EXPECT_EQ(ReadAllErrors(child), "input ended\n");
+    EXPECT_EQ(ReadAllErrors(child), "");
 }
 
 TEST(ChildProcess, ClosingOneChildsInputEndsItWhileAnotherStillRuns) {
