@@ -11,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <random>
 #include <string>
 
 namespace tvx::test {
@@ -224,10 +225,9 @@ void PrintTo(const EncoderCase& c, std::ostream* os) {
 class FrameConversionEncoder : public testing::TestWithParam<EncoderCase> {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("tvx-conversions-" +
-                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  GetParam().name);
+        folder =
+            fs::temp_directory_path() /
+            ("tvx-conversions-" + std::to_string(std::random_device{}()) + "-" + GetParam().name);
         fs::create_directories(folder);
     }
     void TearDown() override { fs::remove_all(folder); }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -42,7 +43,8 @@ TEST(DebugLogger, PrefixFields) {
 TEST(DebugLogger, ErrorLevelWritesOneLineToEachOutput) {
     LoggerSwitch restore;
     tvx::LoggerState& state = tvx::GetLoggerState();
-    const auto path = std::filesystem::temp_directory_path() / "tvx-debug-logger-test.txt";
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("tvx-debug-logger-test-" + std::to_string(std::random_device{}()) + ".txt");
     std::filesystem::remove(path);
     state.level = 4;
     state.debuggerOutput = true;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -349,7 +350,8 @@ TEST_F(Runner, BareNameIsNeverRunFromTheCurrentFolder) {
     // The probe leaves a bare "ffvantor" when it found nothing; a copy of a working program
     // sits in the current folder under that name.
     const auto saved = std::filesystem::current_path();
-    const auto folder = std::filesystem::temp_directory_path() / "tvx-runner-bare";
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("tvx-runner-bare-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(TVX_TEST_CHILD, folder / "ffvantor",
                                std::filesystem::copy_options::overwrite_existing);

@@ -3,6 +3,7 @@
 #include "core/encoder/ListenFFmpegThread.h"
 #include "core/host/qmErrorHandler.h"
 #include "core/util/Quote.h"
+#include "shared/XInputLock.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@ std::unique_ptr<ListenFFmpegThread> MuxRunner(const qmErrorHandler& handler) {
 TEST(MuxProgress, WindowLivesOnTheMainThreadAndFollowsTheMux) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "the progress window needs a display (ctest runs under Xvfb)";
+    // The window appears on the display the window tests drive with the one pointer.
+    tvxtest::XInputLock screenLock;
     wxApp::SetInstance(new wxApp);
     int argc = 1;
     char name[] = "tvx_encoder_tests";

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <random>
 
 namespace tvx::exportertest {
 namespace {
@@ -309,8 +310,7 @@ class ScopedConfigHome {
 public:
     ScopedConfigHome() {
         folder_ = std::filesystem::temp_directory_path() /
-                  ("tvx-exporter-config-" +
-                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                  ("tvx-exporter-config-" + std::to_string(std::random_device{}()) + "-" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder_);
         const char* old = std::getenv("XDG_CONFIG_HOME");

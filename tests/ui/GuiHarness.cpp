@@ -4,12 +4,10 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <random>
-#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 #include <wx/app.h>
@@ -221,25 +219,6 @@ int RunModal(wxDialog& dialog, std::function<void()> script, int timeoutSeconds)
     watchdog.Stop();
     g_dialogUnderTest = nullptr;
     return fired ? -1 : result;
-}
-
-XInputLock::XInputLock() {
-    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
-    for (char& c : display) {
-        if (c == ':' || c == '/' || c == '.')
-            c = '_';
-    }
-    const fs::path path = fs::temp_directory_path() / ("tvx-xinput" + display + ".lock");
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ >= 0)
-        ::flock(fd_, LOCK_EX);
-}
-
-XInputLock::~XInputLock() {
-    if (fd_ >= 0) {
-        ::flock(fd_, LOCK_UN);
-        ::close(fd_);
-    }
 }
 
 namespace {

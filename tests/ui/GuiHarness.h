@@ -5,6 +5,8 @@
 // watchdogs that fail a stuck modal loop, and a lock that keeps tests of parallel processes from
 // moving the one X pointer under each other.
 
+#include "shared/XInputLock.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -41,19 +43,6 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000);
 // and ends the loop after `timeoutSeconds`; a separate thread ends the process if even the event
 // loop is stuck.
 int RunModal(wxDialog& dialog, std::function<void()> script, int timeoutSeconds = 30);
-
-// Exclusive use of the screen, pointer and keyboard for this process, released by the
-// destructor: windows of parallel test processes would overlap, and there is one pointer.
-class XInputLock {
-public:
-    XInputLock();
-    ~XInputLock();
-    XInputLock(const XInputLock&) = delete;
-    XInputLock& operator=(const XInputLock&) = delete;
-
-private:
-    int fd_ = -1;
-};
 
 // Moves the real pointer to `screenPoint` over `window` and waits until the window has seen it
 // arrive (a motion or entry event), so a click that follows lands on a mapped window that knows
