@@ -14,6 +14,7 @@
 //
 //   tvx_bench_export [--repetitions N] [--quick] [--table] [--folder DIR] [--only prores|hap]
 
+#include "bench/common/BenchOptions.h"
 #include "bench/common/BenchStats.h"
 #include "platform/ChildProcess.h"
 
@@ -394,16 +395,9 @@ private:
 
 bool ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--repetitions" && i + 1 < argc)
-            options.repetitions = std::max(1, std::atoi(argv[++i]));
-        else if (arg == "--quick")
-            options.quick = true;
-        else if (arg == "--table")
-            options.table = true;
-        else if (arg == "--folder" && i + 1 < argc)
-            options.folder = argv[++i];
-        else if (arg == "--only" && i + 1 < argc)
+        if (tvx::bench::TakeCommonOption(argc, argv, i, options))
+            continue;
+        if (std::string(argv[i]) == "--only" && i + 1 < argc)
             options.only = argv[++i];
         else
             return false;

@@ -13,6 +13,7 @@
 //
 //   tvx_bench_pipe [--repetitions N] [--quick] [--table] [--folder DIR]
 
+#include "bench/common/BenchOptions.h"
 #include "bench/common/BenchStats.h"
 #include "core/encoder/ListenFFmpegThread.h"
 #include "core/host/qmErrorHandler.h"
@@ -149,16 +150,7 @@ struct Options {
 
 bool ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--repetitions" && i + 1 < argc)
-            options.repetitions = std::max(1, std::atoi(argv[++i]));
-        else if (arg == "--quick")
-            options.quick = true;
-        else if (arg == "--table")
-            options.table = true;
-        else if (arg == "--folder" && i + 1 < argc)
-            options.folder = argv[++i];
-        else
+        if (!tvx::bench::TakeCommonOption(argc, argv, i, options))
             return false;
     }
     return true;

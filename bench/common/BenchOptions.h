@@ -1,0 +1,30 @@
+#pragma once
+
+// The command-line options every timed bench program takes, read in one place so that they
+// mean the same everywhere.
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace tvx::bench {
+
+// Takes argv[i] (and its value, moving i past it) when it is --repetitions N, --quick, --table
+// or --folder DIR; false leaves it to the program. `Options` has repetitions, quick, table and
+// folder members.
+template <typename Options> bool TakeCommonOption(int argc, char** argv, int& i, Options& options) {
+    const std::string arg = argv[i];
+    if (arg == "--repetitions" && i + 1 < argc)
+        options.repetitions = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--quick")
+        options.quick = true;
+    else if (arg == "--table")
+        options.table = true;
+    else if (arg == "--folder" && i + 1 < argc)
+        options.folder = argv[++i];
+    else
+        return false;
+    return true;
+}
+
+} // namespace tvx::bench
