@@ -4,6 +4,7 @@
 
 #include "encoder/RunProgram.h"
 #include "hosts/ppro/SyntheticSource.h"
+#include "shared/StreamFacts.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -67,8 +68,7 @@ inline test::ProgramResult RunHost(const std::vector<std::string>& args) {
     return test::RunProgram(argv, std::chrono::seconds(300));
 }
 
-// One stream as ffprobe describes it: key=value pairs.
-using StreamFacts = std::map<std::string, std::string>;
+using test::StreamFacts;
 
 inline std::vector<StreamFacts> Probe(const std::string& path, const ScratchFolder& scratch) {
     const std::string report = scratch / "probe.txt";
@@ -76,23 +76,7 @@ inline std::vector<StreamFacts> Probe(const std::string& path, const ScratchFold
                       "stream=codec_type,codec_name,profile,width,height,nb_frames,sample_rate,"
                       "channels,sample_fmt,pix_fmt,codec_tag_string:stream_tags=timecode,encoder",
                       "-of", "compact=p=0", path});
-    std::vector<StreamFacts> streams;
-    std::istringstream lines(ReadText(report));
-    std::string line;
-    while (std::getline(lines, line)) {
-        StreamFacts facts;
-        std::istringstream fields(line);
-        std::string field;
-        while (std::getline(fields, field, '|')) {
-            const auto eq = field.find('=');
-            if (eq != std::string::npos) {
-                facts[field.substr(0, eq)] = field.substr(eq + 1);
-            }
-        }
-        if (!facts.empty()) {
-            streams.push_back(facts);
-        }
-    }
+    std::vector<StreamFacts> streams = test::ParseCompactStreams(ReadText(report));
     fs::remove(report);
     return streams;
 }

@@ -3,6 +3,8 @@
 // Small helpers for driving a CompressionSession through the real encoder: a private folder per
 // test, a synthetic source, and ffprobe's view of what came out.
 
+#include "shared/StreamFacts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -82,8 +84,6 @@ inline std::string RunAndRead(const std::string& command) {
     return output;
 }
 
-using StreamFacts = std::map<std::string, std::string>;
-
 // One map per stream, keys as ffprobe names them ("codec_name", "tag:encoder", ...).
 inline std::vector<StreamFacts> ProbeStreams(const fs::path& file, bool countFrames = true) {
     const std::string command =
@@ -92,22 +92,7 @@ inline std::vector<StreamFacts> ProbeStreams(const fs::path& file, bool countFra
         "pix_fmt,r_frame_rate,nb_read_frames,nb_frames,channels,sample_rate,duration_ts,"
         "time_base:stream_tags=encoder,timecode -of compact=p=0 " +
         ShellQuoted(file.string()) + " 2>&1";
-    std::vector<StreamFacts> streams;
-    std::istringstream lines(RunAndRead(command));
-    std::string line;
-    while (std::getline(lines, line)) {
-        StreamFacts facts;
-        std::istringstream fields(line);
-        std::string field;
-        while (std::getline(fields, field, '|')) {
-            const auto equals = field.find('=');
-            if (equals != std::string::npos)
-                facts[field.substr(0, equals)] = field.substr(equals + 1);
-        }
-        if (!facts.empty())
-            streams.push_back(facts);
-    }
-    return streams;
+    return ParseCompactStreams(RunAndRead(command));
 }
 
 inline const StreamFacts* FindStream(const std::vector<StreamFacts>& streams,
