@@ -1,8 +1,8 @@
 #include "hosts/ppro/CommandLine.h"
 
+#include "hosts/ppro/OptionValues.h"
 #include "platform/ProgramFolder.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <functional>
 #include <string_view>
@@ -12,12 +12,6 @@ namespace tvx::pprohost {
 using namespace ppro;
 
 namespace {
-
-bool ParseInt(std::string_view text, int64& out) {
-    const char* end = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), end, out);
-    return !text.empty() && ec == std::errc() && p == end;
-}
 
 bool ParseInt32(std::string_view text, int32& out, int64 lo, int64 hi) {
     int64 v = 0;
@@ -192,12 +186,7 @@ const std::vector<OptionSpec>& Options() {
          }},
         {"--param", true,
          [](const std::string& v, HostOptions&, JobOptions& j) {
-             const auto eq = v.find('=');
-             if (eq == std::string::npos || eq == 0) {
-                 return false;
-             }
-             j.paramValues.emplace_back(v.substr(0, eq), v.substr(eq + 1));
-             return true;
+             return AddNameValue(v, j.paramValues);
          }},
         {"--press", true,
          [](const std::string& v, HostOptions&, JobOptions& j) {

@@ -4,10 +4,10 @@
 #include "core/util/TextConversion.h"
 #include "core/util/Utf16Buffer.h"
 #include "hosts/ppro/CommandLine.h"
+#include "hosts/ppro/OptionValues.h"
 #include "hosts/ppro/RecordFields.h"
 #include "hostsdk/premiere/PixelFormats.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -18,12 +18,6 @@ namespace tvx::pprohost {
 using namespace ppro;
 
 namespace {
-
-bool ParseInt(std::string_view text, int64& out) {
-    const char* end = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), end, out);
-    return !text.empty() && ec == std::errc() && p == end;
-}
 
 bool ParseCount(const std::string& text, int& out, int64 lo) {
     int64 v = 0;
@@ -75,15 +69,7 @@ const std::vector<ExportOptionSpec>& Specs() {
          }},
         {"--frames", true,
          [](const std::string& v, H&, J& j) { return ParseInt(v, j.frames) && j.frames >= 0; }},
-        {"--set", true,
-         [](const std::string& v, H&, J& j) {
-             const auto eq = v.find('=');
-             if (eq == std::string::npos || eq == 0) {
-                 return false;
-             }
-             j.fields.emplace_back(v.substr(0, eq), v.substr(eq + 1));
-             return true;
-         }},
+        {"--set", true, [](const std::string& v, H&, J& j) { return AddNameValue(v, j.fields); }},
         {"--params-id", true,
          [](const std::string& v, H&, J& j) {
              j.paramsId = v;
