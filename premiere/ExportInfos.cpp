@@ -6,6 +6,7 @@
 #include "core/model/DescribeCodecInfo.h"
 #include "core/model/tvxOS.h"
 #include "core/session/CompressionSession.h"
+#include "core/util/Rational.h"
 #include "premiere/ExporterInstance.h"
 #include "premiere/HostApp.h"
 #include "premiere/ParamAccess.h"
@@ -22,18 +23,6 @@ constexpr int32 kMinCustomFps = 1;
 constexpr int32 kMaxCustomFps = 999;
 constexpr float kMediaEncoderAudioShare = 0.9f;
 constexpr float kOtherHostAudioShare = 0.03f;
-
-Rational MakeRational(int64_t num, int64_t den) {
-    Rational r;
-    if (den < 0) {
-        num = -num;
-        den = -den;
-    }
-    r.numerator = num;
-    r.denominator = static_cast<uint64_t>(den);
-    NormaliseRational(r);
-    return r;
-}
 
 void SetColour(tvxHost& host, int index, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     host.palette[3 * index] = r;

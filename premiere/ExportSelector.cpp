@@ -8,6 +8,7 @@
 #include "core/model/DescribeCodecInfo.h"
 #include "core/model/tvxOS.h"
 #include "core/session/CompressionSession.h"
+#include "core/util/Rational.h"
 #include "core/util/RemoveForbiddenFileNameChars.h"
 #include "core/util/TextConversion.h"
 #include "hostsdk/premiere/PixelFormats.h"
@@ -55,18 +56,6 @@ constexpr std::array<PixelFormatRoute, 8> kPixelFormatRoutes = {{
 bool ConversionNeedsExporterBuffer(PxConvName c) {
     const int v = int(c);
     return v == 0 || v == 1 || (v >= 3 && v <= 6) || (v >= 10 && v <= 13);
-}
-
-Rational MakeRational(int64_t num, int64_t den) {
-    Rational r;
-    if (den < 0) {
-        num = -num;
-        den = -den;
-    }
-    r.numerator = num;
-    r.denominator = uint64_t(den);
-    NormaliseRational(r);
-    return r;
 }
 
 CompressionSession& SessionOf(ExporterInstance& instance) {

@@ -25,3 +25,15 @@ void NormaliseRational(Rational& value) {
     // Two's-complement conversion: -(2^63) maps back to the most negative numerator.
     value.numerator = static_cast<int64_t>(value.negative ? 0 - value.magnitude : value.magnitude);
 }
+
+Rational MakeRational(int64_t num, int64_t den) {
+    Rational r;
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    r.numerator = num;
+    r.denominator = static_cast<uint64_t>(den);
+    NormaliseRational(r);
+    return r;
+}

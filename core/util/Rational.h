@@ -14,3 +14,7 @@ struct Rational {
 // Reduces to lowest terms in place and refreshes `magnitude` and `negative`. A denominator of 0
 // keeps 0 (the numerator becomes its sign); 0/0 has no divisor and stays 0/0.
 void NormaliseRational(Rational& value);
+
+// num/den normalised, the sign of a negative denominator moved onto the numerator: how the hosts'
+// signed tick counts and rates become a Rational.
+Rational MakeRational(int64_t num, int64_t den);
