@@ -2,8 +2,8 @@
 
 #include "core/util/TextConversion.h"
 #include "core/util/Utf16Buffer.h"
+#include "hosts/ppro/OptionValues.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -15,12 +15,6 @@ namespace {
 
 constexpr PrResult kNotFound = -1002; // ours: no such parameter or group
 constexpr PrResult kDuplicate = -1003;
-
-bool ParseInt64(std::string_view text, int64& out) {
-    const auto* end = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && p == end;
-}
 
 std::string Quoted(const std::u16string& text) {
     return "\"" + Utf16ToUtf8(text) + "\"";
@@ -111,7 +105,7 @@ bool ParamStore::SetFromText(const std::string& identifier, const std::string& t
     case kParamTypeBool:
     case kParamTypeInt: {
         int64 v = 0;
-        if (!ParseInt64(text, v) || v < INT32_MIN || v > INT32_MAX) {
+        if (!ParseInt(text, v) || v < INT32_MIN || v > INT32_MAX) {
             error = identifier + " takes an integer, not " + text;
             return false;
         }
@@ -120,7 +114,7 @@ bool ParamStore::SetFromText(const std::string& identifier, const std::string& t
     }
     case kParamTypeTicksFrameRate: {
         int64 v = 0;
-        if (!ParseInt64(text, v)) {
+        if (!ParseInt(text, v)) {
             error = identifier + " takes a frame duration in ticks, not " + text;
             return false;
         }
@@ -141,8 +135,8 @@ bool ParamStore::SetFromText(const std::string& identifier, const std::string& t
         const auto slash = text.find('/');
         int64 n = 0;
         int64 d = 0;
-        if (slash == std::string::npos || !ParseInt64(text.substr(0, slash), n) ||
-            !ParseInt64(text.substr(slash + 1), d)) {
+        if (slash == std::string::npos || !ParseInt(text.substr(0, slash), n) ||
+            !ParseInt(text.substr(slash + 1), d)) {
             error = identifier + " takes a ratio N/D, not " + text;
             return false;
         }
