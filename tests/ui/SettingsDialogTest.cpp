@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <wx/stattext.h>
 
 using namespace tvxtest;
 
@@ -124,6 +125,10 @@ struct RowsCase {
     std::set<int> rows;
 };
 
+void PrintTo(const RowsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class VisibleRowsTest : public SettingsDialogFixture,
                         public testing::WithParamInterface<RowsCase> {};
 
@@ -195,6 +200,14 @@ INSTANTIATE_TEST_SUITE_P(
         RowsCase{"PremiereProRes4444", 2, 2, Choose(kCodecProRes4444), {0, 13, 15, 16, 19}},
         RowsCase{"MediaEncoderMultiRender",
                  3,
+                 2,
+                 [](MyDialog& d) {
+                     ChooseCodec(d, kCodecProRes4444);
+                     Tick(Control<wxCheckBox>(d, 1073), true);
+                 },
+                 {0, 13, 15, 16, 19, 20}},
+        RowsCase{"PremiereMultiRender",
+                 2,
                  2,
                  [](MyDialog& d) {
                      ChooseCodec(d, kCodecProRes4444);
@@ -506,12 +519,40 @@ TEST_F(SettingsDialogTest, PremiereKeepsMultiRender) {
     info->workflowRemoveDuplicateMarkers = true;
     OpenDialog(*host, *info, 0, [&](MyDialog& dialog) {
         EXPECT_TRUE(dialog.GetWindowStyleFlag() & wxSTAY_ON_TOP);
-        EXPECT_TRUE(Control<wxCheckBox>(dialog, 1073).GetValue());
+        auto& multiRender = Control<wxCheckBox>(dialog, 1073);
+        EXPECT_TRUE(multiRender.GetValue());
         EXPECT_EQ(VisibleRows(dialog), (std::set<int>{0, 13, 15, 16, 19, 20}));
+        // A real click takes the remove-duplicates row away.
+        ASSERT_TRUE(MovePointerOnto(multiRender, multiRender.GetScreenPosition() + wxPoint(8, 8)));
+        wxUIActionSimulator().MouseClick();
+        EXPECT_TRUE(PumpUntil([&] { return !multiRender.GetValue(); }));
+        EXPECT_TRUE(PumpUntil([&] { return !dialog.EncodingGrid()->Rows()[20]->visible; }));
+        EXPECT_EQ(VisibleRows(dialog), (std::set<int>{0, 13, 15, 16, 19}));
         PressOk(dialog);
     });
-    EXPECT_TRUE(info->workflowRenderMarkers);
+    EXPECT_FALSE(info->workflowRenderMarkers);
     EXPECT_TRUE(info->workflowRemoveDuplicateMarkers);
+}
+
+TEST_F(SettingsDialogTest, WideningTheDialogWidensTheBoxColumnOnly) {
+    auto host = MakeHost(kHostAfterEffects);
+    auto info = ConfirmedSettings();
+    OpenDialog(*host, *info, 1, [&](MyDialog& dialog) {
+        auto& label = Control<wxStaticText>(dialog, 1069);
+        auto& box = Control<wxCheckBox>(dialog, 1072);
+        const int labelWidth = label.GetSize().GetWidth();
+        const int columnStart = box.GetPosition().x;
+        auto* grid = dynamic_cast<wxFlexGridSizer*>(dialog.settingsPage->GetSizer());
+        ASSERT_NE(grid, nullptr);
+        const int columnWidth = grid->GetColWidths()[1];
+        dialog.SetSize(dialog.GetSize() + wxSize(300, 0));
+        EXPECT_TRUE(PumpUntil([&] { return grid->GetColWidths()[1] > columnWidth; }))
+            << grid->GetColWidths()[1];
+        EXPECT_EQ(label.GetSize().GetWidth(), labelWidth);
+        EXPECT_EQ(box.GetPosition().x, columnStart);
+        EXPECT_EQ(label.GetLabelText(), "Filename\n& Metadata");
+        PressCancel(dialog);
+    });
 }
 
 TEST_F(SettingsDialogTest, StoredWindowSizesAreKeptWithinTheScreen) {
