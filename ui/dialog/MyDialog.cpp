@@ -10,7 +10,6 @@
 #include "ui/dialog/DialogTables.h"
 #include "ui/dialog/EncodingLabels.h"
 
-#include <cmath>
 #include <wx/richtext/richtextctrl.h>
 #include <wx/webview.h>
 
