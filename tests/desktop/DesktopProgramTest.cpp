@@ -6,7 +6,6 @@
 #include "core/model/tvxOS.h"
 #include "desktop/DesktopResult.h"
 #include "shared/OutsideDriver.h"
-#include "shared/XInputLock.h"
 #include "ui/dialog/ShowCodecDialog.h"
 
 #include <cstdlib>
@@ -67,21 +66,13 @@ std::string DefaultResultLine() {
     return DesktopResultLine(EncodeParamsId(record), "H264 Q=70 S=5");
 }
 
-class DesktopProgramTest : public testing::Test {
+class DesktopProgramTest : public OutsideWindowTest {
 protected:
-    void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_FAIL() << "this test needs a display (run it under xvfb-run)";
-        configHome = MakeConfigHome(scratch);
-        // Out of the way of the dialog, which opens at the centre of the screen.
-        ASSERT_TRUE(ParkPointer(2, 2));
-    }
+    DesktopProgramTest() : OutsideWindowTest("tvx-desktop") {}
 
     std::unique_ptr<ProgramRun> Start() {
-        const fs::path outputs = scratch / ("run" + std::to_string(++runs));
-        fs::create_directories(outputs);
         auto run = std::make_unique<ProgramRun>(std::vector<std::string>{kProgram},
-                                                GuiEnvironment(configHome), outputs);
+                                                GuiEnvironment(configHome), NextRunFolder());
         EXPECT_TRUE(run->Started());
         return run;
     }
@@ -97,11 +88,6 @@ protected:
         EXPECT_TRUE(FocusWindow(window));
         return window;
     }
-
-    XInputLock screen;
-    ScratchDir scratch{"tvx-desktop"};
-    fs::path configHome;
-    int runs = 0;
 };
 
 TEST_F(DesktopProgramTest, EscapePrintsTheDefaultsAndLeavesConfigAlone) {
@@ -219,15 +205,14 @@ TEST_F(DesktopProgramTest, TheChosenSettingsGoIntoAnExportThroughTheIdentifier) 
 
     // The identifier is all an export needs to follow those settings.
     const fs::path clip = scratch / "clip.mov";
-    fs::create_directories(scratch / "export");
     ProgramRun host({std::string(TVX_BIN_DIR) + "/tvx-ppro-host", "--out", clip.string(),
                      "--params-id", result.identifier, "--width", "64", "--height", "64",
                      "--frames", "3", "--audio", "0"},
-                    {{"XDG_CONFIG_HOME", configHome.string()}}, scratch / "export");
+                    {{"XDG_CONFIG_HOME", configHome.string()}}, NextRunFolder());
     ASSERT_EQ(host.Wait(120s), 0) << host.Errors();
     ProgramRun probe({TVX_FFPROBE_PATH, "-v", "error", "-select_streams", "v:0", "-show_entries",
                       "stream=codec_name", "-of", "default=nw=1:nk=1", clip.string()},
-                     {}, scratch.Path());
+                     {}, NextRunFolder());
     ASSERT_EQ(probe.Wait(60s), 0) << probe.Errors();
     EXPECT_EQ(probe.Output(), "hevc\n");
 }

@@ -3,8 +3,8 @@
 // Every run must also leave the host's suites and memory balanced (its exit code says so).
 
 #include "core/model/tvxOS.h"
+#include "exporter/ExporterTestSupport.h"
 #include "shared/OutsideDriver.h"
-#include "shared/XInputLock.h"
 #include "ui/dialog/ShowCodecDialog.h"
 
 #include <cstdlib>
@@ -13,6 +13,7 @@
 
 namespace fs = std::filesystem;
 using namespace tvxtest;
+using namespace tvx::exportertest;
 
 namespace {
 
@@ -22,23 +23,18 @@ const std::string kHost = std::string(TVX_BIN_DIR) + "/tvx-ppro-host";
 const std::string kCancelled = "press " + kButton + " answered 29\n";
 const std::string kStored = "press " + kButton + " answered 2\n";
 
-// Settings a user confirmed earlier: ProRes 422 HQ, quality 55, speed 2, 10 bits.
-tvxOS ConfirmedRecord() {
-    tvxOS r;
-    tvxOS_SetDefaults(r);
-    r.Set(tvxOS::SlotRecordReset, 0);
-    r.Set(tvxOS::SlotContainer, 2);
-    r.Set(tvxOS::SlotCodecKind, 7);
-    r.Set(tvxOS::SlotQuality, 55);
-    r.Set(tvxOS::SlotSpeed, 2);
-    r.Set(tvxOS::SlotBitDepth, 2);
-    r.Set(tvxOS::SlotHostKind, 2);
-    StampParamsRecord(r);
-    return r;
+// Settings a user confirmed earlier (ProRes 422 HQ, quality 55, ...), as the host keeps them.
+std::string ConfirmedBytes(size_t count = tvxOS::Size) {
+    const std::vector<std::uint8_t> bytes = Bytes(CustomRecord(), count);
+    return std::string(bytes.begin(), bytes.end());
 }
 
-std::string AsBytes(const tvxOS& r, size_t count = tvxOS::Size) {
-    return std::string(reinterpret_cast<const char*>(r.data()), count);
+tvxOS RecordOf(const std::string& bytes) {
+    return RecordFrom(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+bool IsWholeStampedRecord(const std::string& bytes) {
+    return bytes.size() == tvxOS::Size && IsStamped(RecordOf(bytes));
 }
 
 // The bytes --print-record wrote: hex pairs after the answer lines ("none" when no button).
@@ -58,29 +54,9 @@ std::string PrintedRecord(const std::string& output) {
     return bytes;
 }
 
-bool IsStamped(const std::string& bytes) {
-    if (bytes.size() != tvxOS::Size)
-        return false;
-    tvxOS r;
-    std::copy(bytes.begin(), bytes.end(), r.data());
-    return r.Get(tvxOS::SlotRecordVersion) == 22 && r.Get(tvxOS::SlotRecordValid) == 1 &&
-           ParamsChecksum(r.data() + 8, 256) == r.Get(tvxOS::SlotChecksum);
-}
-
-tvxOS RecordOf(const std::string& bytes) {
-    tvxOS r;
-    std::copy_n(bytes.begin(), std::min(bytes.size(), tvxOS::Size), r.data());
-    return r;
-}
-
-class SettingsButtonTest : public testing::Test {
+class SettingsButtonTest : public OutsideWindowTest {
 protected:
-    void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_FAIL() << "this test needs a display (run it under xvfb-run)";
-        configHome = MakeConfigHome(scratch);
-        ASSERT_TRUE(ParkPointer(2, 2));
-    }
+    SettingsButtonTest() : OutsideWindowTest("tvx-button") {}
 
     // The host holding `held` as the button's data, pressing it (with `extra` options), and
     // printing what it holds afterwards.
@@ -94,9 +70,7 @@ protected:
         auto merged = GuiEnvironment(configHome);
         for (const auto& [name, value] : environment)
             merged[name] = value;
-        const fs::path outputs = scratch / ("run" + std::to_string(++runs));
-        fs::create_directories(outputs);
-        auto run = std::make_unique<ProgramRun>(argv, merged, outputs);
+        auto run = std::make_unique<ProgramRun>(argv, merged, NextRunFolder());
         EXPECT_TRUE(run->Started());
         return run;
     }
@@ -123,38 +97,34 @@ protected:
         EXPECT_EQ(run->Wait(60s), 0) << run->Errors();
         return run->Output();
     }
-
-    XInputLock screen;
-    ScratchDir scratch{"tvx-button"};
-    fs::path configHome;
-    int runs = 0;
 };
 
 TEST_F(SettingsButtonTest, EscapeAnswers29AndKeepsTheStoredBytes) {
-    const std::string held = AsBytes(ConfirmedRecord());
+    const std::string held = ConfirmedBytes();
     const std::string output = PressAndClose(held, false);
     EXPECT_NE(output.find(kCancelled), std::string::npos) << output;
     EXPECT_EQ(PrintedRecord(output), held);
 }
 
 TEST_F(SettingsButtonTest, OkStoresAStampedWholeRecordAndAnswers2) {
-    const std::string output = PressAndClose(AsBytes(ConfirmedRecord()), true);
+    const std::string output = PressAndClose(ConfirmedBytes(), true);
     EXPECT_NE(output.find(kStored), std::string::npos) << output;
     const std::string stored = PrintedRecord(output);
     ASSERT_EQ(stored.size(), tvxOS::Size);
-    EXPECT_TRUE(IsStamped(stored));
+    EXPECT_TRUE(IsWholeStampedRecord(stored));
     // Nothing was changed in the dialog: the confirmed settings come back.
     const tvxOS record = RecordOf(stored);
     EXPECT_EQ(record.Get(tvxOS::SlotCodecKind), 7u);
     EXPECT_EQ(record.Get(tvxOS::SlotQuality), 55u);
     EXPECT_EQ(record.Get(tvxOS::SlotSpeed), 2u);
+    EXPECT_EQ(record.Get(tvxOS::SlotHapChunks), 4u);
     EXPECT_EQ(record.Get(tvxOS::SlotBitDepth), 2u);
     EXPECT_EQ(record.Get(tvxOS::SlotRecordReset), 0u);
     EXPECT_NE(ReadFile(ConfigFileIn(configHome)).find("\nversion=11202\n"), std::string::npos);
 }
 
 TEST_F(SettingsButtonTest, ASecondPressWhileTheDialogIsOpenIsRefused) {
-    auto run = Press(AsBytes(ConfirmedRecord()), {"--press-while-open", kButton});
+    auto run = Press(ConfirmedBytes(), {"--press-while-open", kButton});
     const unsigned long window = Dialog(*run);
     ASSERT_NE(window, 0u);
     ASSERT_TRUE(run->WaitForOutput("press-while-open " + kButton + " answered 29\n", 30s))
@@ -167,7 +137,7 @@ TEST_F(SettingsButtonTest, ASecondPressWhileTheDialogIsOpenIsRefused) {
 }
 
 TEST_F(SettingsButtonTest, APressAfterCancelOpensTheDialogAgain) {
-    auto run = Press(AsBytes(ConfirmedRecord()), {"--press", kButton});
+    auto run = Press(ConfirmedBytes(), {"--press", kButton});
     ASSERT_NE(Dialog(*run), 0u);
     ASSERT_TRUE(PressKey("Escape"));
     // The first press is over (its toolkit shut down) before the second one opens anything.
@@ -177,7 +147,7 @@ TEST_F(SettingsButtonTest, APressAfterCancelOpensTheDialogAgain) {
     ASSERT_TRUE(ClickOk(again));
     EXPECT_EQ(run->Wait(60s), 0) << run->Errors();
     EXPECT_NE(run->Output().find(kStored), std::string::npos) << run->Output();
-    EXPECT_TRUE(IsStamped(PrintedRecord(run->Output())));
+    EXPECT_TRUE(IsWholeStampedRecord(PrintedRecord(run->Output())));
 }
 
 // Data of another size than the record's, as the host may hold it: a short record of an older
@@ -192,13 +162,14 @@ void PrintTo(const HeldCase& c, std::ostream* out) {
 }
 
 std::string ShortRecord() {
-    tvxOS r = ConfirmedRecord();
+    tvxOS r = CustomRecord();
     r.Set(tvxOS::SlotChecksum, ParamsChecksum(r.data() + 8, 88));
-    return AsBytes(r, 96);
+    const std::vector<std::uint8_t> bytes = Bytes(r, 96);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 std::string LongerData() {
-    return AsBytes(ConfirmedRecord()) + std::string(736, '\xCC');
+    return ConfirmedBytes() + std::string(736, '\xCC');
 }
 
 class HeldDataTest : public SettingsButtonTest, public testing::WithParamInterface<HeldCase> {};
@@ -213,7 +184,7 @@ TEST_P(HeldDataTest, EscapeKeepsTheBytesAndOkStoresAWholeRecord) {
     EXPECT_NE(confirmed.find(kStored), std::string::npos) << confirmed;
     const std::string stored = PrintedRecord(confirmed);
     EXPECT_EQ(stored.size(), tvxOS::Size);
-    EXPECT_TRUE(IsStamped(stored));
+    EXPECT_TRUE(IsWholeStampedRecord(stored));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HeldDataTest,
@@ -222,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, HeldDataTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsButtonTest, AHostThatRefusesTheRecordGets29) {
-    const std::string held = AsBytes(ConfirmedRecord());
+    const std::string held = ConfirmedBytes();
     auto run = Press(held, {"--refuse-record-store"});
     const unsigned long window = Dialog(*run);
     ASSERT_NE(window, 0u);
@@ -234,7 +205,7 @@ TEST_F(SettingsButtonTest, AHostThatRefusesTheRecordGets29) {
 
 TEST(SettingsButtonNoDisplayTest, Answers29AndStoresNothing) {
     ScratchDir scratch("tvx-button");
-    const std::string held = AsBytes(ConfirmedRecord());
+    const std::string held = ConfirmedBytes();
     WriteFile(scratch / "held.bin", held);
     auto environment = GuiEnvironment(MakeConfigHome(scratch));
     environment["DISPLAY"] = "";

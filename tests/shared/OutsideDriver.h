@@ -6,10 +6,14 @@
 // read back from the screen. Every child is in a process group of its own, killed and reaped
 // when its owner goes, so nothing outlives a failed test.
 
+#include "shared/XInputLock.h"
+
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <optional>
 #include <string>
@@ -137,5 +141,36 @@ bool ScrollInWindow(unsigned long window, int x, int y, int notches, bool down);
 inline constexpr Rgb kPrimaryButtonFill{24, 131, 215};
 // Clicks the settings dialog's OK button, found in a screenshot; false when it is not there.
 bool ClickOk(unsigned long window);
+
+// A test that drives a deliverable's window from outside: the display's pointer and keyboard
+// to itself (windows of parallel tests would overlap), a scratch folder with a configuration
+// folder of its own, the pointer parked where no dialog opens.
+class OutsideWindowTest : public testing::Test {
+protected:
+    explicit OutsideWindowTest(const std::string& scratchPrefix) : scratch(scratchPrefix) {}
+
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_FAIL() << "this test needs a display (run it under xvfb-run)";
+        configHome = MakeConfigHome(scratch);
+        // Dialogs open at the centre of the screen; one mapped under the pointer would take
+        // hover events at once.
+        ASSERT_TRUE(ParkPointer(2, 2));
+    }
+
+    // A fresh folder for the output of one more program run.
+    std::filesystem::path NextRunFolder() {
+        const std::filesystem::path folder = scratch / ("run" + std::to_string(++runs_));
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
+
+    XInputLock screen;
+    ScratchDir scratch;
+    std::filesystem::path configHome;
+
+private:
+    int runs_ = 0;
+};
 
 } // namespace tvxtest
