@@ -443,16 +443,21 @@ bool ScrollInWindow(unsigned long window, int x, int y, int notches, bool down) 
 }
 
 bool ClickOk(unsigned long window) {
-    const auto shot = TakeScreenshot(window);
-    if (!shot)
-        return false;
-    // The bottom bar: below the pages, in the lowest fifth of the dialog.
-    const auto button = FindFilledPatch(*shot, kPrimaryButtonFill, shot->height * 4 / 5);
-    // A patch the size of a button, not the one-pixel separator above the bar.
-    if (!button || button->width < 20 || button->height < 10)
-        return false;
-    return ClickInWindow(window, shot->originX + button->x + button->width / 2,
-                         shot->originY + button->y + button->height / 2);
+    // A window is found once it is mapped, which can be before it is painted (a slow start, a
+    // sanitizer build): look again until the button shows.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    do {
+        if (const auto shot = TakeScreenshot(window)) {
+            // The bottom bar: below the pages, in the lowest fifth of the dialog.
+            const auto button = FindFilledPatch(*shot, kPrimaryButtonFill, shot->height * 4 / 5);
+            // A patch the size of a button, not the one-pixel separator above the bar.
+            if (button && button->width >= 20 && button->height >= 10)
+                return ClickInWindow(window, shot->originX + button->x + button->width / 2,
+                                     shot->originY + button->y + button->height / 2);
+        }
+        std::this_thread::sleep_for(100ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
 }
 
 } // namespace tvxtest
