@@ -1,0 +1,10 @@
+#include "aftereffects/AeAdapterGlobals.h"
+
+AeAdapterGlobals& Globals() {
+    static AeAdapterGlobals globals;
+    return globals;
+}
+
+ae::int32 ModulePluginId(int moduleIndex) {
+    return moduleIndex == kMp4ModuleIndex ? Globals().mp4PluginId : Globals().movPluginId;
+}
