@@ -1,10 +1,17 @@
 // Renders whose point is one fact of the output: its time code, its sample aspect, the project
 // link, where the file lands, several output modules at once, sound that never came.
 
-#include "AeHostRun.h"
+#include "shared/AeHostRun.h"
 
 namespace tvx::aeexporttest {
 namespace {
+
+namespace fs = std::filesystem;
+using test::HostRun;
+using test::RunAeHost;
+using test::SamplesDelivered;
+using test::ScratchFolder;
+using test::WriteConfig;
 
 // One stream entry of ffprobe, "" when absent.
 std::string ProbeEntry(const std::string& file, const std::string& stream, const std::string& entry,
@@ -166,6 +173,17 @@ TEST_F(RenderFactsTest, AwkwardFolderAndFileNamesAreKeptExactly) {
     // The headless render engine says so on the console, and renders all the same.
     EXPECT_NE(run.errors.find("console: \nTessavox launched without GUI !\n"), std::string::npos)
         << run.errors;
+}
+
+// The defaults reset every setting, but a module's container is its own.
+TEST_F(RenderFactsTest, DefaultSettingsKeepTheModulesContainer) {
+    const HostRun mov = Render({"--out", scratch / "plain.mov", "--frames", "2"});
+    ASSERT_EQ(mov.exitCode, 0) << mov.errors;
+    const HostRun mp4 =
+        Render({"--out", scratch / "plain.mp4", "--container", "mp4", "--frames", "2"});
+    ASSERT_EQ(mp4.exitCode, 0) << mp4.errors;
+    EXPECT_EQ(scratch.Files(), (std::set<std::string>{"plain.mov", "plain.mp4"}));
+    EXPECT_EQ(ProbeEntry(scratch / "plain.mov", "v:0", "stream=codec_name", scratch), "h264");
 }
 
 TEST_F(RenderFactsTest, InteractiveRenderWritesNothingToTheConsole) {

@@ -1,12 +1,19 @@
 // Renders that must fail, or stop early, each saying why, with the host's books balanced and
 // nothing left under the output's name that the render did not finish.
 
-#include "AeHostRun.h"
+#include "shared/AeHostRun.h"
 
 #include <sys/stat.h>
 
 namespace tvx::aeexporttest {
 namespace {
+
+namespace fs = std::filesystem;
+using test::HostRun;
+using test::RunAeHost;
+using test::SamplesDelivered;
+using test::ScratchFolder;
+using test::WriteConfig;
 
 enum class Leftovers {
     Nothing, // not even an encode log: the render never started

@@ -11,10 +11,7 @@
 #include <sys/wait.h>
 #include <vector>
 
-namespace tvx::aeexporttest {
-
-namespace fs = std::filesystem;
-using test::ScratchFolder;
+namespace tvx::test {
 
 struct HostRun {
     std::optional<int> exitCode;
@@ -52,7 +49,7 @@ inline HostRun RunAeHost(const std::vector<std::string>& args, const ScratchFold
     if (status != -1 && WIFEXITED(status)) {
         run.exitCode = WEXITSTATUS(status);
     }
-    run.errors = test::ReadText(errorsPath);
+    run.errors = ReadText(errorsPath);
     fs::remove(errorsPath);
     return run;
 }
@@ -70,4 +67,4 @@ inline void WriteConfig(const ScratchFolder& scratch, const std::string& lines) 
     std::ofstream(scratch.Path() / "config/Orvalen/Tessavox/Config.ini") << lines;
 }
 
-} // namespace tvx::aeexporttest
+} // namespace tvx::test

@@ -1,0 +1,210 @@
+// The render's start and end through the real plug-in, in this process, so that the host's books
+// and this process's children can be looked at after each: a host call of StartAdding that fails
+// leaves nothing held and no encoder running, whether or not the host ends the render after.
+
+#include "AePluginTestSupport.h"
+#include "hosts/ae/RenderJob.h"
+#include "hosts/ae/WorldSource.h"
+
+#include <cstdio>
+#include <map>
+
+namespace tvx::aeplugintest {
+namespace {
+
+using aehost::RenderJobOptions;
+using aehost::RenderOutcome;
+
+RenderJobOptions SmallRender(const test::ScratchFolder& scratch) {
+    RenderJobOptions job;
+    aehost::ModuleJob module;
+    module.outputPath = scratch / "out.mov";
+    module.codecKind = 7;
+    job.modules.push_back(module);
+    job.width = 64;
+    job.height = 36;
+    job.frames = 2;
+    return job;
+}
+
+bool Failed(const RenderOutcome& outcome, const std::string& text) {
+    for (const auto& f : outcome.failures) {
+        if (f.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) {
+        out += l + "\n";
+    }
+    return out;
+}
+
+struct HostCall {
+    std::string function;
+    int nth; // among all calls of that function in the run
+};
+
+// Every host call made inside StartAdding in a clean render.
+std::vector<HostCall> StartAddingCalls(const test::ScratchFolder& scratch) {
+    AeHostOptions options = PluginOptions();
+    options.trace = true;
+    AeHost host(options);
+    std::string error;
+    EXPECT_TRUE(host.Load(error)) << error;
+    host.CallEntry();
+    std::FILE* out = std::tmpfile();
+    RenderJobOptions job = SmallRender(scratch);
+    job.modules[0].outputPath = scratch / "traced.mov";
+    const RenderOutcome outcome = aehost::RunRender(host, job, out);
+    std::fclose(out);
+    EXPECT_TRUE(outcome.callbacksSucceeded) << Join(outcome.failures);
+    std::vector<HostCall> calls;
+    std::map<std::string, int> seen;
+    bool inside = false;
+    for (const std::string& entry : host.Trace()) {
+        if (entry.rfind("> ", 0) == 0 || entry.rfind("< ", 0) == 0) {
+            inside = entry == "> StartAdding";
+            continue;
+        }
+        const int nth = ++seen[entry];
+        if (inside) {
+            calls.push_back({entry, nth});
+        }
+    }
+    return calls;
+}
+
+class StartAddingFailureTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { unsetenv("TVX_FFMPEG"); }
+    test::ScratchFolder scratch;
+};
+
+TEST_P(StartAddingFailureTest, EveryFailingHostCallLeavesNothingBehind) {
+    const bool endAfterFailure = GetParam();
+    const std::vector<HostCall> calls = StartAddingCalls(scratch);
+    ASSERT_GT(calls.size(), 20u) << "StartAdding asks the host for the paths, options and facts";
+    for (const HostCall& call : calls) {
+        SCOPED_TRACE(call.function + "@" + std::to_string(call.nth));
+        AeHostOptions options = PluginOptions();
+        options.failures.AddFailure(call.function, call.nth, ae::kErrHostFailure);
+        AeHost host(options);
+        std::string error;
+        ASSERT_TRUE(host.Load(error)) << error;
+        host.CallEntry();
+        RenderJobOptions job = SmallRender(scratch);
+        job.endAfterFailedStart = endAfterFailure;
+        std::FILE* out = std::tmpfile();
+        const RenderOutcome outcome = aehost::RunRender(host, job, out);
+        std::fclose(out);
+        EXPECT_TRUE(Failed(outcome, "StartAdding of output module 1 answered 1"))
+            << Join(outcome.failures);
+        EXPECT_EQ(outcome.framesRendered, 0);
+        EXPECT_TRUE(host.BalanceProblems().empty()) << Join(host.BalanceProblems());
+        EXPECT_TRUE(LiveChildren().empty()) << "an encoder outlived the failed start";
+        EXPECT_FALSE(fs::exists(scratch / "out.mov"));
+        EXPECT_FALSE(fs::exists(scratch / "out.mov.audio.wav"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EndAdding, StartAddingFailureTest, ::testing::Bool(),
+                         [](const auto& info) {
+                             return std::string(info.param ? "HostEndsTheRender" : "HostStops");
+                         });
+
+class RenderPathTest : public PluginTest {};
+
+// After EndAdding the module has no ExportSession: frames and sound are refused without touching
+// anything, and a second EndAdding does nothing.
+TEST_F(RenderPathTest, CallsWithoutARenderAnswerWithoutTouchingNothing) {
+    ae::OutputModuleRec& om = NewModule(2);
+    ASSERT_EQ(host->InitOutputSpec(om), ae::kErrNone);
+    ASSERT_EQ(host->EndAdding(om), ae::kErrNone); // no render: the session simply goes
+    std::vector<std::uint8_t> world(64 * 36 * 4, 0);
+    const ae::World w{0, 64, 36, 64 * 4, world.data()};
+    EXPECT_EQ(host->AddFrame(om, 0, 1, w), ae::kErrGeneric);
+    const std::int16_t samples[4] = {};
+    EXPECT_EQ(host->AddSoundChunk(om, ae::Time{0, 48000}, 2, samples), ae::kErrGeneric);
+    EXPECT_EQ(host->EndAdding(om), ae::kErrNone);
+    ExpectBalancedAfterDisposal({&om});
+}
+
+TEST_F(RenderPathTest, TwoRendersInARowOfOneModule) {
+    RenderJobOptions job = SmallRender(scratch);
+    job.audioChannels = 0;
+    // The same module renders twice: the second start finds no ExportSession and makes one.
+    ae::OutputModuleRec& om = NewModule(2);
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(aehost::BuildOptionsBytes(job.modules[0], 2, bytes, error)) << error;
+    ASSERT_TRUE(aehost::MakeOutSpecFacts(job, job.modules[0], om.spec.facts, error)) << error;
+    om.spec.options = host->Handles().NewWithBytes("stored", bytes);
+    ASSERT_EQ(host->InitOutputSpec(om), ae::kErrNone);
+    aehost::WorldSource source({64, 36, false, false, false, {}, 0});
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        om.spec.facts.outputPath = scratch / ("take" + std::to_string(pass) + ".mov");
+        EXPECT_EQ(host->SetOutputFile(om), ae::kErrUseDefault);
+        ASSERT_EQ(host->StartAdding(om), ae::kErrNone);
+        for (int f = 0; f < 2; ++f) {
+            EXPECT_EQ(host->AddFrame(om, f, 2, source.Draw(std::uint32_t(f))), ae::kErrNone);
+        }
+        EXPECT_EQ(host->EndAdding(om), ae::kErrNone);
+        EXPECT_TRUE(fs::exists(om.spec.facts.outputPath));
+    }
+    EXPECT_TRUE(LiveChildren().empty());
+    ExpectBalancedAfterDisposal({&om});
+}
+
+class OutputSpecFactsTest : public PluginTest {
+protected:
+    ae::OutputModuleRec& Module() {
+        RenderJobOptions job = SmallRender(scratch);
+        ae::OutputModuleRec& om = NewModule(2);
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        EXPECT_TRUE(aehost::BuildOptionsBytes(job.modules[0], 2, bytes, error)) << error;
+        EXPECT_TRUE(aehost::MakeOutSpecFacts(job, job.modules[0], om.spec.facts, error)) << error;
+        om.spec.options = host->Handles().NewWithBytes("stored", bytes);
+        EXPECT_EQ(host->InitOutputSpec(om), ae::kErrNone);
+        return om;
+    }
+};
+
+TEST_F(OutputSpecFactsTest, FrameRateOfZeroFailsTheStartClearly) {
+    ae::OutputModuleRec& om = Module();
+    om.spec.facts.fps = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host->StartAdding(om), ae::kErrGeneric);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("frame rate is 0"), std::string::npos) << errors;
+    EXPECT_EQ(host->EndAdding(om), ae::kErrNone);
+    EXPECT_TRUE(LiveChildren().empty());
+    EXPECT_TRUE(scratch.Files().empty());
+    ExpectBalancedAfterDisposal({&om});
+}
+
+// Times whose scale is 0 say nothing; they never divide.
+TEST_F(OutputSpecFactsTest, TimesWithoutAScaleRenderAsZero) {
+    ae::OutputModuleRec& om = Module();
+    om.spec.facts.duration = {48, 0};
+    ae::CompRec& comp = *om.spec.item->comp;
+    comp.displayStart = {100, 0};
+    comp.workAreaStart = {5, 0};
+    comp.workAreaDuration = {7, 0};
+    EXPECT_EQ(host->SetOutputFile(om), ae::kErrUseDefault);
+    ASSERT_EQ(host->StartAdding(om), ae::kErrNone);
+    aehost::WorldSource source({64, 36, false, false, false, {}, 0});
+    EXPECT_EQ(host->AddFrame(om, 0, 1, source.Draw(0)), ae::kErrNone);
+    EXPECT_EQ(host->EndAdding(om), ae::kErrNone);
+    EXPECT_TRUE(fs::exists(scratch / "out.mov"));
+    ExpectBalancedAfterDisposal({&om});
+}
+
+} // namespace
+} // namespace tvx::aeplugintest
