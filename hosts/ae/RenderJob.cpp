@@ -173,8 +173,10 @@ RenderOutcome RunRender(AeHost& host, const RenderJobOptions& job, std::FILE* ou
             fail("GetOutputInfo answered " + std::to_string(r));
         } else {
             om.infoText = verbiage.subType;
+            std::string description = verbiage.subType;
+            std::replace(description.begin(), description.end(), '\n', ' ');
             std::fprintf(out, "output module %zu: %s, %s: %s\n", modules.size() + 1, verbiage.name,
-                         verbiage.type, verbiage.subType);
+                         verbiage.type, description.c_str());
         }
         modules.push_back(&om);
     }
