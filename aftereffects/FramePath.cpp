@@ -3,7 +3,7 @@
 // layout needs it; sound chunks go to the audio process unchanged.
 
 #include "aftereffects/Callbacks.h"
-#include "aftereffects/HostHandles.h"
+#include "aftereffects/LockedOptions.h"
 #include "aftereffects/ModuleSessions.h"
 #include "core/model/CodecTables.h"
 #include "core/session/CompressionSession.h"
@@ -81,24 +81,14 @@ ae::Err TVXAE_AddFrame(const ae::BasicData* basic, ae::OutSpec spec, ae::int32, 
     if (io == nullptr || memory == nullptr) {
         return ae::kErrMissingSuite;
     }
-    ae::MemHandle options = nullptr;
-    if (const ae::Err err = io->GetOutSpecOptionsHandle(spec, &options)) {
+    LockedOptions options(*memory);
+    if (const ae::Err err = options.Open(*io, spec)) {
         return err;
     }
-    if (options == nullptr) {
+    if (options.Handle() == nullptr) {
         return ae::kErrNone;
     }
-    ae::uint32 size = 0;
-    if (const ae::Err err = memory->GetMemHandleSize(options, &size)) {
-        return err;
-    }
-    HandleLock optionsLock(memory, options);
-    if (const ae::Err err = optionsLock.Lock()) {
-        return err;
-    }
-    ModuleSession* module = size >= module_sessions::kOptionsHandleSize
-                                ? module_sessions::Find(options, optionsLock.Bytes())
-                                : nullptr;
+    ModuleSession* module = options.Session();
     CompressionSession* render = RenderOf(module);
     if (render == nullptr || module->videoFailed) {
         return ae::kErrGeneric;
@@ -144,7 +134,7 @@ ae::Err TVXAE_AddFrame(const ae::BasicData* basic, ae::OutSpec spec, ae::int32, 
         result =
             memory->UnlockMemHandle(static_cast<ae::MemHandle>(module->exportSession->frameBuffer));
     }
-    const ae::Err unlocked = optionsLock.Unlock();
+    const ae::Err unlocked = options.Unlock();
     if (result == ae::kErrNone) {
         result = unlocked;
     }
@@ -159,24 +149,14 @@ ae::Err TVXAE_AddSoundChunk(const ae::BasicData* basic, ae::OutSpec spec, const 
     if (io == nullptr || memory == nullptr) {
         return ae::kErrMissingSuite;
     }
-    ae::MemHandle options = nullptr;
-    if (const ae::Err err = io->GetOutSpecOptionsHandle(spec, &options)) {
+    LockedOptions options(*memory);
+    if (const ae::Err err = options.Open(*io, spec)) {
         return err;
     }
-    if (options == nullptr) {
+    if (options.Handle() == nullptr) {
         return ae::kErrNone;
     }
-    ae::uint32 size = 0;
-    if (const ae::Err err = memory->GetMemHandleSize(options, &size)) {
-        return err;
-    }
-    HandleLock optionsLock(memory, options);
-    if (const ae::Err err = optionsLock.Lock()) {
-        return err;
-    }
-    ModuleSession* module = size >= module_sessions::kOptionsHandleSize
-                                ? module_sessions::Find(options, optionsLock.Bytes())
-                                : nullptr;
+    ModuleSession* module = options.Session();
     CompressionSession* render = RenderOf(module);
     if (render == nullptr) {
         return ae::kErrGeneric;
@@ -187,7 +167,7 @@ ae::Err TVXAE_AddSoundChunk(const ae::BasicData* basic, ae::OutSpec spec, const 
                                     std::uint64_t(std::max(settings.audioChannels, 0)) *
                                     std::uint64_t(std::max(settings.audioBytesPerSample, 0));
     const bool written = AddAudioSamples(*render, samples, sampleCount, byteCount);
-    const ae::Err unlocked = optionsLock.Unlock();
+    const ae::Err unlocked = options.Unlock();
     return written ? unlocked : ae::kErrGeneric;
 }
 

@@ -3,7 +3,7 @@
 // ExportSession in order and handing the same options back.
 
 #include "aftereffects/Callbacks.h"
-#include "aftereffects/HostHandles.h"
+#include "aftereffects/LockedOptions.h"
 #include "aftereffects/ModuleSessions.h"
 #include "aftereffects/OptionsRecord.h"
 
@@ -15,31 +15,22 @@ ae::Err TVXAE_UserOptionsDialog(const ae::BasicData* basic, ae::OutSpec spec, co
     if (io == nullptr || memory == nullptr) {
         return ae::kErrMissingSuite;
     }
-    ae::MemHandle options = nullptr;
-    if (const ae::Err err = io->GetOutSpecOptionsHandle(spec, &options)) {
+    LockedOptions options(*memory);
+    if (const ae::Err err = options.Open(*io, spec)) {
         return err;
     }
-    if (options == nullptr) {
+    if (options.Handle() == nullptr) {
         return ae::kErrNone;
     }
-    ae::uint32 size = 0;
-    if (const ae::Err err = memory->GetMemHandleSize(options, &size)) {
-        return err;
-    }
-    HandleLock lock(memory, options);
-    if (const ae::Err err = lock.Lock()) {
-        return err;
-    }
     // After a render the handle holds no ExportSession: it gets one as InitOutputSpec makes it.
-    if (size >= module_sessions::kOptionsHandleSize &&
-        module_sessions::Find(options, lock.Bytes()) == nullptr) {
-        ModuleSession& made = module_sessions::Create(options, lock.Bytes());
-        ReadRecordIntoInfo(RecordOf(lock.Bytes()), *made.exportSession->info);
+    if (options.Size() >= module_sessions::kOptionsHandleSize && options.Session() == nullptr) {
+        ModuleSession& made = module_sessions::Create(options.Handle(), options.Bytes());
+        ReadRecordIntoInfo(RecordOf(options.Bytes()), *made.exportSession->info);
     }
-    if (const ae::Err err = lock.Unlock()) {
+    if (const ae::Err err = options.Unlock()) {
         return err;
     }
     // The host hands back the same handle: it stays where it is.
     ae::MemHandle returned = nullptr;
-    return io->SetOutSpecOptionsHandle(spec, options, &returned);
+    return io->SetOutSpecOptionsHandle(spec, options.Handle(), &returned);
 }

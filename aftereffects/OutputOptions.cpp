@@ -3,6 +3,7 @@
 
 #include "aftereffects/Callbacks.h"
 #include "aftereffects/HostHandles.h"
+#include "aftereffects/LockedOptions.h"
 #include "aftereffects/ModuleSessions.h"
 #include "aftereffects/OptionsRecord.h"
 #include "core/model/DescribeCodecInfo.h"
@@ -18,29 +19,25 @@ namespace {
 constexpr const char* kProductName = "Tessavox";
 
 // Frees the pixel buffer a render left behind (a render that never ended), then the session.
-void DeleteSessionOf(const ae::MemorySuite& memory, ae::MemHandle handle, std::uint8_t* bytes) {
-    if (ModuleSession* session = module_sessions::Find(handle, bytes)) {
+void DeleteSessionOf(const ae::MemorySuite& memory, const LockedOptions& options) {
+    if (ModuleSession* session = options.Session()) {
         if (void* buffer = std::exchange(session->exportSession->frameBuffer, nullptr)) {
             memory.FreeMemHandle(static_cast<ae::MemHandle>(buffer));
         }
-        module_sessions::Delete(*session, bytes);
-    } else {
-        module_sessions::WriteSessionPointer(bytes, nullptr);
+        module_sessions::Delete(*session, options.Bytes());
+    } else if (options.Size() >= kOptionsHandleSize) {
+        module_sessions::WriteSessionPointer(options.Bytes(), nullptr);
     }
 }
 
 // The previous options that SetOutSpecOptionsHandle hands back: the ExportSession they own goes
 // before the handle does.
 ae::Err FreePreviousOptions(const ae::MemorySuite& memory, ae::MemHandle previous) {
-    void* bytes = nullptr;
-    ae::uint32 size = 0;
-    if (memory.GetMemHandleSize(previous, &size) == ae::kErrNone && size >= kOptionsHandleSize &&
-        memory.LockMemHandle(previous, &bytes) == ae::kErrNone) {
-        if (bytes != nullptr) {
-            DeleteSessionOf(memory, previous, static_cast<std::uint8_t*>(bytes));
-        }
-        memory.UnlockMemHandle(previous);
+    LockedOptions options(memory);
+    if (options.Open(previous) == ae::kErrNone) {
+        DeleteSessionOf(memory, options);
     }
+    options.Unlock();
     return memory.FreeMemHandle(previous);
 }
 
@@ -144,31 +141,23 @@ ae::Err TVXAE_GetFlatOutputOptions(const ae::BasicData* basic, ae::OutSpec spec,
     if (flatOptions == nullptr) {
         return ae::kErrStruct;
     }
-    ae::MemHandle options = nullptr;
-    if (const ae::Err err = io->GetOutSpecOptionsHandle(spec, &options)) {
+    LockedOptions options(*memory);
+    if (const ae::Err err = options.Open(*io, spec)) {
         return err;
     }
-    if (options == nullptr) {
+    if (options.Handle() == nullptr) {
         return ae::kErrNone;
-    }
-    ae::uint32 optionsSize = 0;
-    if (const ae::Err err = memory->GetMemHandleSize(options, &optionsSize)) {
-        return err;
     }
     OwnedHandle flat(memory);
     if (const ae::Err err = memory->NewMemHandle(
             modulePluginId, "flat optionsH", kOptionsHandleSize, ae::kMemFlagClear, flat.Out())) {
         return err;
     }
-    HandleLock optionsLock(memory, options);
     if (const ae::Err err = flat.Lock()) {
         return err;
     }
-    if (const ae::Err err = optionsLock.Lock()) {
-        return err;
-    }
-    std::memcpy(flat.Bytes(), optionsLock.Bytes(),
-                std::min<std::size_t>(optionsSize, kOptionsHandleSize));
+    std::memcpy(flat.Bytes(), options.Bytes(),
+                std::min<std::size_t>(options.Size(), kOptionsHandleSize));
     // Restamped as it stands: the project keeps exactly what the user chose.
     tvxOS record = RecordOf(flat.Bytes());
     StampParamsRecord(record);
@@ -177,7 +166,7 @@ ae::Err TVXAE_GetFlatOutputOptions(const ae::BasicData* basic, ae::OutSpec spec,
     if (const ae::Err err = flat.Unlock()) {
         return err;
     }
-    if (const ae::Err err = optionsLock.Unlock()) {
+    if (const ae::Err err = options.Unlock()) {
         return err;
     }
     *flatOptions = flat.Release();
@@ -193,19 +182,12 @@ ae::Err TVXAE_DisposeOutputOptions(const ae::BasicData* basic, ae::MemHandle opt
     if (memory == nullptr) {
         return ae::kErrMissingSuite;
     }
-    ae::uint32 size = 0;
-    if (const ae::Err err = memory->GetMemHandleSize(options, &size)) {
+    LockedOptions locked(*memory);
+    if (const ae::Err err = locked.Open(options)) {
         return err;
     }
-    HandleLock lock(memory, options);
-    if (const ae::Err err = lock.Lock()) {
-        return err;
-    }
-    // Only a handle of this module's size can name an ExportSession.
-    if (size >= kOptionsHandleSize) {
-        DeleteSessionOf(*memory, options, lock.Bytes());
-    }
-    const ae::Err unlocked = lock.Unlock();
+    DeleteSessionOf(*memory, locked);
+    const ae::Err unlocked = locked.Unlock();
     const ae::Err freed = memory->FreeMemHandle(options);
     return unlocked != ae::kErrNone ? unlocked : freed;
 }
@@ -221,32 +203,22 @@ ae::Err TVXAE_GetOutputInfo(const ae::BasicData* basic, ae::OutSpec spec, ae::Ve
     if (verbiage == nullptr) {
         return ae::kErrStruct;
     }
-    ae::MemHandle options = nullptr;
-    if (const ae::Err err = io->GetOutSpecOptionsHandle(spec, &options)) {
+    LockedOptions options(*memory);
+    if (const ae::Err err = options.Open(*io, spec)) {
         return err;
     }
-    if (options == nullptr) {
+    if (options.Handle() == nullptr) {
         return ae::kErrNone;
     }
-    ae::uint32 size = 0;
-    if (const ae::Err err = memory->GetMemHandleSize(options, &size)) {
-        return err;
-    }
-    HandleLock lock(memory, options);
-    if (const ae::Err err = lock.Lock()) {
-        return err;
-    }
     CopyToHostField(*ansi, verbiage->name, sizeof verbiage->name, kProductName);
-    ModuleSession* session =
-        size >= kOptionsHandleSize ? module_sessions::Find(options, lock.Bytes()) : nullptr;
-    if (session != nullptr) {
+    if (ModuleSession* session = options.Session()) {
         wxCodecInfo& info = *session->exportSession->info;
-        ReadRecordIntoInfo(RecordOf(lock.Bytes()), info);
+        ReadRecordIntoInfo(RecordOf(options.Bytes()), info);
         DescribeCodecInfo(&info);
         CopyToHostField(*ansi, verbiage->type, sizeof verbiage->type, info.productNameText);
         CopyToHostField(*ansi, verbiage->subType, sizeof verbiage->subType, info.descriptionText);
     }
-    return lock.Unlock();
+    return options.Unlock();
 }
 
 ae::Err TVXAE_GetDepths(const ae::BasicData*, ae::OutSpec, ae::uint32* depthFlags) {

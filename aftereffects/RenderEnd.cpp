@@ -2,7 +2,7 @@
 // encode log) and the module's ExportSession goes with its host and session.
 
 #include "aftereffects/Callbacks.h"
-#include "aftereffects/HostHandles.h"
+#include "aftereffects/LockedOptions.h"
 #include "aftereffects/ModuleSessions.h"
 #include "core/session/CompressionSession.h"
 
@@ -14,20 +14,11 @@ ae::Err TVXAE_EndAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int32)
     if (io == nullptr || memory == nullptr) {
         return ae::kErrNone;
     }
-    ae::MemHandle options = nullptr;
-    if (io->GetOutSpecOptionsHandle(spec, &options) != ae::kErrNone || options == nullptr) {
+    LockedOptions options(*memory);
+    if (options.Open(*io, spec) != ae::kErrNone) {
         return ae::kErrNone;
     }
-    ae::uint32 size = 0;
-    if (memory->GetMemHandleSize(options, &size) != ae::kErrNone ||
-        size < module_sessions::kOptionsHandleSize) {
-        return ae::kErrNone;
-    }
-    HandleLock lock(memory, options);
-    if (lock.Lock() != ae::kErrNone) {
-        return ae::kErrNone;
-    }
-    ModuleSession* module = module_sessions::Find(options, lock.Bytes());
+    ModuleSession* module = options.Session();
     if (module == nullptr) {
         return ae::kErrNone;
     }
@@ -41,6 +32,6 @@ ae::Err TVXAE_EndAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int32)
         memory->FreeMemHandle(static_cast<ae::MemHandle>(buffer));
     }
     // The next render, or the options dialog, makes a new one.
-    module_sessions::Delete(*module, lock.Bytes());
+    module_sessions::Delete(*module, options.Bytes());
     return ae::kErrNone;
 }

@@ -6,6 +6,7 @@
 #include "aftereffects/Callbacks.h"
 #include "aftereffects/HostHandles.h"
 #include "aftereffects/LoadHostInfo.h"
+#include "aftereffects/LockedOptions.h"
 #include "aftereffects/ModuleSessions.h"
 #include "aftereffects/OptionsRecord.h"
 #include "core/host/ErrorBox.h"
@@ -147,18 +148,13 @@ ae::Err TVXAE_StartAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int3
         return ae::kErrGeneric;
     }
 
-    ae::MemHandle options = nullptr;
-    if (const ae::Err err = io->GetOutSpecOptionsHandle(spec, &options)) {
-        ReportStartFailure(nullptr, HostCallFailure("AEGP_GetOutSpecOptionsHandle", err));
+    LockedOptions options(*memory);
+    if (const ae::Err err = options.Open(*io, spec)) {
+        ReportStartFailure(nullptr, HostCallFailure("the output module's options", err));
         return ae::kErrGeneric;
     }
-    if (options == nullptr) {
+    if (options.Handle() == nullptr) {
         ReportStartFailure(nullptr, wxT("Launch export error : the output module has no options"));
-        return ae::kErrGeneric;
-    }
-    ae::uint32 optionsSize = 0;
-    if (const ae::Err err = memory->GetMemHandleSize(options, &optionsSize)) {
-        ReportStartFailure(nullptr, HostCallFailure("AEGP_GetMemHandleSize", err));
         return ae::kErrGeneric;
     }
     OwnedHandle renderOptions(memory);
@@ -168,11 +164,6 @@ ae::Err TVXAE_StartAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int3
         ReportStartFailure(nullptr, HostCallFailure("AEGP_NewMemHandle", err));
         return ae::kErrGeneric;
     }
-    HandleLock optionsLock(memory, options);
-    if (const ae::Err err = optionsLock.Lock()) {
-        ReportStartFailure(nullptr, HostCallFailure("AEGP_LockMemHandle", err));
-        return ae::kErrGeneric;
-    }
     if (const ae::Err err = renderOptions.Lock()) {
         ReportStartFailure(nullptr, HostCallFailure("AEGP_LockMemHandle", err));
         return ae::kErrGeneric;
@@ -180,18 +171,16 @@ ae::Err TVXAE_StartAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int3
 
     // Both handles name the same ExportSession; the options keep owning it until the new handle
     // is installed in their place.
-    std::memcpy(renderOptions.Bytes(), optionsLock.Bytes(),
-                std::min<std::size_t>(optionsSize, kOptionsHandleSize));
-    ModuleSession* found = optionsSize >= kOptionsHandleSize
-                               ? module_sessions::Find(options, optionsLock.Bytes())
-                               : nullptr;
+    std::memcpy(renderOptions.Bytes(), options.Bytes(),
+                std::min<std::size_t>(options.Size(), kOptionsHandleSize));
+    ModuleSession* found = options.Session();
     // Options too short to carry an ExportSession's address cannot keep one made here.
-    const bool orphanOnFailure = found == nullptr && optionsSize < kOptionsHandleSize;
+    const bool orphanOnFailure = found == nullptr && options.Size() < kOptionsHandleSize;
     if (found == nullptr) {
-        found = &module_sessions::Create(options, renderOptions.Bytes());
+        found = &module_sessions::Create(options.Handle(), renderOptions.Bytes());
         ReadRecordIntoInfo(RecordOf(renderOptions.Bytes()), *found->exportSession->info);
-        if (optionsSize >= kOptionsHandleSize) {
-            module_sessions::WriteSessionPointer(optionsLock.Bytes(), found->exportSession.get());
+        if (options.Size() >= kOptionsHandleSize) {
+            module_sessions::WriteSessionPointer(options.Bytes(), found->exportSession.get());
         }
     }
     ModuleSession& module = *found;
@@ -283,7 +272,7 @@ ae::Err TVXAE_StartAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int3
         err = projectPath.Free();
     }
     if (err == ae::kErrNone) {
-        err = optionsLock.Unlock();
+        err = options.Unlock();
     }
     if (err == ae::kErrNone) {
         err = renderOptions.Unlock();

@@ -170,7 +170,7 @@ ae::Err SetOutSpecOptionsHandle(ae::OutSpec spec, ae::MemHandle options, ae::Mem
         Host().AddProblem("installed options that are not a live handle");
         return kBadArgument;
     }
-    *old = Spec(spec)->options == options ? options : Spec(spec)->options;
+    *old = Spec(spec)->options;
     Spec(spec)->options = options;
     return ae::kErrNone;
 }

@@ -1,17 +1,10 @@
 // Renders whose point is one fact of the output: its time code, its sample aspect, the project
 // link, where the file lands, several output modules at once, sound that never came.
 
-#include "shared/AeHostRun.h"
+#include "AeExport.h"
 
 namespace tvx::aeexporttest {
 namespace {
-
-namespace fs = std::filesystem;
-using test::HostRun;
-using test::RunAeHost;
-using test::SamplesDelivered;
-using test::ScratchFolder;
-using test::WriteConfig;
 
 // One stream entry of ffprobe, "" when absent.
 std::string ProbeEntry(const std::string& file, const std::string& stream, const std::string& entry,
@@ -91,6 +84,16 @@ TEST_F(RenderFactsTest, NonSquarePixelsCarryTheirSampleAspect) {
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(ProbeEntry(scratch / "par.mov", "v:0", "stream=sample_aspect_ratio", scratch),
               "10:11");
+}
+
+TEST_F(RenderFactsTest, InterlacedOutputKeepsItsFieldOrder) {
+    for (const auto& [field, order] : {std::pair{"upper", "tt"}, std::pair{"lower", "bb"}}) {
+        const std::string file = scratch / (std::string(field) + ".mov");
+        const HostRun run =
+            Render({"--out", file, "--codec", "1", "--field", field, "--frames", "4"});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        EXPECT_EQ(ProbeEntry(file, "v:0", "stream=field_order", scratch), order) << field;
+    }
 }
 
 TEST_F(RenderFactsTest, TwoOutputModulesOfOneItemRenderTogether) {

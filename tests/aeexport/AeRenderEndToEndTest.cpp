@@ -1,21 +1,14 @@
 // The main job end to end: tvx-ae-host renders a synthetic comp through the output module and the
 // real encoder; ffprobe and ffmpeg read the file back.
 
+#include "AeExport.h"
 #include "hosts/ae/WorldSource.h"
-#include "shared/AeHostRun.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace tvx::aeexporttest {
 namespace {
-
-namespace fs = std::filesystem;
-using test::HostRun;
-using test::RunAeHost;
-using test::SamplesDelivered;
-using test::ScratchFolder;
-using test::WriteConfig;
 
 using test::DecodeFrame;
 using test::Probe;

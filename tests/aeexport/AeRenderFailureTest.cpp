@@ -1,19 +1,11 @@
 // Renders that must fail, or stop early, each saying why, with the host's books balanced and
 // nothing left under the output's name that the render did not finish.
 
-#include "shared/AeHostRun.h"
-
-#include <sys/stat.h>
+#include "AeExport.h"
+#include "shared/DyingEncoder.h"
 
 namespace tvx::aeexporttest {
 namespace {
-
-namespace fs = std::filesystem;
-using test::HostRun;
-using test::RunAeHost;
-using test::SamplesDelivered;
-using test::ScratchFolder;
-using test::WriteConfig;
 
 enum class Leftovers {
     Nothing, // not even an encode log: the render never started
@@ -34,24 +26,10 @@ protected:
     ScratchFolder scratch;
 };
 
-// An ffmpeg that takes the first frames and then dies, as a crashing encoder would.
-std::string WriteDyingEncoder(const ScratchFolder& scratch) {
-    const std::string path = scratch / "dying-ffmpeg";
-    std::ofstream(path) << "#!/bin/sh\n"
-                           "case \"$*\" in *rawvideo*)\n"
-                           "  head -c 200000 >/dev/null\n"
-                           "  echo 'simulated encoder crash' >&2\n"
-                           "  exit 3;;\n"
-                           "esac\n"
-                           "exec " TVX_FFMPEG_PATH " \"$@\"\n";
-    chmod(path.c_str(), 0755);
-    return path;
-}
-
 TEST_P(RenderFailureTest, FailsClearlyAndWritesNothingUnderTheOutputName) {
     const FailureCase& c = GetParam();
     if (c.dyingEncoder) {
-        setenv("TVX_FFMPEG", WriteDyingEncoder(scratch).c_str(), 1);
+        setenv("TVX_FFMPEG", test::WriteDyingEncoder(scratch / "dying-ffmpeg").c_str(), 1);
     } else {
         unsetenv("TVX_FFMPEG");
     }

@@ -46,29 +46,22 @@ std::string Join(const std::vector<std::string>& lines) {
 
 struct HostCall {
     std::string function;
-    int nth; // among all calls of that function in the run
+    int nth; // among the calls of that function since the entry
 };
 
-// Every host call made inside StartAdding in a clean render.
-std::vector<HostCall> StartAddingCalls(const test::ScratchFolder& scratch) {
-    AeHostOptions options = PluginOptions();
-    options.trace = true;
-    AeHost host(options);
-    std::string error;
-    EXPECT_TRUE(host.Load(error)) << error;
-    host.CallEntry();
-    std::FILE* out = std::tmpfile();
-    RenderJobOptions job = SmallRender(scratch);
-    job.modules[0].outputPath = scratch / "traced.mov";
-    const RenderOutcome outcome = aehost::RunRender(host, job, out);
-    std::fclose(out);
-    EXPECT_TRUE(outcome.callbacksSucceeded) << Join(outcome.failures);
+// Every host call made inside StartAdding in a clean render (the host's trace after its entry).
+std::vector<HostCall> StartAddingCalls(const std::vector<std::string>& trace) {
     std::vector<HostCall> calls;
     std::map<std::string, int> seen;
+    bool afterEntry = false;
     bool inside = false;
-    for (const std::string& entry : host.Trace()) {
+    for (const std::string& entry : trace) {
         if (entry.rfind("> ", 0) == 0 || entry.rfind("< ", 0) == 0) {
+            afterEntry = afterEntry || entry == "< EntryPointFunc";
             inside = entry == "> StartAdding";
+            continue;
+        }
+        if (!afterEntry) {
             continue;
         }
         const int nth = ++seen[entry];
@@ -85,23 +78,32 @@ protected:
     test::ScratchFolder scratch;
 };
 
+// One host, as After Effects is one process: a clean render shows the calls, then each fails in
+// turn with the call counts started afresh.
 TEST_P(StartAddingFailureTest, EveryFailingHostCallLeavesNothingBehind) {
     const bool endAfterFailure = GetParam();
-    const std::vector<HostCall> calls = StartAddingCalls(scratch);
+    AeHostOptions options = PluginOptions();
+    options.trace = true;
+    AeHost host(options);
+    std::string error;
+    ASSERT_TRUE(host.Load(error)) << error;
+    ASSERT_EQ(host.CallEntry(), ae::kErrNone);
+    RenderJobOptions traced = SmallRender(scratch);
+    traced.modules[0].outputPath = scratch / "traced.mov";
+    std::FILE* out = std::tmpfile();
+    const RenderOutcome clean = aehost::RunRender(host, traced, out);
+    ASSERT_TRUE(clean.callbacksSucceeded) << Join(clean.failures);
+    const std::vector<HostCall> calls = StartAddingCalls(host.Trace());
     ASSERT_GT(calls.size(), 20u) << "StartAdding asks the host for the paths, options and facts";
+    host.Options().trace = false;
+
     for (const HostCall& call : calls) {
         SCOPED_TRACE(call.function + "@" + std::to_string(call.nth));
-        AeHostOptions options = PluginOptions();
-        options.failures.AddFailure(call.function, call.nth, ae::kErrHostFailure);
-        AeHost host(options);
-        std::string error;
-        ASSERT_TRUE(host.Load(error)) << error;
-        host.CallEntry();
+        host.Failures() = aehost::FailurePlan();
+        host.Failures().AddFailure(call.function, call.nth, ae::kErrHostFailure);
         RenderJobOptions job = SmallRender(scratch);
         job.endAfterFailedStart = endAfterFailure;
-        std::FILE* out = std::tmpfile();
         const RenderOutcome outcome = aehost::RunRender(host, job, out);
-        std::fclose(out);
         EXPECT_TRUE(Failed(outcome, "StartAdding of output module 1 answered 1"))
             << Join(outcome.failures);
         EXPECT_EQ(outcome.framesRendered, 0);
@@ -110,6 +112,7 @@ TEST_P(StartAddingFailureTest, EveryFailingHostCallLeavesNothingBehind) {
         EXPECT_FALSE(fs::exists(scratch / "out.mov"));
         EXPECT_FALSE(fs::exists(scratch / "out.mov.audio.wav"));
     }
+    std::fclose(out);
 }
 
 INSTANTIATE_TEST_SUITE_P(EndAdding, StartAddingFailureTest, ::testing::Bool(),
