@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 namespace tvx::aehost {
@@ -42,6 +43,26 @@ std::int64_t SamplesBefore(std::int64_t n, const RenderJobOptions& job) {
     }
     return std::int64_t(
         std::floor(double(n) * job.audioRate * double(job.fpsDen) / double(job.fpsNum)));
+}
+
+// Whether the render left a file for the output path: the module may have changed its extension
+// (an animated GIF) or added to its name (the encoding options), never its folder or stem.
+bool OutputWritten(const std::string& outputPath) {
+    const std::filesystem::path path(outputPath);
+    const std::string stem = path.stem().string();
+    std::error_code error;
+    const std::filesystem::path folder =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        const std::string extension = entry.path().extension().string();
+        if (name.rfind(stem, 0) == 0 && extension != ".log" &&
+            name.find(".audio.") == std::string::npos &&
+            name.find(".video.") == std::string::npos && entry.is_regular_file(error)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 const char* ModuleName(const std::string& container) {
@@ -284,6 +305,11 @@ RenderOutcome RunRender(AeHost& host, const RenderJobOptions& job, std::FILE* ou
         }
         if (const ae::Err r = host.EndAdding(*modules[i])) {
             fail("EndAdding answered " + std::to_string(r));
+        }
+        // After Effects hears nothing of a render that fails at its end; the user sees no file.
+        if (started[i] && outcome.callbacksSucceeded && !OutputWritten(job.modules[i].outputPath)) {
+            fail("output module " + std::to_string(i + 1) + " wrote no file for " +
+                 job.modules[i].outputPath);
         }
     }
     for (std::size_t i = 0; i < modules.size(); ++i) {

@@ -73,6 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"EncoderDiesMidRender", Args{"--audio", "2"}, true,
                     Texts{"simulated encoder crash", "AddFrame of output module 1 answered 1"},
                     Leftovers::LogOnly},
+        // The session fails at its end, which After Effects never hears of; the host sees no file.
+        FailureCase{"NoFramesWriteNoFile", Args{"--frames", "0"}, false,
+                    Texts{"its output file was not written", "wrote no file for"},
+                    Leftovers::LogOnly},
         FailureCase{"NoMemoryForThePixelBuffer", Args{"--fail", "AEGP_NewMemHandle@3"}, false,
                     Texts{"Can't initiate memory 460800", "AddFrame of output module 1 answered 1"},
                     Leftovers::LogOnly}),
