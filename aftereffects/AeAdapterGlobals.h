@@ -30,5 +30,6 @@ AeAdapterGlobals& Globals();
 constexpr int kMovModuleIndex = 2;
 constexpr int kMp4ModuleIndex = 3;
 
-// The registered plug-in id of a module index.
+// The registered plug-in id of a module index, and back.
 ae::int32 ModulePluginId(int moduleIndex);
+int ModuleIndexOf(ae::int32 modulePluginId);

@@ -229,7 +229,10 @@ ae::Err TVXAE_StartAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int3
     tvxOS record = RecordOf(renderOptions.Bytes());
     if (ParamsChecksum(record.data() + tvxOS::PayloadOffset, tvxOS::PayloadSize) !=
         record.Get(tvxOS::SlotChecksum)) {
+        // The defaults, stamped as every record this module writes; the container stays the
+        // module's own, so the ".mov" module does not render .mp4.
         tvxOS_SetDefaults(record);
+        StampModuleRecord(record, ModuleIndexOf(modulePluginId));
         StoreRecord(record, renderOptions.Bytes());
     }
 

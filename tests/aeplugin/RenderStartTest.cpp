@@ -164,6 +164,36 @@ TEST_F(RenderPathTest, TwoRendersInARowOfOneModule) {
     ExpectBalancedAfterDisposal({&om});
 }
 
+// A record damaged after it was loaded renders with the defaults, still in its module's container.
+TEST_F(RenderPathTest, DamagedRecordRendersWithTheDefaults) {
+    RenderJobOptions job = SmallRender(scratch);
+    job.audioChannels = 0;
+    ae::OutputModuleRec& om = NewModule(2);
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(aehost::BuildOptionsBytes(job.modules[0], 2, bytes, error)) << error;
+    ASSERT_TRUE(aehost::MakeOutSpecFacts(job, job.modules[0], om.spec.facts, error)) << error;
+    om.spec.options = host->Handles().NewWithBytes("stored", bytes);
+    ASSERT_EQ(host->InitOutputSpec(om), ae::kErrNone);
+    auto* record = static_cast<std::uint8_t*>(host->Handles().Lock(om.spec.options));
+    record[100] ^= 0x10;
+    host->Handles().Unlock(om.spec.options);
+
+    aehost::WorldSource source({64, 36, false, false, false, {}, 0});
+    EXPECT_EQ(host->SetOutputFile(om), ae::kErrUseDefault);
+    ASSERT_EQ(host->StartAdding(om), ae::kErrNone);
+    const tvxOS installed = RecordIn(om.spec.options);
+    EXPECT_TRUE(IsStamped(installed));
+    EXPECT_EQ(installed.Get(tvxOS::SlotCodecKind), 1u);
+    EXPECT_EQ(installed.Get(tvxOS::SlotContainer), 2u);
+    EXPECT_EQ(host->AddFrame(om, 0, 1, source.Draw(0)), ae::kErrNone);
+    EXPECT_EQ(host->EndAdding(om), ae::kErrNone);
+    const auto video = test::StreamsOfType(test::Probe(scratch / "out.mov", scratch), "video");
+    ASSERT_EQ(video.size(), 1u);
+    EXPECT_EQ(video[0].at("codec_name"), "h264");
+    ExpectBalancedAfterDisposal({&om});
+}
+
 class OutputSpecFactsTest : public PluginTest {
 protected:
     ae::OutputModuleRec& Module() {
