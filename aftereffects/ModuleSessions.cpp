@@ -80,16 +80,4 @@ void Delete(ModuleSession& session, std::uint8_t* bytes) {
     Registry().erase(&es);
 }
 
-void DeleteOwnedBy(ae::MemHandle handle, std::uint8_t* bytes) {
-    if (ModuleSession* session = Find(handle, bytes)) {
-        Delete(*session, bytes);
-    } else if (bytes != nullptr) {
-        WriteSessionPointer(bytes, nullptr);
-    }
-}
-
-std::size_t LiveCount() {
-    return Registry().size();
-}
-
 } // namespace module_sessions

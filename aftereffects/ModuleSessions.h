@@ -43,16 +43,10 @@ void Transfer(ModuleSession& session, ae::MemHandle newOwner);
 // settings and the ExportSession go. Bytes 264-271 of `bytes` (when given) become 0.
 void Delete(ModuleSession& session, std::uint8_t* bytes);
 
-// The same for whatever `handle` owns; bytes 264-271 become 0 either way.
-void DeleteOwnedBy(ae::MemHandle handle, std::uint8_t* bytes);
-
 // DeleteCompressionSession: ends and deletes the host's current CompressionSession, then the
 // render's codec settings it read.
 void DeleteCompressionSession(ModuleSession& session);
 
 void WriteSessionPointer(std::uint8_t* bytes, const ExportSession* session);
-
-// How many ExportSessions are alive (tests).
-std::size_t LiveCount();
 
 } // namespace module_sessions

@@ -407,7 +407,6 @@ std::optional<ae::Err> AeHost::OnCall(const char* function) {
 }
 
 void AeHost::WriteConsole(const std::string& text) {
-    console_.push_back(text);
     std::fprintf(stderr, "tvx-ae-host: console: %s\n", text.c_str());
 }
 

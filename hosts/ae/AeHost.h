@@ -117,7 +117,6 @@ public:
     testhost::HostLedger& Ledger() { return ledger_; }
     AeHostOptions& Options() { return options_; }
     FailurePlan& Failures() { return options_.failures; }
-    const std::vector<std::string>& Console() const { return console_; }
     const std::vector<std::string>& Trace() const { return trace_; }
     // Everything still held and every misuse seen; empty when the plug-in left nothing behind.
     std::vector<std::string> BalanceProblems() const;
@@ -155,7 +154,6 @@ private:
     ProjectModel project_;
     HandleTable handles_;
     testhost::HostLedger ledger_;
-    std::vector<std::string> console_;
     std::vector<std::string> trace_;
     std::vector<Field> fields_;
     ae::int32 nextPluginId_ = kEntryPluginId + 1;

@@ -67,9 +67,4 @@ bool FailurePlan::Refuses(const std::string& suite, ae::int32 version) const {
     return refused_.count({suite, version}) != 0;
 }
 
-int FailurePlan::Calls(const std::string& function) const {
-    auto it = calls_.find(function);
-    return it == calls_.end() ? 0 : it->second;
-}
-
 } // namespace tvx::aehost

@@ -26,7 +26,6 @@ public:
     // Counts a call of `function`; the code it must answer instead of doing its work, if any.
     std::optional<ae::Err> OnCall(const std::string& function);
     bool Refuses(const std::string& suite, ae::int32 version) const;
-    int Calls(const std::string& function) const;
 
 private:
     std::map<std::string, std::vector<std::pair<int, ae::Err>>> failures_;

@@ -38,7 +38,6 @@ ae::MemHandle HandleTable::New(const std::string& what, ae::int32 pluginId, ae::
     Lay(*rec, size, cleared);
     ae::MemHandle handle = rec.get();
     handles_[handle] = std::move(rec);
-    ++created_;
     return handle;
 }
 

@@ -45,8 +45,6 @@ public:
 
     // Checks every live handle's guard bytes; problems for the damaged ones.
     void CheckGuards();
-    std::size_t LiveCount() const { return handles_.size(); }
-    int TotalNew() const { return created_; }
 
     std::vector<std::string> Outstanding() const;
     const std::vector<std::string>& Problems() const { return problems_; }
@@ -58,7 +56,6 @@ private:
 
     std::map<ae::MemHandle, std::unique_ptr<ae::MemHandleRec>> handles_;
     std::vector<std::string> problems_;
-    int created_ = 0;
 };
 
 } // namespace tvx::aehost
