@@ -120,7 +120,26 @@ INSTANTIATE_TEST_SUITE_P(EndAdding, StartAddingFailureTest, ::testing::Bool(),
                              return std::string(info.param ? "HostEndsTheRender" : "HostStops");
                          });
 
-class RenderPathTest : public PluginTest {};
+class RenderPathTest : public PluginTest {
+protected:
+    // A ".mov" module of the small render's settings and facts, its options made; with sound
+    // or without.
+    ae::OutputModuleRec& RenderModule(bool withSound) {
+        RenderJobOptions job = SmallRender(scratch);
+        if (!withSound) {
+            job.audioChannels = 0;
+        }
+        ae::OutputModuleRec& om = NewModule(2);
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        EXPECT_TRUE(aehost::BuildOptionsBytes(job.modules[0], 2, bytes, error)) << error;
+        EXPECT_TRUE(aehost::MakeOutSpecFacts(job, job.modules[0], om.spec.facts, error)) << error;
+        om.spec.options = host->Handles().NewWithBytes("stored", bytes);
+        EXPECT_EQ(host->InitOutputSpec(om), ae::kErrNone);
+        return om;
+    }
+    aehost::WorldSource source{{64, 36, false, false, false, {}, 0}};
+};
 
 // After EndAdding the module has no ExportSession: frames and sound are refused without touching
 // anything, and a second EndAdding does nothing.
@@ -137,18 +156,9 @@ TEST_F(RenderPathTest, CallsWithoutARenderAnswerWithoutTouchingNothing) {
     ExpectBalancedAfterDisposal({&om});
 }
 
+// The same module renders twice: the second start finds no ExportSession and makes one.
 TEST_F(RenderPathTest, TwoRendersInARowOfOneModule) {
-    RenderJobOptions job = SmallRender(scratch);
-    job.audioChannels = 0;
-    // The same module renders twice: the second start finds no ExportSession and makes one.
-    ae::OutputModuleRec& om = NewModule(2);
-    std::vector<std::uint8_t> bytes;
-    std::string error;
-    ASSERT_TRUE(aehost::BuildOptionsBytes(job.modules[0], 2, bytes, error)) << error;
-    ASSERT_TRUE(aehost::MakeOutSpecFacts(job, job.modules[0], om.spec.facts, error)) << error;
-    om.spec.options = host->Handles().NewWithBytes("stored", bytes);
-    ASSERT_EQ(host->InitOutputSpec(om), ae::kErrNone);
-    aehost::WorldSource source({64, 36, false, false, false, {}, 0});
+    ae::OutputModuleRec& om = RenderModule(false);
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
         om.spec.facts.outputPath = scratch / ("take" + std::to_string(pass) + ".mov");
@@ -166,20 +176,10 @@ TEST_F(RenderPathTest, TwoRendersInARowOfOneModule) {
 
 // A record damaged after it was loaded renders with the defaults, still in its module's container.
 TEST_F(RenderPathTest, DamagedRecordRendersWithTheDefaults) {
-    RenderJobOptions job = SmallRender(scratch);
-    job.audioChannels = 0;
-    ae::OutputModuleRec& om = NewModule(2);
-    std::vector<std::uint8_t> bytes;
-    std::string error;
-    ASSERT_TRUE(aehost::BuildOptionsBytes(job.modules[0], 2, bytes, error)) << error;
-    ASSERT_TRUE(aehost::MakeOutSpecFacts(job, job.modules[0], om.spec.facts, error)) << error;
-    om.spec.options = host->Handles().NewWithBytes("stored", bytes);
-    ASSERT_EQ(host->InitOutputSpec(om), ae::kErrNone);
+    ae::OutputModuleRec& om = RenderModule(false);
     auto* record = static_cast<std::uint8_t*>(host->Handles().Lock(om.spec.options));
     record[100] ^= 0x10;
     host->Handles().Unlock(om.spec.options);
-
-    aehost::WorldSource source({64, 36, false, false, false, {}, 0});
     EXPECT_EQ(host->SetOutputFile(om), ae::kErrUseDefault);
     ASSERT_EQ(host->StartAdding(om), ae::kErrNone);
     const tvxOS installed = RecordIn(om.spec.options);
@@ -194,23 +194,8 @@ TEST_F(RenderPathTest, DamagedRecordRendersWithTheDefaults) {
     ExpectBalancedAfterDisposal({&om});
 }
 
-class OutputSpecFactsTest : public PluginTest {
-protected:
-    ae::OutputModuleRec& Module() {
-        RenderJobOptions job = SmallRender(scratch);
-        ae::OutputModuleRec& om = NewModule(2);
-        std::vector<std::uint8_t> bytes;
-        std::string error;
-        EXPECT_TRUE(aehost::BuildOptionsBytes(job.modules[0], 2, bytes, error)) << error;
-        EXPECT_TRUE(aehost::MakeOutSpecFacts(job, job.modules[0], om.spec.facts, error)) << error;
-        om.spec.options = host->Handles().NewWithBytes("stored", bytes);
-        EXPECT_EQ(host->InitOutputSpec(om), ae::kErrNone);
-        return om;
-    }
-};
-
-TEST_F(OutputSpecFactsTest, FrameRateOfZeroFailsTheStartClearly) {
-    ae::OutputModuleRec& om = Module();
+TEST_F(RenderPathTest, FrameRateOfZeroFailsTheStartClearly) {
+    ae::OutputModuleRec& om = RenderModule(true);
     om.spec.facts.fps = 0;
     testing::internal::CaptureStderr();
     EXPECT_EQ(host->StartAdding(om), ae::kErrGeneric);
@@ -223,8 +208,8 @@ TEST_F(OutputSpecFactsTest, FrameRateOfZeroFailsTheStartClearly) {
 }
 
 // Times whose scale is 0 say nothing; they never divide.
-TEST_F(OutputSpecFactsTest, TimesWithoutAScaleRenderAsZero) {
-    ae::OutputModuleRec& om = Module();
+TEST_F(RenderPathTest, TimesWithoutAScaleRenderAsZero) {
+    ae::OutputModuleRec& om = RenderModule(true);
     om.spec.facts.duration = {48, 0};
     ae::CompRec& comp = *om.spec.item->comp;
     comp.displayStart = {100, 0};
@@ -232,7 +217,6 @@ TEST_F(OutputSpecFactsTest, TimesWithoutAScaleRenderAsZero) {
     comp.workAreaDuration = {7, 0};
     EXPECT_EQ(host->SetOutputFile(om), ae::kErrUseDefault);
     ASSERT_EQ(host->StartAdding(om), ae::kErrNone);
-    aehost::WorldSource source({64, 36, false, false, false, {}, 0});
     EXPECT_EQ(host->AddFrame(om, 0, 1, source.Draw(0)), ae::kErrNone);
     EXPECT_EQ(host->EndAdding(om), ae::kErrNone);
     EXPECT_TRUE(fs::exists(scratch / "out.mov"));
