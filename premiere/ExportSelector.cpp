@@ -318,7 +318,7 @@ PrResult ExportFromStartToEnd(ExporterInstance& instance, PrTime start, PrTime e
     session.projectPath = wxT("aep");
     session.SetOutputPath(&info, outputPath);
     session.outputReady = true;
-    tvxOS_ToCodecInfo(*instance.recordCopy, info);
+    ReadStoredSettings(*instance.recordCopy, info);
 
     if (prepared != kResultNone || hostPath.empty()) {
         session.logLines.push_back(prepared != kResultNone

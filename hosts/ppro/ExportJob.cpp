@@ -200,6 +200,9 @@ bool ApplyPreset(PproHost& host, const ExportJobOptions& job, std::string& error
         }
         tvxOS record;
         std::memcpy(record.data(), bytes.data(), tvxOS::Size);
+        // Settings the user chose are confirmed, as the settings dialog's OK confirms them: the
+        // defaults are no longer in force (unless a --set says otherwise).
+        record.Set(tvxOS::SlotRecordReset, 0);
         if (job.codecKind != 0) {
             record.Set(tvxOS::SlotCodecKind, std::uint64_t(job.codecKind));
         }
@@ -253,7 +256,8 @@ std::string ExportUsageText() {
            "9 Hap, 1 H.264, 15 GIF)\n"
            "  --container mov|mp4       the Format parameter\n"
            "  --frames N                sequence length in frames (default 48)\n"
-           "  --set FIELD=VALUE         any other setting of the record (repeatable): " +
+           "  --set FIELD=VALUE         any other setting of the record, stored as given, "
+           "unchecked (repeatable): " +
            RecordFieldNames() +
            "\n"
            "  --params-id ID            the whole record as the desktop program's identifier\n"
