@@ -331,7 +331,8 @@ PrResult ExportFromStartToEnd(ExporterInstance& instance, PrTime start, PrTime e
         result = kResultExportFailed;
     }
 
-    if (result == kResultNone && info.vrMode == kVrModeAuto) {
+    // The sequence's VR facts are asked, and their notices logged, whatever the launch gave.
+    if (info.vrMode == kVrModeAuto) {
         AskVrFacts(instance, session, info);
     }
 
