@@ -109,6 +109,10 @@ const std::vector<ExportOptionSpec>& Specs() {
              h.exportOptions.reportedRowBytes = n;
              return true;
          }},
+        {"--repeat", true,
+         [](const std::string& v, H& h, J&) { return ParseCount(v, h.exportOptions.repeat, 1); }},
+        {"--refuse-frame-bounds", false,
+         [](const std::string&, H& h, J&) { return h.exportOptions.refuseFrameBounds = true; }},
         {"--null-frame", true,
          [](const std::string& v, H& h, J&) {
              return ParseCount(v, h.exportOptions.nullFrameAt, 0);
@@ -271,6 +275,8 @@ std::string ExportUsageText() {
            "yuy3, vuya, Vuya, Bgra, Yv17)\n"
            "  --deliver-size WxH        deliver frames of this size\n"
            "  --report-row-bytes N      claim these row bytes for every frame\n"
+           "  --repeat N                hand every frame over once for N frames of the range\n"
+           "  --refuse-frame-bounds     the host cannot tell a frame's size\n"
            "  --null-frame N            hand frame N over without a frame\n"
            "  --pause-at-frame N --cancel-at-frame N       the user pauses or cancels there\n"
            "  --pause-at-progress K --cancel-at-progress K  ... at the Kth progress update\n"
