@@ -437,10 +437,17 @@ PrResult ExportRenderedFrame(ExporterInstance& instance, PPixHand frame, uint32 
         encoderMayFlip = !info.encoderInput16Bit;
     }
 
-    // A frame smaller than the export would be read past its end.
+    // A frame smaller than the export would be read past its end. A host that cannot tell the
+    // frame's size is trusted to deliver the size it was asked for; the row bytes are still
+    // checked against what a row needs.
     int32 frameWidth = 0, frameHeight = 0;
-    if (ppix->GetBounds == nullptr || ppix->GetBounds(frame, &frameWidth, &frameHeight) != 0 ||
-        frameWidth < info.width || frameHeight < info.height) {
+    if (ppix->GetBounds == nullptr || ppix->GetBounds(frame, &frameWidth, &frameHeight) != 0) {
+        if (!instance.frameBoundsUnknownLogged) {
+            instance.frameBoundsUnknownLogged = true;
+            session.logLines.push_back(wxT("The host cannot tell the size of its frames: they "
+                                           "are taken to be of the export's size."));
+        }
+    } else if (frameWidth < info.width || frameHeight < info.height) {
         session.LogAndReport(wxString::Format(wxT("Render frame error : the host delivered a frame "
                                                   "of %d x %d for an export of %d x %d"),
                                               frameWidth, frameHeight, info.width, info.height));
