@@ -293,6 +293,22 @@ ptrdiff_t ChildProcess::ReadError(void* buffer, size_t size) {
     }
 }
 
+ptrdiff_t ChildProcess::ReadError(void* buffer, size_t size, std::chrono::milliseconds wait) {
+    if (!error.IsOpen()) {
+        errno = EBADF;
+        return -1;
+    }
+    pollfd source{error.Get(), POLLIN, 0};
+    const int ready = poll(&source, 1, static_cast<int>(std::max<int64_t>(wait.count(), 0)));
+    if (ready == 0 || (ready < 0 && errno == EINTR)) {
+        errno = EAGAIN;
+        return -1;
+    }
+    if (ready < 0)
+        return -1;
+    return ReadError(buffer, size);
+}
+
 bool ChildProcess::CloseError() {
     return error.Reset();
 }

@@ -77,6 +77,9 @@ public:
 
     // Reads the child's standard error: the byte count, 0 at its end, -1 with errno on failure.
     ptrdiff_t ReadError(void* buffer, size_t size);
+    // As ReadError, but waits at most `wait` for something to read: -1 with errno EAGAIN when
+    // nothing came, so that a reader can give up on an output that never ends.
+    ptrdiff_t ReadError(void* buffer, size_t size, std::chrono::milliseconds wait);
     bool CloseError();
     bool ErrorOpen() const { return error.IsOpen(); }
 

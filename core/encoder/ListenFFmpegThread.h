@@ -57,9 +57,11 @@ public:
     bool WriteToEncoder(const void* bytes, uint32_t byteCount, uint32_t& bytesWritten);
     // Closes the child's standard input, waits for the child and joins the reader. Waits as
     // long as the child works unless stopRequest is set or exitWaitLimit is given: then the
-    // wait is bounded and the child killed past it. Returns true on success, including when
-    // there was nothing to do; false when closing failed or the child did not end well
-    // (non-zero exit, killed), which is then reported through the runner's error handler.
+    // wait is bounded and the child killed past it.
+    // Once the child is gone, whatever it left behind holding its standard error gets a short
+    // grace and is then ended. Returns true on success, including when there was nothing to do;
+    // false when closing failed or the child did not end well (non-zero exit, killed),
+    // which is then reported through the runner's error handler.
     bool StopListening();
     // Closes the runner's end of the child's standard error (reader thread).
     void CloseListenHandle();
@@ -118,9 +120,10 @@ private:
     void ReportApi(const char* name, int line, int errorCode);
     // Waits for the child, bounded or not; false when the bound passed (the child still runs).
     bool WaitForChild(std::optional<std::chrono::milliseconds> bound);
-    // Joins the reader. With a deadline, whatever the child left running that still holds its
-    // standard error open is killed at the deadline; false when that had to happen.
-    bool JoinReader(std::optional<std::chrono::steady_clock::time_point> deadline);
+    // Joins the reader. Whatever the child left running that still holds its standard error open
+    // is killed at the deadline, and the reader stops waiting for an end of output that never
+    // comes; false when that had to happen.
+    bool JoinReader(std::chrono::steady_clock::time_point deadline);
     wxString OutputTail() const;
     void Teardown();
     // Main-thread side of the progress window.
@@ -139,6 +142,8 @@ private:
     std::atomic<bool> readerFinished{true};
     std::optional<int> exitCode;
     bool killedPastBound = false;
+    // Set when the reader must stop waiting for the child's output to end.
+    std::atomic<bool> abandonReading{false};
 
     mutable std::mutex outputMutex;
     std::vector<wxString> outputLines;

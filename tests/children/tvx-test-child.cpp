@@ -145,6 +145,23 @@ int main(int argc, char** argv) {
         LeaveAProcessBehind();
         return 0;
     }
+    if (mode == "escape") { // leaves a process behind in a session of its own, out of reach
+        const pid_t left = fork();
+        if (left == 0) {
+            setsid();
+            Forever();
+        }
+        Say("left=" + std::to_string(left) + "\n");
+        return 0;
+    }
+    if (mode == "family") { // says its id and its helper's, then waits for ever with it
+        const pid_t helper = fork();
+        if (helper == 0)
+            Forever();
+        Say("pid=" + std::to_string(getpid()) + " left=" + std::to_string(helper) + "\n");
+        DrainInput();
+        Forever();
+    }
     if (mode == "split-utf8") {
         Say("caf\xC3");
         Pause(200);

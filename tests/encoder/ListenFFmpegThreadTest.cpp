@@ -4,7 +4,9 @@
 #include "core/util/Quote.h"
 #include "tests/platform/DescriptorCeiling.h"
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -164,19 +166,51 @@ TEST_F(Runner, ChildThatNeverExitsIsKilledPastTheBound) {
     EXPECT_NE(error.find("input ended"), std::string::npos) << error;
 }
 
-TEST_F(Runner, DestroyingARunnerWhoseChildStillRunsEndsIt) {
-    auto runner = Start("never-exit");
-    runner.reset();
-    SUCCEED();
+// The number after `key` in a child's output ("left=<pid>"); -1 when it said none.
+pid_t SaidPid(const wxString& output, const wxString& key) {
+    const int at = output.Find(key);
+    long pid = -1;
+    if (at == wxNOT_FOUND ||
+        !output.Mid(at + key.length()).BeforeFirst('\n').BeforeFirst(' ').ToLong(&pid))
+        return -1;
+    return static_cast<pid_t>(pid);
 }
 
 // The process a child left behind, from its "left=<pid>" line; -1 when it said none.
 pid_t LeftBehind(const wxString& output) {
-    const int at = output.Find("left=");
-    long pid = -1;
-    if (at == wxNOT_FOUND || !output.Mid(at + 5).BeforeFirst('\n').ToLong(&pid))
-        return -1;
-    return static_cast<pid_t>(pid);
+    return SaidPid(output, "left=");
+}
+
+// Waits until the child has said `key`, so that a loaded machine has really started it.
+pid_t WaitForPid(const ListenFFmpegThread& runner, const wxString& key) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    pid_t pid = -1;
+    while ((pid = SaidPid(JoinedOutput(runner), key)) < 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    return pid;
+}
+
+// Nothing is left of a process (reaped, not even a zombie) nor of its process group.
+bool Gone(pid_t pid) {
+    return kill(pid, 0) != 0 && errno == ESRCH && kill(-pid, 0) != 0 && errno == ESRCH;
+}
+
+TEST_F(Runner, DestroyingARunnerWhoseChildStillRunsEndsIt) {
+    auto runner = Start("family");
+    const pid_t pid = WaitForPid(*runner, "pid=");
+    const pid_t helper = LeftBehind(JoinedOutput(*runner));
+    ASSERT_GT(pid, 0) << JoinedOutput(*runner);
+    ASSERT_GT(helper, 0);
+    ASSERT_EQ(kill(pid, 0), 0) << "still running before the runner goes";
+    runner.reset();
+    // The runner reaps its child before it goes; the helper in the child's group is killed with
+    // it (its own reaping is up to whoever adopted it).
+    EXPECT_TRUE(kill(pid, 0) != 0 && errno == ESRCH) << "the child was reaped";
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!Gone(pid) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(Gone(pid)) << "nothing left in the child's process group";
 }
 
 // Gone, or dead and waiting for whoever adopted it to reap it.
@@ -227,6 +261,36 @@ TEST_F(Runner, ProcessLeftBehindHoldingTheOutputIsEndedAtTheBound) {
         ASSERT_GT(left, 0) << JoinedOutput(*runner);
         EXPECT_TRUE(Ended(left));
     }
+}
+
+// After a normal end the child is waited for as long as it takes, but what it left behind
+// holding its output only gets a short grace: the finished render goes on, and nothing is left.
+TEST_F(Runner, ProcessLeftBehindDoesNotHoldUpANormalStop) {
+    auto runner = Start("orphan");
+    const pid_t left = WaitForPid(*runner, "left=");
+    ASSERT_GT(left, 0) << JoinedOutput(*runner);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(runner->StopListening()) << LastError(*runner);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+    EXPECT_TRUE(runner->IsJoined());
+    EXPECT_TRUE(runner->IsReaderFinished());
+    EXPECT_EQ(runner->GetExitCode(), 0);
+    EXPECT_FALSE(runner->GetErrorHandler().HasError()) << LastError(*runner);
+    EXPECT_TRUE(Ended(left));
+}
+
+// A process that even left the child's process group cannot be ended by it: the reader stops
+// waiting for the end of the output instead of hanging the stop.
+TEST_F(Runner, ProcessThatLeftTheGroupDoesNotHangTheStop) {
+    auto runner = Start("escape");
+    const pid_t left = WaitForPid(*runner, "left=");
+    ASSERT_GT(left, 0) << JoinedOutput(*runner);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(runner->StopListening()) << LastError(*runner);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+    EXPECT_TRUE(runner->IsReaderFinished());
+    // Ours to end: the test started it.
+    kill(left, SIGKILL);
 }
 
 TEST_F(Runner, CharactersSplitAcrossReadsAreDecodedWhole) {
