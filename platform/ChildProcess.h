@@ -93,6 +93,10 @@ public:
     // Kills what is left of the child's process group once the child itself is gone: processes
     // it started may outlive it and keep its standard error open.
     void KillGroup();
+    // Processor time used so far by the child and every process still in its process group
+    // (what it started to do its work); empty once the child is reaped or when the system cannot
+    // tell.
+    std::optional<std::chrono::nanoseconds> GroupCpuTime() const;
     // Exit code once reaped; 128 + signal number when a signal ended the child.
     std::optional<int> ExitCode() const;
     bool KilledBySignal() const;

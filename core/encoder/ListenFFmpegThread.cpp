@@ -40,6 +40,8 @@ constexpr std::chrono::milliseconds kLeftoverGrace{3000};
 constexpr std::chrono::milliseconds kAbandonWait{1000};
 // The reader waits for output in slices of this length, so that it can be told to give up.
 constexpr std::chrono::milliseconds kReadSlice{100};
+// How often a child that is waited for is checked for signs of work.
+constexpr std::chrono::milliseconds kActivityCheck{2000};
 // While the mux runs on the main thread, the progress window is served this often.
 constexpr std::chrono::milliseconds kPumpInterval{50};
 
@@ -301,15 +303,24 @@ bool ListenFFmpegThread::StopListening() {
     }
     inputClosed = true;
 
-    // A normal end waits as long as the encoder works: a finished render is never killed. After
-    // an error or a cancel, or where the caller set a bound, the wait is bounded.
+    // A normal end waits as long as the encoder works: a finished render is never killed, but a
+    // child that went quiet is hung. After an error or a cancel, or where the caller set a bound,
+    // the wait is bounded.
     std::optional<std::chrono::milliseconds> bound = exitWaitLimit;
     if (stopRequest.load())
         bound = bound ? std::min(*bound, kTeardownWait) : kTeardownWait;
     bool killed = false;
-    if (child && !WaitForChild(bound)) {
-        child->KillAndReap();
-        killed = true;
+    bool hung = false;
+    if (child) {
+        if (bound) {
+            if (!WaitForChild(bound)) {
+                child->KillAndReap();
+                killed = true;
+            }
+        } else if (!WaitWhileWorking()) {
+            child->KillAndReap();
+            hung = true;
+        }
     }
     // The child is gone: what is left of its output is read at once. After a normal end, processes
     // it left behind holding that output get a short grace and are then ended; the render they
@@ -320,6 +331,7 @@ bool ListenFFmpegThread::StopListening() {
         killed = true;
     if (killed)
         killedPastBound = true;
+    endedAsHung = hung;
     joined = true;
     if (child)
         exitCode = child->ExitCode();
@@ -327,6 +339,13 @@ bool ListenFFmpegThread::StopListening() {
         PumpEventsWhileWaiting();
 
     const wxString who = title.empty() ? wxString("ffvantor") : "ffvantor (" + title + ")";
+    if (hung) {
+        Report(wxString::Format("%s neither wrote anything nor used the processor for %lld s after "
+                                "its input ended: it was stopped as hung.\n",
+                                who, static_cast<long long>(quietLimit.count() / 1000)) +
+               OutputTail());
+        return false;
+    }
     if (killed) {
         Report(wxString::Format("%s did not end within %lld ms and was stopped.\n", who,
                                 static_cast<long long>(bound ? bound->count() : 0)) +
@@ -338,6 +357,29 @@ bool ListenFFmpegThread::StopListening() {
         return false;
     }
     return true;
+}
+
+std::chrono::steady_clock::time_point ListenFFmpegThread::LastOutputTime() const {
+    return std::chrono::steady_clock::time_point(
+        std::chrono::steady_clock::duration(lastOutputAt.load()));
+}
+
+bool ListenFFmpegThread::WaitWhileWorking() {
+    auto lastActivity = std::chrono::steady_clock::now();
+    std::optional<std::chrono::nanoseconds> lastCpu = child->GroupCpuTime();
+    for (;;) {
+        if (WaitForChild(std::min(kActivityCheck, quietLimit)))
+            return true;
+        const auto now = std::chrono::steady_clock::now();
+        const std::optional<std::chrono::nanoseconds> cpu = child->GroupCpuTime();
+        // Where the system cannot tell the processor time, nothing proves the child idle.
+        if (!cpu || cpu != lastCpu)
+            lastActivity = now;
+        lastCpu = cpu;
+        lastActivity = std::max(lastActivity, LastOutputTime());
+        if (now - lastActivity >= quietLimit)
+            return false;
+    }
 }
 
 wxString ListenFFmpegThread::OutputTail() const {
@@ -372,6 +414,7 @@ void ListenFFmpegThread::ListenLoop() {
         } while (n < 0 && error == EAGAIN && !abandonReading.load());
         if (n > 0) {
             bytesRead = static_cast<uint32_t>(n);
+            lastOutputAt = std::chrono::steady_clock::now().time_since_epoch().count();
             chunk = decoder.Decode(readBuffer, static_cast<size_t>(n));
         } else {
             bytesRead = 0;

@@ -162,6 +162,25 @@ int main(int argc, char** argv) {
         DrainInput();
         Forever();
     }
+    if (mode == "busy-after-input") { // busy MS milliseconds without a word, then exits 0
+        DrainInput();
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(argv[2]));
+        volatile uint64_t spin = 0;
+        while (std::chrono::steady_clock::now() < until)
+            spin = spin + 1;
+        return 0;
+    }
+    if (mode == "chatty-after-input") { // idle MS milliseconds, saying something now and then
+        DrainInput();
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(argv[2]));
+        while (std::chrono::steady_clock::now() < until) {
+            Say("frame=    1 fps=0.0\n");
+            Pause(200);
+        }
+        return 0;
+    }
     if (mode == "split-utf8") {
         Say("caf\xC3");
         Pause(200);

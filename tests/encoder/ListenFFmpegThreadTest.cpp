@@ -3,6 +3,7 @@
 #include "core/host/qmErrorHandler.h"
 #include "core/util/Quote.h"
 #include "tests/platform/DescriptorCeiling.h"
+#include "tests/shared/ProcessChecks.h"
 
 #include <cerrno>
 #include <chrono>
@@ -191,11 +192,6 @@ pid_t WaitForPid(const ListenFFmpegThread& runner, const wxString& key) {
     return pid;
 }
 
-// Nothing is left of a process (reaped, not even a zombie) nor of its process group.
-bool Gone(pid_t pid) {
-    return kill(pid, 0) != 0 && errno == ESRCH && kill(-pid, 0) != 0 && errno == ESRCH;
-}
-
 TEST_F(Runner, DestroyingARunnerWhoseChildStillRunsEndsIt) {
     auto runner = Start("family");
     const pid_t pid = WaitForPid(*runner, "pid=");
@@ -207,26 +203,11 @@ TEST_F(Runner, DestroyingARunnerWhoseChildStillRunsEndsIt) {
     // The runner reaps its child before it goes; the helper in the child's group is killed with
     // it (its own reaping is up to whoever adopted it).
     EXPECT_TRUE(kill(pid, 0) != 0 && errno == ESRCH) << "the child was reaped";
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!Gone(pid) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(Gone(pid)) << "nothing left in the child's process group";
+    EXPECT_TRUE(tvx::test::GroupEnded(pid, 5s)) << "nothing left in the child's process group";
 }
 
-// Gone, or dead and waiting for whoever adopted it to reap it.
 bool Ended(pid_t pid) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            return true;
-        const size_t close = line.rfind(')');
-        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z')
-            return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
+    return tvx::test::ProcessEnded(pid, 5s);
 }
 
 // A child that exits but leaves a process holding its standard error must not hold up a
@@ -291,6 +272,38 @@ TEST_F(Runner, ProcessThatLeftTheGroupDoesNotHangTheStop) {
     EXPECT_TRUE(runner->IsReaderFinished());
     // Ours to end: the test started it.
     kill(left, SIGKILL);
+}
+
+// A child that takes its input and then neither says anything nor works is hung: ended, and the
+// stop fails naming it.
+TEST_F(Runner, QuietChildAfterItsInputEndedIsEndedAsHung) {
+    auto runner = Start("family");
+    const pid_t pid = WaitForPid(*runner, "pid=");
+    ASSERT_GT(pid, 0);
+    runner->quietLimit = 1500ms;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(runner->StopListening());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 1500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    EXPECT_TRUE(runner->WasHung());
+    EXPECT_EQ(runner->GetExitCode(), 128 + 9);
+    const std::string error = LastError(*runner);
+    EXPECT_NE(error.find("ffvantor (Video Encoding) neither wrote anything nor used the processor"),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(tvx::test::GroupEnded(pid, 5s));
+}
+
+// A working child is waited for however long it takes, whether it says something or only works.
+TEST_F(Runner, WorkingChildIsNeverEndedAsHung) {
+    for (const char* mode : {"busy-after-input 5000", "chatty-after-input 5000"}) {
+        SCOPED_TRACE(mode);
+        auto runner = Start(mode);
+        runner->quietLimit = 2000ms;
+        EXPECT_TRUE(runner->StopListening()) << LastError(*runner);
+        EXPECT_FALSE(runner->WasHung());
+        EXPECT_EQ(runner->GetExitCode(), 0);
+    }
 }
 
 TEST_F(Runner, CharactersSplitAcrossReadsAreDecodedWhole) {
