@@ -7,6 +7,7 @@
 #include "core/session/CommandText.h"
 #include "core/util/FixOutputPath.h"
 #include "core/util/RemoveForbiddenFileNameChars.h"
+#include "platform/OutputClaim.h"
 
 #include <wx/filename.h>
 
@@ -35,6 +36,7 @@ CompressionSession::CompressionSession(void* window)
 
 CompressionSession::~CompressionSession() {
     TeardownRunners();
+    outputClaim.reset();
 }
 
 void CompressionSession::TeardownRunners() {
