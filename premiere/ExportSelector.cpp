@@ -404,12 +404,16 @@ PrResult FrameCompletionCallback(uint32, uint32, uint32 repeatCount, PPixHand fr
 }
 
 PrResult ExportRenderedFrame(ExporterInstance& instance, PPixHand frame, uint32 repeatCount) {
-    if (frame == nullptr) {
-        return kResultNoPixels;
-    }
     ExportSession& es = *instance.session;
     wxCodecInfo& info = *es.info;
     CompressionSession& session = SessionOf(instance);
+    if (frame == nullptr) {
+        // The export cannot be whole: it fails, says why, and what it wrote goes.
+        session.LogAndReport(wxString::Format(wxT("Render frame error : the host handed over a "
+                                                  "frame without pixels after %d frames"),
+                                              session.framesWritten));
+        return kResultNoPixels;
+    }
     const PPixSuite* ppix = instance.suites.ppix;
     if (ppix == nullptr) {
         session.LogAndReport(wxT("Render frame error : the host gives no frame access"));
