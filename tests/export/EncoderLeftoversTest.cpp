@@ -4,29 +4,11 @@
 #include "EndToEnd.h"
 
 #include <chrono>
-#include <sys/stat.h>
-#include <thread>
 
 namespace tvx::exporttest {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Gone, or dead and waiting for whoever adopted it to reap it.
-bool Ended(pid_t pid) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            return true;
-        const size_t close = line.rfind(')');
-        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z')
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
-}
 
 class EncoderLeftoversTest : public ::testing::Test {
 protected:
@@ -59,11 +41,10 @@ TEST_F(EncoderLeftoversTest, ProcessLeftBehindDoesNotHoldUpTheExport) {
     ASSERT_EQ(video.size(), 1u);
     EXPECT_EQ(video[0].at("nb_frames"), "5");
 
-    std::ifstream pids(leftList);
-    int count = 0;
-    for (pid_t pid = 0; pids >> pid; ++count)
-        EXPECT_TRUE(Ended(pid)) << "process " << pid << " outlived the export";
-    EXPECT_EQ(count, 2) << "one left behind by the audio encoder, one by the video encoder";
+    const std::vector<pid_t> left = ReadPids(leftList);
+    for (const pid_t pid : left)
+        EXPECT_TRUE(ProcessEnded(pid)) << "process " << pid << " outlived the export";
+    EXPECT_EQ(left.size(), 2u) << "one left behind by the audio encoder, one by the video encoder";
 }
 
 } // namespace

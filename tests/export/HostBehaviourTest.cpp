@@ -13,11 +13,6 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 180;
 
-void WriteLogOn(const ScratchFolder& scratch) {
-    fs::create_directories(scratch.Path() / "config/Orvalen/Tessavox");
-    std::ofstream(scratch.Path() / "config/Orvalen/Tessavox/Config.ini") << "writeLog=1\n";
-}
-
 std::size_t Count(const std::string& text, const std::string& part) {
     std::size_t n = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
