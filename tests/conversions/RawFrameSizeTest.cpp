@@ -132,14 +132,20 @@ INSTANTIATE_TEST_SUITE_P(EveryRawInput, RawFrameSize, ::testing::ValuesIn(kCases
 
 // A host row of an odd width that stops after the last pixel's luma and blue difference: the
 // encoder still gets the whole last pair, made from that pixel and the pair before it.
-TEST(YuyvOddWidth, CutLastPairIsCompletedFromTheLastPixel) {
-    const Plane host = MakePlane(2 * 5, 2, 0, 7);
+// The packed 4:2:2 frame `host` of `width` x `height` as the encoder receives it.
+RecordingSink WrittenYuyv(const Plane& host, int32_t width, int32_t height) {
     FrameConversionState state;
-    DescribeHostFrame(state, {5, 2, host.rowBytes, 1, host.bytes.data(), false, false, K::Yuyv8},
+    DescribeHostFrame(state,
+                      {width, height, host.rowBytes, 1, host.bytes.data(), false, false, K::Yuyv8},
                       kPremiere8);
     RecordingSink sink;
-    ASSERT_TRUE(ConvertAndWriteFrame(state, {}, sink.Sink()).written);
-    const std::vector<uint8_t> stream = sink.Stream();
+    EXPECT_TRUE(ConvertAndWriteFrame(state, {}, sink.Sink()).written);
+    return sink;
+}
+
+TEST(YuyvOddWidth, CutLastPairIsCompletedFromTheLastPixel) {
+    const Plane host = MakePlane(2 * 5, 2, 0, 7);
+    const std::vector<uint8_t> stream = WrittenYuyv(host, 5, 2).Stream();
     ASSERT_EQ(stream.size(), 2u * 12u);
     for (int64_t r = 0; r < 2; ++r) {
         const uint8_t* in = host.Row(r);
@@ -154,11 +160,7 @@ TEST(YuyvOddWidth, CutLastPairIsCompletedFromTheLastPixel) {
 // rows follow each other.
 TEST(YuyvOddWidth, WholePairsGoThroughInOneWrite) {
     const Plane host = MakePlane(4 * 3, 4, 0, 11);
-    FrameConversionState state;
-    DescribeHostFrame(state, {5, 4, host.rowBytes, 1, host.bytes.data(), false, false, K::Yuyv8},
-                      kPremiere8);
-    RecordingSink sink;
-    ASSERT_TRUE(ConvertAndWriteFrame(state, {}, sink.Sink()).written);
+    const RecordingSink sink = WrittenYuyv(host, 5, 4);
     EXPECT_EQ(sink.Sizes(), std::vector<size_t>{48});
     EXPECT_EQ(sink.Stream(), host.bytes);
 }

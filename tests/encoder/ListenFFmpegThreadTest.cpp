@@ -246,32 +246,26 @@ TEST_F(Runner, ProcessLeftBehindHoldingTheOutputIsEndedAtTheBound) {
 
 // After a normal end the child is waited for as long as it takes, but what it left behind
 // holding its output only gets a short grace: the finished render goes on, and nothing is left.
-TEST_F(Runner, ProcessLeftBehindDoesNotHoldUpANormalStop) {
-    auto runner = Start("orphan");
-    const pid_t left = WaitForPid(*runner, "left=");
-    ASSERT_GT(left, 0) << JoinedOutput(*runner);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(runner->StopListening()) << LastError(*runner);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
-    EXPECT_TRUE(runner->IsJoined());
-    EXPECT_TRUE(runner->IsReaderFinished());
-    EXPECT_EQ(runner->GetExitCode(), 0);
-    EXPECT_FALSE(runner->GetErrorHandler().HasError()) << LastError(*runner);
-    EXPECT_TRUE(Ended(left));
-}
-
-// A process that even left the child's process group cannot be ended by it: the reader stops
+// A process that even left the child's process group cannot be ended with it: the reader stops
 // waiting for the end of the output instead of hanging the stop.
-TEST_F(Runner, ProcessThatLeftTheGroupDoesNotHangTheStop) {
-    auto runner = Start("escape");
-    const pid_t left = WaitForPid(*runner, "left=");
-    ASSERT_GT(left, 0) << JoinedOutput(*runner);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(runner->StopListening()) << LastError(*runner);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
-    EXPECT_TRUE(runner->IsReaderFinished());
-    // Ours to end: the test started it.
-    kill(left, SIGKILL);
+TEST_F(Runner, ProcessLeftBehindDoesNotHoldUpANormalStop) {
+    for (const bool leftTheGroup : {false, true}) {
+        SCOPED_TRACE(leftTheGroup ? "left the group" : "in the group");
+        auto runner = Start(leftTheGroup ? "escape" : "orphan");
+        const pid_t left = WaitForPid(*runner, "left=");
+        ASSERT_GT(left, 0) << JoinedOutput(*runner);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(runner->StopListening()) << LastError(*runner);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+        EXPECT_TRUE(runner->IsJoined());
+        EXPECT_TRUE(runner->IsReaderFinished());
+        EXPECT_EQ(runner->GetExitCode(), 0);
+        EXPECT_FALSE(runner->GetErrorHandler().HasError()) << LastError(*runner);
+        if (leftTheGroup)
+            kill(left, SIGKILL); // ours to end: the test started it
+        else
+            EXPECT_TRUE(Ended(left));
+    }
 }
 
 // A child that takes its input and then neither says anything nor works is hung: ended, and the

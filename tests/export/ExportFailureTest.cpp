@@ -3,8 +3,6 @@
 
 #include "EndToEnd.h"
 
-#include <sys/stat.h>
-
 namespace tvx::exporttest {
 namespace {
 
@@ -31,31 +29,25 @@ protected:
 
 // An ffmpeg that takes the first frames and then dies, as a crashing encoder would.
 std::string WriteDyingEncoder(const ScratchFolder& scratch) {
-    const std::string path = scratch / "dying-ffmpeg";
-    std::ofstream(path) << "#!/bin/sh\n"
-                           "case \"$*\" in *rawvideo*)\n"
-                           "  head -c 200000 >/dev/null\n"
-                           "  echo 'simulated encoder crash' >&2\n"
-                           "  exit 3;;\n"
-                           "esac\n"
-                           "exec " TVX_FFMPEG_PATH " \"$@\"\n";
-    chmod(path.c_str(), 0755);
-    return path;
+    return WriteScript(scratch, "dying-ffmpeg",
+                       "case \"$*\" in *rawvideo*)\n"
+                       "  head -c 200000 >/dev/null\n"
+                       "  echo 'simulated encoder crash' >&2\n"
+                       "  exit 3;;\n"
+                       "esac\n"
+                       "exec " TVX_FFMPEG_PATH " \"$@\"\n");
 }
 
 // An ffmpeg that reads the frames, leaves the output empty and says it succeeded.
 std::string WriteEmptyOutputEncoder(const ScratchFolder& scratch) {
-    const std::string path = scratch / "empty-ffmpeg";
-    std::ofstream(path) << "#!/bin/sh\n"
-                           "case \"$*\" in *rawvideo*)\n"
-                           "  cat >/dev/null\n"
-                           "  for last; do :; done\n"
-                           "  : > \"$last\"\n"
-                           "  exit 0;;\n"
-                           "esac\n"
-                           "exec " TVX_FFMPEG_PATH " \"$@\"\n";
-    chmod(path.c_str(), 0755);
-    return path;
+    return WriteScript(scratch, "empty-ffmpeg",
+                       "case \"$*\" in *rawvideo*)\n"
+                       "  cat >/dev/null\n"
+                       "  for last; do :; done\n"
+                       "  : > \"$last\"\n"
+                       "  exit 0;;\n"
+                       "esac\n"
+                       "exec " TVX_FFMPEG_PATH " \"$@\"\n");
 }
 
 TEST_P(FailureTest, FailsClearlyAndLeavesNothingBehind) {

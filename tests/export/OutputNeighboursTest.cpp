@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <map>
+#include <memory>
 #include <thread>
 
 namespace tvx::exporttest {
@@ -42,6 +43,35 @@ protected:
         return names;
     }
 
+    // A small export of the test host into `out`, with sound.
+    test::ProgramResult SmallExport(const std::string& out, int frames = 4) {
+        return RunHost({"--out", out, "--codec", "7", "--width", "160", "--height", "90",
+                        "--frames", std::to_string(frames), "--audio", "2"});
+    }
+    // A render into clip.mov started in the background whose encoder, once it runs, does what
+    // `encoderThen` says; returned once that encoder has started.
+    std::unique_ptr<BackgroundExport> StartFirstRender(const std::string& encoderThen,
+                                                       const std::vector<std::string>& size) {
+        const std::string started = scratch / "first-started";
+        setenv(
+            "TVX_FFMPEG",
+            WriteScript(scratch, "first-ffmpeg", "touch '" + started + "'\n" + encoderThen).c_str(),
+            1);
+        std::vector<std::string> args = {"--out", scratch / "clip.mov", "--codec", "7", "--audio",
+                                         "2"};
+        args.insert(args.end(), size.begin(), size.end());
+        auto first = std::make_unique<BackgroundExport>(args);
+        unsetenv("TVX_FFMPEG");
+        EXPECT_TRUE(first->started);
+        EXPECT_TRUE(WaitForFile(started));
+        return first;
+    }
+    void ExpectFilesBeyondTheUsers(const std::set<std::string>& more) {
+        std::set<std::string> expected = UserFileNames();
+        expected.insert(more.begin(), more.end());
+        EXPECT_EQ(scratch.Files(), expected);
+    }
+
     ScratchFolder scratch;
 };
 
@@ -50,13 +80,10 @@ protected:
 TEST_F(OutputNeighboursTest, UsersFilesBesideTheOutputStayAsTheyWere) {
     WriteLogOn(scratch);
     PlaceUserFiles();
-    const auto run = RunHost({"--out", scratch / "clip.mov", "--codec", "7", "--width", "160",
-                              "--height", "90", "--frames", "4", "--audio", "2"});
+    const auto run = SmallExport(scratch / "clip.mov");
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     ExpectUserFilesUntouched();
-    std::set<std::string> expected = UserFileNames();
-    expected.insert({"clip.mov", "clip.mov-1.log"});
-    EXPECT_EQ(scratch.Files(), expected);
+    ExpectFilesBeyondTheUsers({"clip.mov", "clip.mov-1.log"});
     const auto video = StreamsOfType(Probe(scratch / "clip.mov", scratch), "video");
     ASSERT_EQ(video.size(), 1u);
     EXPECT_EQ(video[0].at("nb_frames"), "4");
@@ -75,40 +102,30 @@ TEST_F(OutputNeighboursTest, FailedRenderDeletesOnlyItsOwnFiles) {
                        "exit 3;; esac\nexec " TVX_FFMPEG_PATH " \"$@\"\n")
                .c_str(),
            1);
-    const auto run = RunHost({"--out", scratch / "clip.mov", "--codec", "7", "--width", "160",
-                              "--height", "90", "--frames", "4", "--audio", "2"});
+    const auto run = SmallExport(scratch / "clip.mov");
     ASSERT_EQ(run.exitCode, 1) << run.errors;
     ExpectUserFilesUntouched();
-    std::set<std::string> expected = UserFileNames();
-    expected.insert({"dying-ffmpeg", "clip.mov-1.log"});
-    EXPECT_EQ(scratch.Files(), expected);
+    ExpectFilesBeyondTheUsers({"dying-ffmpeg", "clip.mov-1.log"});
 }
 
 // A second render into a file another render is writing fails at once and leaves the first
 // alone, which finishes whole.
 TEST_F(OutputNeighboursTest, SecondRenderIntoTheSameFileFailsAndTheFirstFinishesWhole) {
-    const std::string started = scratch / "first-started";
-    setenv("TVX_FFMPEG",
-           WriteScript(scratch, "slow-ffmpeg",
-                       "touch '" + started + "'\nsleep 2\nexec " TVX_FFMPEG_PATH " \"$@\"\n")
-               .c_str(),
-           1);
-    BackgroundExport first({"--out", scratch / "clip.mov", "--codec", "7", "--width", "320",
-                            "--height", "180", "--frames", "24", "--audio", "2"});
-    unsetenv("TVX_FFMPEG");
-    ASSERT_TRUE(first.started);
-    ASSERT_TRUE(WaitForFile(started));
+    const std::vector<std::string> size = {"--width", "320", "--height", "180", "--frames", "24"};
+    auto first = StartFirstRender("sleep 2\nexec " TVX_FFMPEG_PATH " \"$@\"\n", size);
 
-    const auto second = RunHost({"--out", scratch / "clip.mov", "--codec", "7", "--width", "320",
-                                 "--height", "180", "--frames", "24", "--audio", "2"});
+    std::vector<std::string> args = {"--out", scratch / "clip.mov", "--codec", "7", "--audio", "2"};
+    args.insert(args.end(), size.begin(), size.end());
+    const auto second = RunHost(args);
     EXPECT_EQ(second.exitCode, 1) << second.errors;
     EXPECT_NE(second.errors.find("Another render is writing " + scratch / "clip.mov"),
               std::string::npos)
         << second.errors;
 
     std::string errors;
-    ASSERT_EQ(first.Finish(errors), 0) << errors;
-    EXPECT_EQ(scratch.Files(), (std::set<std::string>{"clip.mov", "slow-ffmpeg", "first-started"}));
+    ASSERT_EQ(first->Finish(errors), 0) << errors;
+    EXPECT_EQ(scratch.Files(),
+              (std::set<std::string>{"clip.mov", "first-ffmpeg", "first-started"}));
     const auto video = StreamsOfType(Probe(scratch / "clip.mov", scratch), "video");
     ASSERT_EQ(video.size(), 1u);
     EXPECT_EQ(video[0].at("nb_frames"), "24");
@@ -121,22 +138,13 @@ TEST_F(OutputNeighboursTest, SecondRenderIntoTheSameFileFailsAndTheFirstFinishes
 
 // The guard dies with the render that holds it: a host killed mid-render never blocks the next.
 TEST_F(OutputNeighboursTest, RenderKilledMidWayDoesNotBlockTheNext) {
-    const std::string started = scratch / "first-started";
-    setenv(
-        "TVX_FFMPEG",
-        WriteScript(scratch, "stuck-ffmpeg", "touch '" + started + "'\nexec sleep 600\n").c_str(),
-        1);
-    BackgroundExport first({"--out", scratch / "clip.mov", "--codec", "7", "--width", "160",
-                            "--height", "90", "--frames", "4", "--audio", "2"});
-    unsetenv("TVX_FFMPEG");
-    ASSERT_TRUE(first.started);
-    ASSERT_TRUE(WaitForFile(started));
-    kill(first.host.Pid(), SIGKILL);
+    auto first =
+        StartFirstRender("exec sleep 600\n", {"--width", "160", "--height", "90", "--frames", "4"});
+    kill(first->host.Pid(), SIGKILL);
     std::string errors;
-    first.Finish(errors);
+    first->Finish(errors);
 
-    const auto next = RunHost({"--out", scratch / "clip.mov", "--codec", "7", "--width", "160",
-                               "--height", "90", "--frames", "4", "--audio", "2"});
+    const auto next = SmallExport(scratch / "clip.mov");
     ASSERT_EQ(next.exitCode, 0) << next.errors;
     const auto video = StreamsOfType(Probe(scratch / "clip.mov", scratch), "video");
     ASSERT_EQ(video.size(), 1u);
@@ -148,8 +156,7 @@ TEST_F(OutputNeighboursTest, RenderKilledMidWayDoesNotBlockTheNext) {
 TEST_F(OutputNeighboursTest, OutputNameKeepsEveryCharacter) {
     const std::string name = "pi|pe:a\"b.mov";
     std::ofstream(scratch / "pipeab.mov") << "an unrelated file\n";
-    const auto run = RunHost({"--out", scratch / name, "--codec", "7", "--width", "160", "--height",
-                              "90", "--frames", "2", "--audio", "2"});
+    const auto run = SmallExport(scratch / name, 2);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(scratch.Files(), (std::set<std::string>{name, "pipeab.mov"}));
     EXPECT_EQ(ReadText(scratch / "pipeab.mov"), "an unrelated file\n");
@@ -162,8 +169,7 @@ TEST_F(OutputNeighboursTest, NameNearTheLimitIsExported) {
     WriteLogOn(scratch);
     const std::string name = std::string(247, 'n') + ".mov";
     ASSERT_EQ(name.size(), 251u);
-    const auto run = RunHost({"--out", scratch / name, "--codec", "7", "--width", "160", "--height",
-                              "90", "--frames", "2", "--audio", "2"});
+    const auto run = SmallExport(scratch / name, 2);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(scratch.Files(), (std::set<std::string>{name, name + ".log"}));
     const auto streams = Probe(scratch / name, scratch);
@@ -188,8 +194,7 @@ TEST_P(UnusableFolderTest, ErrorNamesTheFolderAndWhy) {
     const std::string folder = scratch / c.folder;
     if (c.makeItAFile)
         std::ofstream(folder) << "a file\n";
-    const auto run = RunHost({"--out", folder + "/clip.mov", "--codec", "7", "--width", "160",
-                              "--height", "90", "--frames", "2", "--audio", "2"});
+    const auto run = SmallExport(folder + "/clip.mov", 2);
     ASSERT_EQ(run.exitCode, 1) << run.errors;
     const std::string shown = "event 3: Tessavox Error: ";
     const size_t last = run.errors.rfind(shown);
