@@ -3,6 +3,7 @@
 // standard error and the exit status are ffmpeg's own.
 
 #include "encoder/ArgumentTranslation.h"
+#include "encoder/HostWatch.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
                      kBanner, ffmpeg.c_str());
         return 1;
     }
+    tvx::ffvantor::EndWithTheHost();
     const tvx::ffvantor::Translation translation =
         tvx::ffvantor::TranslateArguments(std::vector<std::string>(argv + 1, argv + argc));
     for (const std::string& warning : translation.warnings)

@@ -77,6 +77,9 @@ public:
 
     // Reads the child's standard error: the byte count, 0 at its end, -1 with errno on failure.
     ptrdiff_t ReadError(void* buffer, size_t size);
+    // As ReadError, but waits at most `wait` for something to read: -1 with errno EAGAIN when
+    // nothing came, so that a reader can give up on an output that never ends.
+    ptrdiff_t ReadError(void* buffer, size_t size, std::chrono::milliseconds wait);
     bool CloseError();
     bool ErrorOpen() const { return error.IsOpen(); }
 
@@ -90,6 +93,10 @@ public:
     // Kills what is left of the child's process group once the child itself is gone: processes
     // it started may outlive it and keep its standard error open.
     void KillGroup();
+    // Processor time used so far by the child and every process still in its process group
+    // (what it started to do its work); empty once the child is reaped or when the system cannot
+    // tell.
+    std::optional<std::chrono::nanoseconds> GroupCpuTime() const;
     // Exit code once reaped; 128 + signal number when a signal ended the child.
     std::optional<int> ExitCode() const;
     bool KilledBySignal() const;

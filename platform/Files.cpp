@@ -55,4 +55,24 @@ bool IsWritableFile(const std::string& path) {
     return true;
 }
 
+size_t FileNameLimit(const std::string& folder) {
+    constexpr size_t kUsual = 255;
+    errno = 0;
+    const long limit = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<size_t>(limit) : kUsual;
+}
+
+bool CanCreateFilesIn(const std::string& folder) {
+    const std::string path = folder.empty() ? "." : folder;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    if (!S_ISDIR(info.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    // The effective ids decide what the encoder, started by us, may create there.
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 } // namespace tvx

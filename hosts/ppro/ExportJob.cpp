@@ -4,9 +4,9 @@
 #include "core/model/tvxOS.h"
 #include "core/util/TextConversion.h"
 #include "core/util/Utf16Buffer.h"
+#include "hosts/common/OptionValues.h"
+#include "hosts/common/RecordFields.h"
 #include "hosts/ppro/CommandLine.h"
-#include "hosts/ppro/OptionValues.h"
-#include "hosts/ppro/RecordFields.h"
 #include "hostsdk/premiere/PixelFormats.h"
 
 #include <cmath>
@@ -17,6 +17,10 @@
 namespace tvx::pprohost {
 
 using namespace ppro;
+using testhost::AddNameValue;
+using testhost::ParseInt;
+using testhost::RecordFieldNames;
+using testhost::SetRecordField;
 
 namespace {
 
@@ -110,6 +114,10 @@ const std::vector<ExportOptionSpec>& Specs() {
              h.exportOptions.reportedRowBytes = n;
              return true;
          }},
+        {"--repeat", true,
+         [](const std::string& v, H& h, J&) { return ParseCount(v, h.exportOptions.repeat, 1); }},
+        {"--refuse-frame-bounds", false,
+         [](const std::string&, H& h, J&) { return h.exportOptions.refuseFrameBounds = true; }},
         {"--null-frame", true,
          [](const std::string& v, H& h, J&) {
              return ParseCount(v, h.exportOptions.nullFrameAt, 0);
@@ -201,6 +209,9 @@ bool ApplyPreset(PproHost& host, const ExportJobOptions& job, std::string& error
         }
         tvxOS record;
         std::memcpy(record.data(), bytes.data(), tvxOS::Size);
+        // Settings the user chose are confirmed, as the settings dialog's OK confirms them: the
+        // defaults are no longer in force (unless a --set says otherwise).
+        record.Set(tvxOS::SlotRecordReset, 0);
         if (job.codecKind != 0) {
             record.Set(tvxOS::SlotCodecKind, std::uint64_t(job.codecKind));
         }
@@ -254,7 +265,8 @@ std::string ExportUsageText() {
            "9 Hap, 1 H.264, 15 GIF)\n"
            "  --container mov|mp4       the Format parameter\n"
            "  --frames N                sequence length in frames (default 48)\n"
-           "  --set FIELD=VALUE         any other setting of the record (repeatable): " +
+           "  --set FIELD=VALUE         any other setting of the record, stored as given, "
+           "unchecked (repeatable): " +
            RecordFieldNames() +
            "\n"
            "  --params-id ID            the whole record as the desktop program's identifier\n"
@@ -268,6 +280,8 @@ std::string ExportUsageText() {
            "yuy3, vuya, Vuya, Bgra, Yv17)\n"
            "  --deliver-size WxH        deliver frames of this size\n"
            "  --report-row-bytes N      claim these row bytes for every frame\n"
+           "  --repeat N                hand every frame over once for N frames of the range\n"
+           "  --refuse-frame-bounds     the host cannot tell a frame's size\n"
            "  --null-frame N            hand frame N over without a frame\n"
            "  --pause-at-frame N --cancel-at-frame N       the user pauses or cancels there\n"
            "  --pause-at-progress K --cancel-at-progress K  ... at the Kth progress update\n"
@@ -275,40 +289,6 @@ std::string ExportUsageText() {
            "  --max-blip N              the audio renderers' largest block\n"
            "  --fail-audio-read K       the Kth audio read fails\n"
            "  --fail-audio-renderer     audio renderers cannot be made\n";
-}
-
-bool ParseTimecode(const std::string& text, std::int64_t fpsNum, std::int64_t fpsDen,
-                   std::int64_t& frames, bool& dropFrame) {
-    if (text.size() != 11 || text[2] != ':' || text[5] != ':' ||
-        (text[8] != ':' && text[8] != ';') || fpsNum <= 0 || fpsDen <= 0) {
-        return false;
-    }
-    int64 hh = 0, mm = 0, ss = 0, ff = 0;
-    if (!ParseInt(std::string_view(text).substr(0, 2), hh) ||
-        !ParseInt(std::string_view(text).substr(3, 2), mm) ||
-        !ParseInt(std::string_view(text).substr(6, 2), ss) ||
-        !ParseInt(std::string_view(text).substr(9, 2), ff)) {
-        return false;
-    }
-    const auto nominal = std::int64_t(std::llround(double(fpsNum) / double(fpsDen)));
-    dropFrame = text[8] == ';';
-    if (nominal <= 0 || mm >= 60 || ss >= 60 || ff >= nominal) {
-        return false;
-    }
-    frames = nominal * (3600 * hh + 60 * mm + ss) + ff;
-    if (dropFrame) {
-        if (nominal % 30 != 0) {
-            return false;
-        }
-        // Drop frame skips the first labels of every minute except each tenth.
-        const std::int64_t dropped = nominal / 15;
-        if (mm % 10 != 0 && ss == 0 && ff < dropped) {
-            return false;
-        }
-        const std::int64_t minutes = 60 * hh + mm;
-        frames -= dropped * (minutes - minutes / 10);
-    }
-    return true;
 }
 
 std::vector<std::string> ExportBalanceProblems(PproHost& host) {

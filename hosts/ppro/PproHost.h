@@ -3,8 +3,8 @@
 // plug-in, serves every suite the exporter acquires (positions it does not serve trap), keeps
 // the parameter store, and accounts for every suite and memory block the plug-in holds.
 
+#include "hosts/common/HostLedger.h"
 #include "hosts/ppro/ExportHost.h"
-#include "hosts/ppro/HostLedger.h"
 #include "hosts/ppro/ParamStore.h"
 #include "hosts/ppro/SequenceMarkers.h"
 #include "hostsdk/premiere/ExporterRecords.h"
@@ -16,6 +16,8 @@
 #include <vector>
 
 namespace tvx::pprohost {
+
+using testhost::HostLedger;
 
 // A time base that divides every frame rate and sample rate the exporter lists exactly.
 constexpr ppro::PrTime kDefaultTicksPerSecond = 254016000000;
@@ -37,6 +39,21 @@ struct SourceFacts {
     bool dropFrame = false;
     std::vector<ppro::uint32> pixelFormatsFirst;
     std::vector<ppro::uint32> pixelFormatsSecond;
+    // The sequence's VR answers: projection (1 equirectangular), stereo layout (0 mono, 1
+    // top-bottom, 2 left-right) and captured views in degrees. A flat sequence answers 0.
+    ppro::int32 vrProjection = 0;
+    ppro::int32 vrStereoLayout = 0;
+    ppro::int32 vrHorizontalView = 0;
+    ppro::int32 vrVerticalView = 0;
+};
+
+// The host's own alpha settings of an export, which it applies to the frames it renders with
+// alpha and answers to the exporter as the parameters ADBEVideoAlphaType, ADBEVideoAlphaMatteColor
+// and ADBEVideoAlphaInvert.
+struct HostAlphaSettings {
+    ppro::int32 type = 0;        // 0 straight, otherwise premultiplied on the matte
+    ppro::int32 matteColour = 0; // 0xRRGGBB
+    ppro::int32 invert = 0;      // not 0: the alpha is inverted
 };
 
 struct HostOptions {
@@ -53,6 +70,7 @@ struct HostOptions {
     bool noBasicSuite = false;   // the standard parameters carry no basic suite
     bool refuseArbStore = false; // every store of a button's data is refused
     ExportHostOptions exportOptions;
+    HostAlphaSettings alpha;
 };
 
 class PproHost {

@@ -145,6 +145,42 @@ int main(int argc, char** argv) {
         LeaveAProcessBehind();
         return 0;
     }
+    if (mode == "escape") { // leaves a process behind in a session of its own, out of reach
+        const pid_t left = fork();
+        if (left == 0) {
+            setsid();
+            Forever();
+        }
+        Say("left=" + std::to_string(left) + "\n");
+        return 0;
+    }
+    if (mode == "family") { // says its id and its helper's, then waits for ever with it
+        const pid_t helper = fork();
+        if (helper == 0)
+            Forever();
+        Say("pid=" + std::to_string(getpid()) + " left=" + std::to_string(helper) + "\n");
+        DrainInput();
+        Forever();
+    }
+    if (mode == "busy-after-input") { // busy MS milliseconds without a word, then exits 0
+        DrainInput();
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(argv[2]));
+        volatile uint64_t spin = 0;
+        while (std::chrono::steady_clock::now() < until)
+            spin = spin + 1;
+        return 0;
+    }
+    if (mode == "chatty-after-input") { // idle MS milliseconds, saying something now and then
+        DrainInput();
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(argv[2]));
+        while (std::chrono::steady_clock::now() < until) {
+            Say("frame=    1 fps=0.0\n");
+            Pause(200);
+        }
+        return 0;
+    }
     if (mode == "split-utf8") {
         Say("caf\xC3");
         Pause(200);

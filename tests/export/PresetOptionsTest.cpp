@@ -3,8 +3,8 @@
 
 #include "EndToEnd.h"
 #include "core/model/tvxOS.h"
-#include "hosts/ppro/ExportJob.h"
-#include "hosts/ppro/RecordFields.h"
+#include "hosts/common/RecordFields.h"
+#include "hosts/common/Timecode.h"
 
 #include <wx/base64.h>
 
@@ -26,7 +26,7 @@ TEST_P(TimecodeTest, CountsFramesOfTheSequence) {
     const TimecodeCase& c = GetParam();
     std::int64_t frames = -1;
     bool drop = false;
-    ASSERT_EQ(pprohost::ParseTimecode(c.text, c.fpsNum, c.fpsDen, frames, drop), c.valid);
+    ASSERT_EQ(testhost::ParseTimecode(c.text, c.fpsNum, c.fpsDen, frames, drop), c.valid);
     if (c.valid) {
         EXPECT_EQ(frames, c.frames);
         EXPECT_EQ(drop, c.drop);
@@ -50,19 +50,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RecordFieldsTest, SetsEachKindOfFieldByItsName) {
     tvxOS record;
     std::string error;
-    ASSERT_TRUE(pprohost::SetRecordField(record, "codecKind", "9", error)) << error;
+    ASSERT_TRUE(testhost::SetRecordField(record, "codecKind", "9", error)) << error;
     EXPECT_EQ(record.Get(tvxOS::SlotCodecKind), 9u);
-    ASSERT_TRUE(pprohost::SetRecordField(record, "tune", "-1", error)) << error;
+    ASSERT_TRUE(testhost::SetRecordField(record, "tune", "-1", error)) << error;
     EXPECT_EQ(record.Get(tvxOS::SlotTune), ~std::uint64_t(0)) << "integers are sign-extended";
-    ASSERT_TRUE(pprohost::SetRecordField(record, "bitrateMbps", "12.5", error)) << error;
+    ASSERT_TRUE(testhost::SetRecordField(record, "bitrateMbps", "12.5", error)) << error;
     EXPECT_EQ(record.GetDouble(tvxOS::SlotBitrateMbps), 12.5);
-    ASSERT_TRUE(pprohost::SetRecordField(record, "workflowRenderMarkers", "1", error));
+    ASSERT_TRUE(testhost::SetRecordField(record, "workflowRenderMarkers", "1", error));
     EXPECT_EQ(record.Get(tvxOS::SlotWorkflowRenderMarkers), 1u);
 
-    EXPECT_FALSE(pprohost::SetRecordField(record, "streaming", "2", error));
+    EXPECT_FALSE(testhost::SetRecordField(record, "streaming", "2", error));
     EXPECT_NE(error.find("streaming"), std::string::npos);
-    EXPECT_FALSE(pprohost::SetRecordField(record, "quality", "-3", error));
-    EXPECT_FALSE(pprohost::SetRecordField(record, "noSuchField", "1", error));
+    EXPECT_FALSE(testhost::SetRecordField(record, "quality", "-3", error));
+    EXPECT_FALSE(testhost::SetRecordField(record, "noSuchField", "1", error));
     EXPECT_NE(error.find("noSuchField"), std::string::npos);
 }
 
@@ -94,6 +94,26 @@ TEST_F(PresetExportTest, ParamsIdentifierChoosesTheSettings) {
 
 TEST_F(PresetExportTest, SetFieldEditsThePreset) {
     EXPECT_EQ(VideoCodecOf({"--set", "codecKind=9", "--set", "hapChunks=2"}), "hap");
+}
+
+// A preset chosen on the command line is confirmed, as the settings dialog's OK confirms it; one
+// that keeps its reset flag exports the defaults (H.264), whatever else it holds.
+TEST_F(PresetExportTest, ResetFlagKeepsTheDefaultsInForce) {
+    EXPECT_EQ(VideoCodecOf({"--codec", "7"}), "prores");
+    EXPECT_EQ(VideoCodecOf({"--codec", "7", "--set", "recordReset=1"}), "h264");
+}
+
+// Values out of range in a stored preset never reach the encoder.
+TEST_F(PresetExportTest, OutOfRangeValuesExportAsTheirDefaults) {
+    fs::create_directories(scratch.Path() / "config/Orvalen/Tessavox");
+    std::ofstream(scratch.Path() / "config/Orvalen/Tessavox/Config.ini") << "writeLog=1\n";
+    const auto run =
+        RunHost({"--out", scratch / "clip.mov", "--width", "160", "--height", "90", "--frames", "2",
+                 "--audio", "0", "--codec", "1", "--set", "speed=20", "--set", "quality=500"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string log = ReadText(scratch / "clip.mov.log");
+    EXPECT_EQ(log.find("-crf 0.0"), std::string::npos) << log;
+    EXPECT_NE(log.find("-preset faster"), std::string::npos) << log;
 }
 
 TEST_F(PresetExportTest, UnknownFieldIsABadCommandLine) {
