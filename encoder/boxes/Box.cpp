@@ -6,16 +6,14 @@
 namespace tvx::boxes {
 namespace {
 
-constexpr FourCC kUuid = Fourcc("uuid");
-
 // A box keeps a 64-bit size when it had one, and gets one when it outgrows 32 bits.
 bool NeedsLargeSize(const Box& box, std::uint64_t contentSize) {
-    const std::uint64_t extra = box.type == kUuid ? 16 : 0;
+    const std::uint64_t extra = box.type == kUuidType ? 16 : 0;
     return box.largeSize || contentSize + 8 + extra > std::numeric_limits<std::uint32_t>::max();
 }
 
 std::uint64_t HeaderSizeFor(const Box& box, std::uint64_t contentSize) {
-    return (NeedsLargeSize(box, contentSize) ? 16 : 8) + (box.type == kUuid ? 16 : 0);
+    return (NeedsLargeSize(box, contentSize) ? 16 : 8) + (box.type == kUuidType ? 16 : 0);
 }
 
 std::uint64_t ContentSize(const Box& box) {
@@ -112,7 +110,7 @@ bool ReadBoxHeader(std::span<const std::uint8_t> bytes, std::uint64_t room, bool
     } else {
         header.size = size32;
     }
-    if (header.type == kUuid) {
+    if (header.type == kUuidType) {
         if (readable < header.headerSize + 16u) {
             error = "box 'uuid' is cut off inside its header";
             return false;
@@ -146,7 +144,7 @@ void Box::AppendTo(Bytes& out) const {
     PutU32(out, type);
     if (large)
         PutU64(out, size);
-    if (type == kUuid)
+    if (type == kUuidType)
         out.insert(out.end(), userType.begin(), userType.end());
     out.insert(out.end(), fields.begin(), fields.end());
     for (const Box& child : children)
@@ -234,6 +232,11 @@ bool OpenBox(Box& box, std::size_t fieldsSize, std::string& error) {
     box.terminator = std::move(terminator);
     box.opened = true;
     return true;
+}
+
+FourCC HandlerTypeOf(const Box& handler) {
+    // Version and flags, then QuickTime's component type (0 in MPEG-4), then the handler type.
+    return handler.fields.size() >= 12 ? ReadU32(handler.fields.data() + 8) : 0;
 }
 
 Box* FirstChild(Box& parent, FourCC type) {

@@ -21,6 +21,9 @@ constexpr FourCC Fourcc(const char (&name)[5]) {
            (FourCC(std::uint8_t(name[2])) << 8) | FourCC(std::uint8_t(name[3]));
 }
 
+constexpr FourCC kUuidType = Fourcc("uuid");
+constexpr FourCC kHandlerType = Fourcc("hdlr");
+
 // "'moov'" for messages; bytes that are not printable show as '?'.
 std::string FourccText(FourCC type);
 
@@ -85,6 +88,9 @@ bool ParseBox(std::span<const std::uint8_t> bytes, Box& box, std::string& error)
 // Opens `box`: its payload from `fieldsSize` on is read as a list of child boxes, which must
 // fill it exactly (QuickTime's closing zero bytes aside). On failure the box is left as it was.
 bool OpenBox(Box& box, std::size_t fieldsSize, std::string& error);
+
+// The handler type a 'hdlr' box names ('vide', 'soun', 'mdta'...), 0 when it is too short.
+FourCC HandlerTypeOf(const Box& handler);
 
 Box* FirstChild(Box& parent, FourCC type);
 std::vector<Box*> ChildrenOfType(Box& parent, FourCC type);

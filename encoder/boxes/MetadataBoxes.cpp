@@ -7,8 +7,6 @@ namespace {
 
 using ffvantor::StereoLayout;
 
-constexpr FourCC kUuidType = Fourcc("uuid");
-constexpr FourCC kHandlerType = Fourcc("hdlr");
 constexpr FourCC kKeysType = Fourcc("keys");
 constexpr FourCC kItemListType = Fourcc("ilst");
 constexpr FourCC kDataType = Fourcc("data");
@@ -50,12 +48,6 @@ Box MakeItem(std::uint32_t keyIndex, const std::string& value) {
     PutU32(data, 0);
     PutText(data, value);
     return MakeContainer(keyIndex, {MakeBox(kDataType, std::move(data))});
-}
-
-// The handler type of a 'hdlr' box, 0 when it has none.
-FourCC HandlerType(const Box& handler) {
-    // Version and flags, then QuickTime's component type (0 in MPEG-4), then the handler type.
-    return handler.fields.size() >= 12 ? ReadU32(handler.fields.data() + 8) : 0;
 }
 
 struct KeyList {
@@ -206,13 +198,13 @@ bool OpenIfKeyedMetaBox(Box& meta) {
         if (!OpenBox(opened, fieldsSize, ignored))
             return false;
         const Box* handler = FirstChild(opened, kHandlerType);
-        if (!handler || HandlerType(*handler) != kKeyNamespace)
+        if (!handler || HandlerTypeOf(*handler) != kKeyNamespace)
             return false;
         meta = std::move(opened);
         return true;
     }
     const Box* handler = FirstChild(meta, kHandlerType);
-    return handler && HandlerType(*handler) == kKeyNamespace;
+    return handler && HandlerTypeOf(*handler) == kKeyNamespace;
 }
 
 bool SetMetadataKey(Box& meta, const std::string& key, const std::string& value,

@@ -14,7 +14,6 @@ constexpr FourCC kMediaType = Fourcc("mdia");
 constexpr FourCC kMediaInfoType = Fourcc("minf");
 constexpr FourCC kSampleTableType = Fourcc("stbl");
 constexpr FourCC kDescriptionsType = Fourcc("stsd");
-constexpr FourCC kHandlerType = Fourcc("hdlr");
 constexpr FourCC kUserDataType = Fourcc("udta");
 constexpr FourCC kOffsetsType = Fourcc("stco");
 constexpr FourCC kOffsets64Type = Fourcc("co64");
@@ -68,11 +67,11 @@ bool OpenTracks(Box& moov, std::vector<Track>& tracks, std::string& error) {
         if (!media)
             return false;
         const Box* handler = FirstChild(*media, kHandlerType);
-        if (!handler || handler->fields.size() < 12) {
+        track.handler = handler ? HandlerTypeOf(*handler) : 0;
+        if (track.handler == 0) {
             error = where + " has no media handler";
             return false;
         }
-        track.handler = ReadU32(handler->fields.data() + 8);
         Box* info = OpenChild(*media, kMediaInfoType, where, error);
         track.sampleTable = info ? OpenChild(*info, kSampleTableType, where, error) : nullptr;
         if (!track.sampleTable)

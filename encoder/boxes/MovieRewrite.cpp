@@ -198,10 +198,12 @@ public:
     }
 
 private:
+    // Hidden, and named after the output so that one left by a crash says whose it was; the
+    // output's name is cut short so that the whole fits the file system's limit.
     std::string UnusedName() const {
         static std::atomic<unsigned> counter{0};
-        return folder + "/." + NameOf(target) + ".tvx-" + std::to_string(getpid()) + "-" +
-               std::to_string(counter++);
+        return folder + "/." + NameOf(target).substr(0, 120) + ".tvx-" + std::to_string(getpid()) +
+               "-" + std::to_string(counter++);
     }
 
     std::string target;

@@ -518,6 +518,16 @@ TEST(MovieRewritePaths, ALinkedOutputIsRewrittenWhereItLies) {
     EXPECT_EQ(BoxLister(ReadWholeFile(real)).OfType("sv3d").size(), 1u);
 }
 
+TEST(MovieRewritePaths, ALongAndOddNameIsNoTrouble) {
+    TempFolder folder;
+    const fs::path path = folder.path / (std::string(240, 'x') + " \"\xC3\xA9\\'.mov");
+    const std::string before = Faststart();
+    WriteWholeFile(path, before);
+    ASSERT_EQ(WriteOutputMetadata(path.string(), Everything()).outcome, RewriteOutcome::Written);
+    EXPECT_GT(ReadWholeFile(path).size(), before.size());
+    EXPECT_EQ(folder.Names(), std::set<std::string>{path.filename().string()});
+}
+
 TEST(MovieRewritePaths, TheOutputKeepsItsPermissions) {
     TempFolder folder;
     const fs::path path = folder.path / "clip.mov";
