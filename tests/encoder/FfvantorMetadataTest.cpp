@@ -351,7 +351,8 @@ TEST(MuxOfATemporary, EndsWithOneSetOfEveryBox) {
             container == "mov" ? Args{"-metadata", "adobe_alpha=premul:0xFFFFFF"} : Args{};
         const Args codec =
             container == "mp4"
-                ? Args{"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "log-level=error"}
+                ? Args{"-c:v",      "libx265",      "-preset",
+                       "ultrafast", "-x265-params", "log-level=error:pools=1:frame-threads=1"}
                 : Args{"-c:v", "prores_ks", "-profile:v", "4", "-pix_fmt", "yuva444p10le"};
         // The video line writes the temporary; the mux line copies it with the same options and
         // puts the movie box in front.
