@@ -309,8 +309,10 @@ RewriteResult AppendNewMovie(int fd, std::uint64_t fileSize, const FileLayout& l
         undo();
         return Fail(std::move(result), error);
     }
+    // The file is already the new movie for every reader; only its last four bytes may not
+    // have reached the disk yet.
     if (fdatasync(fd) != 0)
-        return Fail(std::move(result), Why("cannot write the file to the disk"));
+        result.warnings.push_back(Why("the finished file could not be flushed to the disk"));
     result.outcome = RewriteOutcome::Written;
     return result;
 }
