@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace tvx {
@@ -49,6 +50,13 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
         return 1; // aborts the transfer
     }
     return 0;
+}
+
+// Connections are opened close-on-exec: a host (or a web view beside us) that starts a child
+// process during the download must not hand it our socket, which would keep the connection open
+// after the transfer ended.
+curl_socket_t OpenSocket(void*, curlsocktype, curl_sockaddr* address) {
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
 void InitLibraryOnce() {
@@ -108,6 +116,7 @@ DownloadResult DownloadToFile(const std::string& url, int fd, const DownloadLimi
     set = set && curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &OnProgress) == CURLE_OK;
     set = set && curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer) == CURLE_OK;
     set = set && curl_easy_setopt(e, CURLOPT_ERRORBUFFER, words) == CURLE_OK;
+    set = set && curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &OpenSocket) == CURLE_OK;
     if (!set) {
         if (reason != nullptr)
             *reason = "the download could not be set up";

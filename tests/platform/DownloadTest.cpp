@@ -125,19 +125,28 @@ TEST_F(DownloadTest, UndeclaredBodyIsCutAtTheCap) {
 TEST_F(DownloadTest, CancelIsAskedWhileAStalledTransferWaits) {
     server.Serve("/stall", LocalHttpServer::StallHalfway(std::string(4096, 'z')));
     std::optional<Clock::time_point> stalledSince;
+    // A child started by the host meanwhile must not inherit the connection.
+    tvx::ChildProcess bystander;
+    const std::string sleeper = tvx::FindExecutableOnPath("sleep");
+    ASSERT_FALSE(sleeper.empty());
     const tvx::DownloadResult result = Fetch(server.Url("/stall"), {}, [&] {
         // Gives up a while after the server began holding the transfer half-way, so only a
         // notification made while nothing arrives can see it.
         if (server.StallsStarted() == 0)
             return true;
-        if (!stalledSince)
+        if (!stalledSince) {
             stalledSince = Clock::now();
+            tvx::ChildProcess::StartStep step{};
+            EXPECT_TRUE(bystander.Start({sleeper, "30"}, step));
+        }
         return Clock::now() - *stalledSince < std::chrono::milliseconds(300);
     });
     EXPECT_EQ(result, tvx::DownloadResult::Cancelled) << reason;
     EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_TRUE(bystander.Running());
     EXPECT_TRUE(tvxtest::PollUntil([&] { return server.StalledClientsGone() == 1; }))
         << "the connection is closed when the transfer is cancelled";
+    bystander.KillAndReap();
 }
 
 TEST_F(DownloadTest, StalledTransferEndsAtItsTimeBound) {
