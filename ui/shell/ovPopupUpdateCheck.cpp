@@ -17,12 +17,14 @@ std::int64_t NowMilliseconds() {
         .count();
 }
 
-// Joins a thread that is no longer running and frees it.
+// Joins a thread (one that never started has nothing to join) and frees it.
 void JoinAndDelete(std::unique_ptr<MyThread>& thread) {
-    if (thread->Delete(nullptr, wxTHREAD_WAIT_BLOCK) != wxTHREAD_NO_ERROR)
-        wxLogDebug("Can't delete the thread!");
-    // A joinable thread that had already ended is not joined by Delete: Wait does it, once.
-    thread->Wait(wxTHREAD_WAIT_BLOCK);
+    if (thread->Started()) {
+        if (thread->Delete(nullptr, wxTHREAD_WAIT_BLOCK) != wxTHREAD_NO_ERROR)
+            wxLogDebug("Can't delete the thread!");
+        // A joinable thread that had already ended is not joined by Delete: Wait does it, once.
+        thread->Wait(wxTHREAD_WAIT_BLOCK);
+    }
     thread.reset();
 }
 
@@ -43,7 +45,7 @@ void ovPopup::StartUpdateCheck() {
         std::make_unique<MyThread>(this, host->updateEntryName, host->updateArchiveUrl,
                                    host->userFolder.utf8_string(), host->updateArchiveName);
     // A thread that cannot be created stays unrun until the next DownloadThreadClose.
-    if (downloadThread->Create() == wxTHREAD_NO_ERROR && downloadThread->Run() == wxTHREAD_NO_ERROR)
+    if (downloadThread->Start())
         updateCheckRunning = true;
 }
 

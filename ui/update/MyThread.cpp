@@ -23,6 +23,11 @@ MyThread::MyThread(ovPopup* ownerDialog, const std::string& entry, const std::st
     : wxThread(wxTHREAD_JOINABLE), owner(ownerDialog), archiveUrl(url), entryName(entry),
       folder(userFolder), archiveName(archive) {}
 
+bool MyThread::Start() {
+    started = Create() == wxTHREAD_NO_ERROR && Run() == wxTHREAD_NO_ERROR;
+    return started;
+}
+
 void MyThread::RequestCancel() {
     cancelRequested.exchange(1);
 }

@@ -16,6 +16,10 @@ public:
     MyThread(ovPopup* owner, const std::string& entryName, const std::string& archiveUrl,
              const std::string& folder, const std::string& archiveName);
 
+    // Creates and runs the thread; false when the toolkit cannot (the object then stays unrun).
+    bool Start();
+    // Whether Start succeeded: only a started thread can be waited for.
+    bool Started() const { return started; }
     // Dialog thread: the download aborts at its next progress notification, nothing is posted.
     void RequestCancel();
     // Dialog thread: once this returns, the thread can no longer reach the dialog (a result
@@ -33,6 +37,7 @@ private:
     bool KeepRunningLocked();
     void PostResult(std::uint32_t latestBuild);
 
+    bool started = false;
     std::atomic<std::uint8_t> cancelRequested{0};
     // Guards owner: held while the link is cut and while the result is queued, so the last test
     // of the link and the post are one step.
