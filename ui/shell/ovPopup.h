@@ -16,7 +16,7 @@ class ovsHostDialog;
 class qmLinePanel;
 class qmTabs;
 class tvxHost;
-class wxTextCtrl;
+class wxRichTextCtrl;
 class wxWebView;
 class wxWebViewEvent;
 
@@ -67,7 +67,7 @@ public:
 
     int initialPage = 0;
     PopupTab tabs[4];
-    wxTextCtrl* helpText = nullptr;
+    wxRichTextCtrl* helpText = nullptr;
     wxButton* cancelButton = nullptr;
     wxButton* okButton = nullptr;
     wxFont shellFont;
