@@ -1,5 +1,6 @@
 #include "hosts/ppro/ExportJob.h"
 
+#include "core/model/ParamsId.h"
 #include "core/model/tvxOS.h"
 #include "core/util/TextConversion.h"
 #include "core/util/Utf16Buffer.h"
@@ -17,7 +18,6 @@ namespace tvx::pprohost {
 
 using namespace ppro;
 using testhost::AddNameValue;
-using testhost::DecodeParamsId;
 using testhost::ParseInt;
 using testhost::RecordFieldNames;
 using testhost::SetRecordField;

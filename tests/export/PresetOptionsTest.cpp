@@ -66,19 +66,6 @@ TEST(RecordFieldsTest, SetsEachKindOfFieldByItsName) {
     EXPECT_NE(error.find("noSuchField"), std::string::npos);
 }
 
-TEST(RecordFieldsTest, IdentifierDecodesToTheRecordBytes) {
-    tvxOS record;
-    tvxOS_SetDefaults(record);
-    record.Set(tvxOS::SlotCodecKind, 9);
-    StampParamsRecord(record);
-    const wxString id = wxBase64Encode(record.data(), tvxOS::Size);
-    ASSERT_EQ(id.length(), 352u);
-    std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(testhost::DecodeParamsId(id.utf8_string(), bytes));
-    EXPECT_EQ(bytes, std::vector<std::uint8_t>(record.data(), record.data() + tvxOS::Size));
-    EXPECT_FALSE(testhost::DecodeParamsId("not base64!", bytes));
-}
-
 class PresetExportTest : public ::testing::Test {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }
