@@ -8,8 +8,6 @@ namespace {
 
 // Options of the custom build that stock ffmpeg lacks and that change nothing it can do.
 constexpr std::string_view kDroppedWithValue[] = {"-squish_stats", "-dxt_encoder"};
-// Spherical metadata options: stock ffmpeg cannot write them, so they go with a warning.
-constexpr std::string_view kVrOptions[] = {"-vr_video", "-vr_audio"};
 // Options whose value names an encoder.
 constexpr std::string_view kCodecOptions[] = {"-c", "-codec", "-vcodec", "-c:v", "-codec:v"};
 
@@ -70,7 +68,6 @@ bool IsCodecOption(std::string_view option) {
 
 Translation TranslateArguments(const std::vector<std::string>& arguments) {
     Translation result;
-    bool vrDropped = false;
     bool hapEncoder = false;
     bool hapQAlpha = false;
     bool adobeCompat = false;
@@ -104,11 +101,6 @@ Translation TranslateArguments(const std::vector<std::string>& arguments) {
             ++i;
             continue;
         }
-        if (IsOneOf(arg, kVrOptions) && hasValue) {
-            ++i;
-            vrDropped = true;
-            continue;
-        }
         if (IsCodecOption(arg) && hasValue) {
             const std::string& codec = arguments[++i];
             hapEncoder = codec == "hap_tvx";
@@ -124,10 +116,6 @@ Translation TranslateArguments(const std::vector<std::string>& arguments) {
         for (size_t at : filterValues)
             result.arguments[at] = ReadHostYuvAsVideoRange(result.arguments[at]);
     }
-    if (vrDropped)
-        result.warnings.push_back(
-            "ffvantor: warning: VR options (-vr_video, -vr_audio) are not supported by this "
-            "encoder and were ignored; the output carries no spherical metadata.");
     if (hapEncoder && hapQAlpha)
         result.refusal = "ffvantor: error: Hap Q Alpha (-format hap_q_alpha) cannot be encoded "
                          "by this encoder; choose Hap Alpha or Hap Q instead.";

@@ -1,9 +1,12 @@
 // The encoder executable the sessions start: it takes the custom build's command lines,
 // translates what stock ffmpeg lacks and replaces itself with ffmpeg, so that standard input,
-// standard error and the exit status are ffmpeg's own.
+// standard error and the exit status are ffmpeg's own. A line asking for metadata stock ffmpeg
+// cannot write runs ffmpeg as a child instead and writes that metadata into the output after it.
 
 #include "encoder/ArgumentTranslation.h"
 #include "encoder/HostWatch.h"
+#include "encoder/MetadataArguments.h"
+#include "encoder/MetadataPass.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -37,8 +40,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     tvx::ffvantor::EndWithTheHost();
+    const tvx::ffvantor::MetadataArguments request =
+        tvx::ffvantor::ReadMetadataArguments(std::vector<std::string>(argv + 1, argv + argc));
+    for (const std::string& warning : request.warnings)
+        std::fprintf(stderr, "%s\n", warning.c_str());
+    if (!request.error.empty()) {
+        std::fprintf(stderr, "%s\n", request.error.c_str());
+        return 1;
+    }
     const tvx::ffvantor::Translation translation =
-        tvx::ffvantor::TranslateArguments(std::vector<std::string>(argv + 1, argv + argc));
+        tvx::ffvantor::TranslateArguments(request.arguments);
     for (const std::string& warning : translation.warnings)
         std::fprintf(stderr, "%s\n", warning.c_str());
     if (!translation.refusal.empty()) {
@@ -49,9 +60,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ffvantor: error: cannot set FFREPORT: %s\n", std::strerror(errno));
         return 1;
     }
+    std::vector<std::string> command{ffmpeg};
+    command.insert(command.end(), translation.arguments.begin(), translation.arguments.end());
+    if (!request.metadata.Empty())
+        return tvx::ffvantor::RunWithMetadataPass(command, request.outputPath, request.metadata);
     std::vector<char*> args;
-    args.push_back(const_cast<char*>(ffmpeg.c_str()));
-    for (const std::string& arg : translation.arguments)
+    for (const std::string& arg : command)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     execv(ffmpeg.c_str(), args.data());

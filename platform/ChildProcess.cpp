@@ -166,23 +166,6 @@ bool ReadProcessStat(const char* pid, pid_t& group, unsigned long long& ticks) {
 
 } // namespace
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-        Reset();
-        fd = other.Release();
-    }
-    return *this;
-}
-
-bool UniqueFd::Reset() {
-    if (fd < 0)
-        return true;
-    // close on Linux frees the descriptor even when it reports EINTR: never retry it.
-    const int rc = close(fd);
-    fd = -1;
-    return rc == 0 || errno == EINTR;
-}
-
 ChildProcess::~ChildProcess() {
     ErrnoKeeper keep;
     input.Reset();

@@ -4,6 +4,8 @@
 // standard output going nowhere. Failing calls leave errno set, so that callers can describe
 // them with the system's own words.
 
+#include "platform/UniqueFd.h"
+
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -12,32 +14,6 @@
 #include <vector>
 
 namespace tvx {
-
-// Owns one file descriptor.
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : fd(other.Release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept;
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() { Reset(); }
-
-    int Get() const { return fd; }
-    bool IsOpen() const { return fd >= 0; }
-    int Release() {
-        const int old = fd;
-        fd = -1;
-        return old;
-    }
-    // Closes the descriptor; false with errno set when close reported an error (the
-    // descriptor is gone all the same).
-    bool Reset();
-
-private:
-    int fd = -1;
-};
 
 class ChildProcess {
 public:
