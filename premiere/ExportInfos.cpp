@@ -24,12 +24,6 @@ constexpr int32 kMaxCustomFps = 999;
 constexpr float kMediaEncoderAudioShare = 0.9f;
 constexpr float kOtherHostAudioShare = 0.03f;
 
-void SetColour(tvxHost& host, int index, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    host.palette[3 * index] = r;
-    host.palette[3 * index + 1] = g;
-    host.palette[3 * index + 2] = b;
-}
-
 void EnsureSessionHost(ExporterInstance& instance) {
     if (!instance.session) {
         instance.session = std::make_unique<ExportSession>();
@@ -38,8 +32,8 @@ void EnsureSessionHost(ExporterInstance& instance) {
         auto host = std::make_unique<tvxHost>(GetHostAppKind(instance), true);
         host->hostVersionText =
             wxString::Format("%.6f", GetHostAppVersion(instance.suites.appInfo));
-        SetColour(*host, 4, 24, 131, 215);
-        SetColour(*host, 9, 0, 85, 152);
+        host->SetThemeColour(4, 24, 131, 215);
+        host->SetThemeColour(9, 0, 85, 152);
         instance.session->host = std::move(host);
     }
 }
@@ -277,10 +271,16 @@ PrResult FillExportInfos(ExporterInstance& instance, uint32 exporterID, bool vid
     }
 
     if (writeBack && !instance.buttonInHand.empty()) {
-        const PrResult stored = params.StoreArbData(instance.buttonInHand.c_str(), local.data(),
-                                                    static_cast<int32>(tvxOS::Size));
+        // The host's bytes go back exactly as they were read. Padding a short record to 264
+        // bytes would keep its checksum over the short payload, so the next load would fail it
+        // and the user's settings would fall back to the defaults, even after a Cancel.
+        const PrResult written =
+            stored.empty() ? params.StoreArbData(instance.buttonInHand.c_str(), local.data(),
+                                                 static_cast<int32>(tvxOS::Size))
+                           : params.StoreArbData(instance.buttonInHand.c_str(), stored.data(),
+                                                 static_cast<int32>(stored.size()));
         if (result == kResultNone) {
-            result = stored;
+            result = written;
         }
     }
 

@@ -76,6 +76,11 @@ bool TestFFmpeg::TestEncoderExecutable(const wxString& folder, wxString& text) {
     if (!folder.empty() && tvx::IsRegularFile(path.utf8_string())) {
         qmErrorHandler quiet(*errorHandler);
         quiet.SetQuiet(true);
+        // The banner's failed exit status is how the probe works, not an error to tell anyone
+        // about: a host that forwards its errors to the log (the desktop program, a render
+        // engine) would otherwise log one at every probe. The finding reaches the user through
+        // the help panel and the session's own errors.
+        quiet.SetForwardToLog(false);
         ListenFFmpegThread runner(quiet);
         runner.enabled = true;
         runner.commandLine = testedCommand;

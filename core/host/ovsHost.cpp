@@ -121,6 +121,15 @@ wxColour ovsHost::GetThemeColour(int index) const {
     return wxColour(palette[at], palette[at + 1], palette[at + 2], wxALPHA_OPAQUE);
 }
 
+void ovsHost::SetThemeColour(int index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    if (index < 0 || index >= static_cast<int>(kPaletteColours))
+        return;
+    const size_t at = 3 * static_cast<size_t>(index);
+    palette[at] = red;
+    palette[at + 1] = green;
+    palette[at + 2] = blue;
+}
+
 void ovsHost::ApplyThemeToControl(wxWindow* control) const {
     if (control == nullptr)
         return;

@@ -48,6 +48,8 @@ public:
 
     // Palette colour index as an opaque colour; black for an index outside the palette.
     wxColour GetThemeColour(int index) const;
+    // Sets palette colour index; nothing for an index outside the palette.
+    void SetThemeColour(int index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
     // Background colour 0 when themed, text colour 1 always; nothing for a null control.
     void ApplyThemeToControl(wxWindow* control) const;
     // The same for each child control of a compound control (the slider's parts).

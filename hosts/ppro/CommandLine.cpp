@@ -215,6 +215,21 @@ const std::vector<OptionSpec>& Options() {
              j.hasStoredRecord = true;
              return true;
          }},
+        {"--held-record", true,
+         [](const std::string& v, HostOptions&, JobOptions& j) {
+             j.heldRecordPath = v;
+             return !v.empty();
+         }},
+        {"--press-while-open", true,
+         [](const std::string& v, HostOptions&, JobOptions& j) {
+             j.pressWhileOpen = v;
+             return !v.empty();
+         }},
+        {"--refuse-record-store", false,
+         [](const std::string&, HostOptions& h, JobOptions&) {
+             h.refuseArbStore = true;
+             return true;
+         }},
         {"--param", true,
          [](const std::string& v, HostOptions&, JobOptions& j) {
              return AddNameValue(v, j.paramValues);
@@ -309,7 +324,12 @@ std::string UsageText() {
            "  --fail-alloc N            refuse the Nth memory request\n"
            "  --stored-record FILE      restore these bytes as the settings button's data\n"
            "  --param IDENT=VALUE       set an exporter parameter (repeatable)\n"
+           "  --held-record FILE        the settings button holds these bytes when the steps "
+           "run\n"
+           "  --refuse-record-store     refuse every store of a button's data\n"
            "  --press IDENT             press a parameter button (repeatable)\n"
+           "  --press-while-open IDENT  press IDENT again from the host's main loop while a "
+           "press runs\n"
            "  --change IDENT            tell the exporter a parameter changed (repeatable)\n"
            "  --print-registration --print-params --print-record --print-extension\n" +
            ExportUsageText();

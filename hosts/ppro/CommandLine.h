@@ -16,6 +16,12 @@ struct JobOptions {
     bool hasStoredRecord = false;
     std::vector<std::pair<std::string, std::string>> paramValues; // --param IDENT=VALUE
     std::vector<std::string> steps; // "press:IDENT" or "change:IDENT", in command-line order
+    // Bytes the settings button holds when the steps run, put back after post-processing (which
+    // would repair them), as the host holds them when it restores a project's settings.
+    std::string heldRecordPath;
+    // A button pressed again from the host's own main loop while a press is still inside the
+    // plug-in (a second click on the button while its dialog is open).
+    std::string pressWhileOpen;
     bool printRegistration = false;
     bool printParams = false;
     bool printRecord = false;

@@ -3,6 +3,7 @@
 #include "core/util/TextConversion.h"
 #include "core/util/Utf16Buffer.h"
 #include "hosts/ppro/ExportHost.h"
+#include "hosts/ppro/ExportSuiteFunctions.h"
 #include "hosts/ppro/PproHost.h"
 #include "hosts/ppro/SequenceMarkers.h"
 #include "hostsdk/premiere/ExporterSuites.h"
@@ -230,6 +231,9 @@ PrResult SetArbData(uint32, int32, const char* identifier, int32 size, const voi
     StoredParam* p = Host().Params().Find(Ident(identifier));
     if (p == nullptr || p->isGroup || size < 0 || (size > 0 && data == nullptr)) {
         return kNoSuchParam;
+    }
+    if (Host().Options().refuseArbStore) {
+        return kResultHostRefused;
     }
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     p->arb.assign(bytes, bytes + size);

@@ -4,7 +4,9 @@
 #include "core/util/Utf16Buffer.h"
 
 #include <fstream>
+#include <glib.h>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 namespace tvx::pprohost {
@@ -38,6 +40,56 @@ bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
 }
+
+// The bytes the settings button holds from now on, as a project or preset restores them.
+void HoldButtonData(PproHost& host, const std::vector<std::uint8_t>& bytes) {
+    if (StoredParam* button = host.Params().Find(kParamCodecPrefsButton)) {
+        button->arb = bytes;
+        button->values.arbDataSize = static_cast<int32>(bytes.size());
+    }
+}
+
+// A second press of a button that the host's own main loop makes while a press is still inside
+// the plug-in: the settings dialog's modal loop runs the application's loop, so the host's
+// window goes on taking clicks. Armed before the first press, it runs at most once.
+class PressFromMainLoop {
+public:
+    PressFromMainLoop(PproHost& host, std::string identifier, std::FILE* out)
+        : host_(host), identifier_(std::move(identifier)), out_(out) {
+        source_ = g_idle_add(&PressFromMainLoop::Fire, this);
+    }
+    ~PressFromMainLoop() { Disarm(); }
+    PressFromMainLoop(const PressFromMainLoop&) = delete;
+    PressFromMainLoop& operator=(const PressFromMainLoop&) = delete;
+
+    // Once the first press is back: a second press that has not run by then never runs, and
+    // says so (the main loop never ran while the first press was inside the plug-in).
+    void Disarm() {
+        if (ran_ || source_ == 0) {
+            return;
+        }
+        g_source_remove(source_);
+        source_ = 0;
+        std::fprintf(out_, "press-while-open %s never ran\n", identifier_.c_str());
+        std::fflush(out_);
+    }
+
+private:
+    static gboolean Fire(gpointer data) {
+        auto* self = static_cast<PressFromMainLoop*>(data);
+        self->ran_ = true;
+        const PrResult r = self->host_.ParamButton(self->identifier_, true);
+        std::fprintf(self->out_, "press-while-open %s answered %d\n", self->identifier_.c_str(), r);
+        std::fflush(self->out_);
+        return G_SOURCE_REMOVE;
+    }
+
+    PproHost& host_;
+    std::string identifier_;
+    std::FILE* out_;
+    guint source_ = 0;
+    bool ran_ = false;
+};
 
 } // namespace
 
@@ -89,12 +141,18 @@ int RunParamsJob(PproHost& host, const JobOptions& job, std::FILE* out) {
                                  job.storedRecordPath.c_str());
                     status = 1;
                 }
-                if (StoredParam* button = host.Params().Find(kParamCodecPrefsButton)) {
-                    button->arb = bytes;
-                    button->values.arbDataSize = static_cast<int32>(bytes.size());
-                }
+                HoldButtonData(host, bytes);
             }
             host.PostProcessParams();
+            if (!job.heldRecordPath.empty()) {
+                std::vector<std::uint8_t> bytes;
+                if (!ReadFileBytes(job.heldRecordPath, bytes)) {
+                    std::fprintf(stderr, "tvx-ppro-host: cannot read %s\n",
+                                 job.heldRecordPath.c_str());
+                    status = 1;
+                }
+                HoldButtonData(host, bytes);
+            }
             for (const auto& [identifier, value] : job.paramValues) {
                 std::string error;
                 if (!host.Params().SetFromText(identifier, value, error)) {
@@ -102,14 +160,27 @@ int RunParamsJob(PproHost& host, const JobOptions& job, std::FILE* out) {
                     status = 1;
                 }
             }
+            std::unique_ptr<PressFromMainLoop> secondPress;
             for (const auto& step : job.steps) {
                 const auto colon = step.find(':');
                 const std::string what = step.substr(0, colon);
                 const std::string identifier = step.substr(colon + 1);
-                const PrResult r = what == "press" ? host.ParamButton(identifier, true)
-                                                   : host.ValidateParamChanged(identifier);
+                const bool press = what == "press";
+                const bool armed = press && !job.pressWhileOpen.empty() && !secondPress;
+                if (armed) {
+                    secondPress =
+                        std::make_unique<PressFromMainLoop>(host, job.pressWhileOpen, out);
+                }
+                const PrResult r = press ? host.ParamButton(identifier, true)
+                                         : host.ValidateParamChanged(identifier);
                 std::fprintf(out, "%s %s answered %d\n", what.c_str(), identifier.c_str(), r);
+                if (armed) {
+                    secondPress->Disarm();
+                }
+                // Whoever drives the plug-in's windows from outside waits for each answer.
+                std::fflush(out);
             }
+            secondPress.reset();
             if (job.printParams) {
                 std::fputs(host.Params().Dump().c_str(), out);
             }

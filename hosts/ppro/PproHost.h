@@ -66,8 +66,9 @@ struct HostOptions {
     std::vector<SequenceMarker> markers; // on the exported sequence, in the host's order
     // Suites the basic suite refuses: "Name" (any version) or "Name@version".
     std::set<std::string> refusedSuites;
-    int failAllocationAt = 0;  // refuse the Nth memory request (1-based); 0: never
-    bool noBasicSuite = false; // the standard parameters carry no basic suite
+    int failAllocationAt = 0;    // refuse the Nth memory request (1-based); 0: never
+    bool noBasicSuite = false;   // the standard parameters carry no basic suite
+    bool refuseArbStore = false; // every store of a button's data is refused
     ExportHostOptions exportOptions;
     HostAlphaSettings alpha;
 };

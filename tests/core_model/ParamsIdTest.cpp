@@ -1,6 +1,7 @@
 #include "core/model/ParamsId.h"
 
 #include "core/model/tvxOS.h"
+#include "desktop/DesktopResult.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -10,13 +11,7 @@ namespace {
 
 // The desktop program's record after Cancel: defaults, MOV, desktop host, reset cleared, stamped.
 tvxOS DesktopDefaultRecord() {
-    tvxOS record;
-    record.Set(tvxOS::SlotRecordReset, 1);
-    record.Set(tvxOS::SlotRecordValid, 1);
-    tvxOS_SetDefaults(record);
-    record.Set(tvxOS::SlotRecordReset, 0);
-    record.Set(tvxOS::SlotContainer, 2);
-    record.Set(tvxOS::SlotHostKind, 4);
+    tvxOS record = MakeDesktopStartRecord();
     StampParamsRecord(record);
     return record;
 }

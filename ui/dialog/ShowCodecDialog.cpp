@@ -52,8 +52,7 @@ int ShowCodecDialog(tvxHost* host, void* hostWindow, wxCodecInfo* settings, int 
         return kCodecDialogCancelled;
     }
     if (!ToolkitRunning()) {
-        std::fprintf(stderr, "Tessavox: the settings dialog needs a display and none is "
-                             "available; the settings stay as they were\n");
+        std::fprintf(stderr, "%s\n", kCodecDialogNeedsDisplay);
         return kCodecDialogCancelled;
     }
 

@@ -7,6 +7,11 @@ class wxCodecInfo;
 inline constexpr int kCodecDialogOk = 5100;
 inline constexpr int kCodecDialogCancelled = 5101;
 
+// What a deliverable says on standard error when the dialog cannot open for want of a display.
+inline constexpr const char* kCodecDialogNeedsDisplay =
+    "Tessavox: the settings dialog needs a display and none is available; the settings stay as "
+    "they were";
+
 // The one way into the settings dialog, for every deliverable. Opens the dialog modally over
 // `hostWindow` (the host application's top-level window as its X11 window id, or null for no
 // parent) on a working copy of `settings`, showing `firstPage` first (0 Encoding, 1 Settings;

@@ -1,0 +1,463 @@
+#include "shared/OutsideDriver.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace tvxtest {
+
+namespace {
+
+constexpr auto kPoll = 50ms;
+
+std::vector<std::string> MergedEnvironment(const std::map<std::string, std::string>& changes) {
+    std::vector<std::string> out;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (changes.count(name) == 0)
+            out.push_back(entry);
+    }
+    for (const auto& [name, value] : changes) {
+        if (!value.empty())
+            out.push_back(name + "=" + value);
+    }
+    return out;
+}
+
+// Starts argv in a process group of its own, standard input from /dev/null and the two
+// output streams into the given descriptors. -1 when it cannot start.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            int outFd, int errFd) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> env;
+    for (const auto& e : environment)
+        env.push_back(const_cast<char*>(e.c_str()));
+    env.push_back(nullptr);
+
+    pid_t pid = -1;
+    if (posix_spawn(&pid, args[0], &actions, &attributes, args.data(), env.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    return pid;
+}
+
+// Runs a tool to its end within the bound; its standard output when it exits 0.
+std::optional<std::string> RunTool(const std::vector<std::string>& argv,
+                                   std::chrono::milliseconds bound = 30s) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return std::nullopt;
+    const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t pid = Spawn(argv, MergedEnvironment({}), pipeFds[1], devNull);
+    close(pipeFds[1]);
+    close(devNull);
+    if (pid <= 0) {
+        close(pipeFds[0]);
+        return std::nullopt;
+    }
+    fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+    std::string out;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    int status = 0;
+    bool ended = false;
+    while (!ended) {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+            out.append(buffer, static_cast<size_t>(n));
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) {
+            ended = true;
+        } else if (std::chrono::steady_clock::now() > deadline) {
+            kill(-pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            close(pipeFds[0]);
+            return std::nullopt;
+        } else {
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, static_cast<size_t>(n));
+    close(pipeFds[0]);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return out;
+}
+
+std::optional<std::string> Xdotool(std::vector<std::string> args,
+                                   std::chrono::milliseconds bound = 30s) {
+    args.insert(args.begin(), "/usr/bin/xdotool");
+    return RunTool(args, bound);
+}
+
+std::vector<unsigned long> WindowIds(const std::string& listing) {
+    std::vector<unsigned long> ids;
+    std::istringstream in(listing);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty())
+            ids.push_back(std::stoul(line));
+    }
+    return ids;
+}
+
+std::string ExactTitle(const std::string& title) {
+    // xdotool matches a regular expression: anchor it and escape what the title could hold.
+    std::string pattern = "^";
+    for (char c : title) {
+        if (std::strchr(".[]()*+?^$|\\{}", c) != nullptr)
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "$";
+}
+
+std::vector<std::string> SearchArgs(const std::string& title, pid_t pid) {
+    return {"search", "--all",          "--onlyvisible", "--pid", std::to_string(pid),
+            "--name", ExactTitle(title)};
+}
+
+} // namespace
+
+ScratchDir::ScratchDir(const std::string& prefix) {
+    std::random_device random;
+    path_ = fs::temp_directory_path() /
+            (prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(random()));
+    fs::create_directories(path_);
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+fs::path MakeConfigHome(const ScratchDir& scratch) {
+    const fs::path home = scratch / "config";
+    fs::create_directories(home / "Orvalen");
+    // Written now, so its time is now: the check is not due for a day.
+    std::ofstream(home / "Orvalen" / "ovUpdateCheck_Tessavox.stamp");
+    return home;
+}
+
+fs::path ConfigFileIn(const fs::path& configHome) {
+    return configHome / "Orvalen" / "Tessavox" / "Config.ini";
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+ProgramRun::ProgramRun(const std::vector<std::string>& argv,
+                       const std::map<std::string, std::string>& environment,
+                       const fs::path& outputDir)
+    : outPath_(outputDir / "stdout.txt"), errPath_(outputDir / "stderr.txt") {
+    const int outFd = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int errFd = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (outFd >= 0 && errFd >= 0)
+        pid_ = Spawn(argv, MergedEnvironment(environment), outFd, errFd);
+    if (outFd >= 0)
+        close(outFd);
+    if (errFd >= 0)
+        close(errFd);
+}
+
+ProgramRun::~ProgramRun() {
+    if (pid_ > 0 && !reaped_) {
+        kill(-pid_, SIGKILL);
+        Reap(true);
+    }
+    if (pid_ > 0)
+        kill(-pid_, SIGKILL); // whatever the child started and left behind
+}
+
+std::string ProgramRun::Output() const {
+    return ReadFile(outPath_);
+}
+
+std::string ProgramRun::Errors() const {
+    return ReadFile(errPath_);
+}
+
+bool ProgramRun::Reap(bool block) {
+    if (reaped_)
+        return true;
+    int status = 0;
+    pid_t r;
+    do {
+        r = waitpid(pid_, &status, block ? 0 : WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r == pid_) {
+        reaped_ = true;
+        status_ = status;
+    }
+    return reaped_;
+}
+
+bool ProgramRun::WaitForOutput(const std::string& text, std::chrono::milliseconds bound,
+                               int count) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        const std::string out = Output();
+        int found = 0;
+        for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1))
+            ++found;
+        if (found >= count)
+            return true;
+        if (pid_ <= 0 || Reap(false) || std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(kPoll);
+    }
+}
+
+std::optional<int> ProgramRun::Wait(std::chrono::milliseconds bound) {
+    if (pid_ <= 0)
+        return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!Reap(false)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(kPoll);
+    }
+    if (WIFEXITED(status_))
+        return WEXITSTATUS(status_);
+    if (WIFSIGNALED(status_))
+        return 128 + WTERMSIG(status_);
+    return std::nullopt;
+}
+
+std::map<std::string, std::string> GuiEnvironment(const fs::path& configHome) {
+    return {{"XDG_CONFIG_HOME", configHome.string()}, {"NO_AT_BRIDGE", "1"}};
+}
+
+unsigned long FindWindow(const std::string& title, pid_t pid, std::chrono::milliseconds bound) {
+    std::vector<std::string> args = SearchArgs(title, pid);
+    args.insert(args.begin() + 1, "--sync");
+    const auto listing = Xdotool(args, bound);
+    if (!listing)
+        return 0;
+    const std::vector<unsigned long> ids = WindowIds(*listing);
+    return ids.empty() ? 0 : ids.front();
+}
+
+int CountWindows(const std::string& title, pid_t pid) {
+    // xdotool answers 1 when nothing matches.
+    const auto listing = Xdotool(SearchArgs(title, pid));
+    return listing ? static_cast<int>(WindowIds(*listing).size()) : 0;
+}
+
+bool FocusWindow(unsigned long window) {
+    return Xdotool({"windowfocus", "--sync", std::to_string(window)}).has_value();
+}
+
+bool PressKey(const std::string& key) {
+    return Xdotool({"key", key}).has_value();
+}
+
+bool ParkPointer(int x, int y) {
+    return Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}).has_value();
+}
+
+std::optional<WindowBox> WindowGeometry(unsigned long window) {
+    const auto shell = Xdotool({"getwindowgeometry", "--shell", std::to_string(window)});
+    if (!shell)
+        return std::nullopt;
+    std::map<std::string, int> values;
+    std::istringstream in(*shell);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos)
+            values[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+    }
+    if (!values.count("WIDTH") || !values.count("HEIGHT"))
+        return std::nullopt;
+    return WindowBox{values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+}
+
+std::optional<Screenshot> TakeScreenshot(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return std::nullopt;
+    std::optional<Screenshot> shot;
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XWindowAttributes screen;
+    int left = 0;
+    int top = 0;
+    Window child = 0;
+    if (XGetWindowAttributes(display, window, &attributes) != 0 &&
+        attributes.map_state == IsViewable && XGetWindowAttributes(display, root, &screen) != 0 &&
+        XTranslateCoordinates(display, window, root, 0, 0, &left, &top, &child) != 0) {
+        // Read from the screen, not the window: a window that reaches past the screen's edge
+        // cannot be read whole, and its part on the screen is what a user sees.
+        Screenshot s;
+        s.originX = std::max(0, -left);
+        s.originY = std::max(0, -top);
+        s.width = std::min(left + attributes.width, screen.width) - std::max(left, 0);
+        s.height = std::min(top + attributes.height, screen.height) - std::max(top, 0);
+        XImage* image = s.width > 0 && s.height > 0
+                            ? XGetImage(display, root, std::max(left, 0), std::max(top, 0), s.width,
+                                        s.height, AllPlanes, ZPixmap)
+                            : nullptr;
+        if (image != nullptr) {
+            s.rgb.resize(static_cast<size_t>(s.width) * s.height * 3);
+            auto channel = [](unsigned long pixel, unsigned long mask) {
+                if (mask == 0)
+                    return std::uint8_t(0);
+                int shift = 0;
+                while (((mask >> shift) & 1) == 0)
+                    ++shift;
+                const unsigned long max = mask >> shift;
+                return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / max);
+            };
+            for (int y = 0; y < s.height; ++y) {
+                for (int x = 0; x < s.width; ++x) {
+                    const unsigned long p = XGetPixel(image, x, y);
+                    std::uint8_t* out = &s.rgb[(static_cast<size_t>(y) * s.width + x) * 3];
+                    out[0] = channel(p, image->red_mask);
+                    out[1] = channel(p, image->green_mask);
+                    out[2] = channel(p, image->blue_mask);
+                }
+            }
+            XDestroyImage(image);
+            shot = std::move(s);
+        }
+    }
+    XCloseDisplay(display);
+    return shot;
+}
+
+std::vector<Patch> FindPatches(const Screenshot& shot, const std::function<bool(Rgb)>& matches,
+                               int fromRow, int toRow) {
+    const int w = shot.width;
+    const int top = std::max(fromRow, 0);
+    const int bottom = std::min(toRow, shot.height);
+    auto at = [&](int x, int y) {
+        const std::uint8_t* p = &shot.rgb[(static_cast<size_t>(y) * w + x) * 3];
+        return matches(Rgb{p[0], p[1], p[2]});
+    };
+    std::vector<char> seen(static_cast<size_t>(w) * std::max(shot.height, 0), 0);
+    std::vector<Patch> patches;
+    for (int y0 = top; y0 < bottom; ++y0) {
+        for (int x0 = 0; x0 < w; ++x0) {
+            if (seen[static_cast<size_t>(y0) * w + x0] || !at(x0, y0))
+                continue;
+            Patch patch{{x0, y0, 1, 1}, 0};
+            int right = x0;
+            int lowest = y0;
+            std::vector<std::pair<int, int>> stack = {{x0, y0}};
+            seen[static_cast<size_t>(y0) * w + x0] = 1;
+            while (!stack.empty()) {
+                const auto [x, y] = stack.back();
+                stack.pop_back();
+                ++patch.pixels;
+                patch.box.x = std::min(patch.box.x, x);
+                right = std::max(right, x);
+                lowest = std::max(lowest, y);
+                const std::pair<int, int> next[] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
+                for (const auto& [nx, ny] : next) {
+                    if (nx < 0 || ny < top || nx >= w || ny >= bottom)
+                        continue;
+                    char& s = seen[static_cast<size_t>(ny) * w + nx];
+                    if (!s && at(nx, ny)) {
+                        s = 1;
+                        stack.push_back({nx, ny});
+                    }
+                }
+            }
+            patch.box.width = right - patch.box.x + 1;
+            patch.box.height = lowest - patch.box.y + 1;
+            patches.push_back(patch);
+        }
+    }
+    return patches;
+}
+
+std::optional<WindowBox> FindFilledPatch(const Screenshot& shot, Rgb fill, int fromRow) {
+    const std::vector<Patch> patches = FindPatches(
+        shot, [fill](Rgb c) { return c.r == fill.r && c.g == fill.g && c.b == fill.b; }, fromRow,
+        shot.height);
+    const auto largest =
+        std::max_element(patches.begin(), patches.end(),
+                         [](const Patch& a, const Patch& b) { return a.pixels < b.pixels; });
+    if (largest == patches.end())
+        return std::nullopt;
+    return largest->box;
+}
+
+bool ClickInWindow(unsigned long window, int x, int y) {
+    return Xdotool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x),
+                    std::to_string(y)})
+               .has_value() &&
+           Xdotool({"click", "1"}).has_value();
+}
+
+bool ScrollInWindow(unsigned long window, int x, int y, int notches, bool down) {
+    return Xdotool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x),
+                    std::to_string(y)})
+               .has_value() &&
+           Xdotool(
+               {"click", "--repeat", std::to_string(notches), "--delay", "150", down ? "5" : "4"})
+               .has_value();
+}
+
+bool ClickOk(unsigned long window) {
+    // A window is found once it is mapped, which can be before it is painted (a slow start, a
+    // sanitizer build): look again until the button shows.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    do {
+        if (const auto shot = TakeScreenshot(window)) {
+            // The bottom bar: below the pages, in the lowest fifth of the dialog.
+            const auto button = FindFilledPatch(*shot, kPrimaryButtonFill, shot->height * 4 / 5);
+            // A patch the size of a button, not the one-pixel separator above the bar.
+            if (button && button->width >= 20 && button->height >= 10)
+                return ClickInWindow(window, shot->originX + button->x + button->width / 2,
+                                     shot->originY + button->y + button->height / 2);
+        }
+        std::this_thread::sleep_for(100ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+} // namespace tvxtest
