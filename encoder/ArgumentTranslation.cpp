@@ -67,9 +67,7 @@ Translation TranslateArguments(const std::vector<std::string>& arguments) {
         result.warnings.push_back(
             "ffvantor: warning: VR options (-vr_video, -vr_audio) are not supported by this "
             "encoder and were ignored; the output carries no spherical metadata.");
-    if (hapEncoder && hapQAlpha)
-        result.refusal = "ffvantor: error: Hap Q Alpha (-format hap_q_alpha) cannot be encoded "
-                         "by this encoder; choose Hap Alpha or Hap Q instead.";
+    result.hapQAlpha = hapEncoder && hapQAlpha;
     return result;
 }
 

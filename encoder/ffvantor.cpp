@@ -1,13 +1,16 @@
 // The encoder executable the sessions start: it takes the custom build's command lines,
 // translates what stock ffmpeg lacks and replaces itself with ffmpeg, so that standard input,
-// standard error and the exit status are ffmpeg's own.
+// standard error and the exit status are ffmpeg's own. Hap Q Alpha, which stock ffmpeg cannot
+// encode, it encodes itself and hands to an ffmpeg child that writes the output.
 
 #include "encoder/ArgumentTranslation.h"
+#include "encoder/pipeline/HapQAlphaPipeline.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -42,6 +45,11 @@ int main(int argc, char** argv) {
     if (!translation.refusal.empty()) {
         std::fprintf(stderr, "%s\n", translation.refusal.c_str());
         return 1;
+    }
+    if (translation.hapQAlpha) {
+        return tvx::ffvantor::RunHapQAlphaPipeline(
+            ffmpeg, translation.arguments,
+            translation.hasReport ? std::optional(translation.reportSetting) : std::nullopt);
     }
     if (translation.hasReport && setenv("FFREPORT", translation.reportSetting.c_str(), 1) != 0) {
         std::fprintf(stderr, "ffvantor: error: cannot set FFREPORT: %s\n", std::strerror(errno));

@@ -1,4 +1,5 @@
 #include "RunProgram.h"
+#include "TempFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,15 +20,7 @@ std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/tvx-ffvantor-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempFolder() { fs::remove_all(path); }
-    fs::path path;
-};
+using tvx::test::TempFolder;
 
 // ffprobe's answer for one entry of the first video stream, or empty.
 std::string Probe(const fs::path& file, const std::string& entry) {
@@ -140,17 +133,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TranslationCase>& info) {
         return std::string(info.param.name);
     });
-
-TEST(Ffvantor, RefusesHapQAlphaClearly) {
-    TempFolder folder;
-    const fs::path out = folder.path / "hapqa.mov";
-    const auto result =
-        RunProgram({kFfvantor, "-y", "-f", "lavfi", "-i", "testsrc=size=64x32:rate=24:duration=0.2",
-                    "-c:v", "hap_tvx", "-format", "hap_q_alpha", out.string()});
-    EXPECT_NE(result.exitCode, 0);
-    EXPECT_NE(result.errors.find("Hap Q Alpha"), std::string::npos) << result.errors;
-    EXPECT_FALSE(fs::exists(out));
-}
 
 TEST(Ffvantor, EncodesProResWithTheReportWhereAsked) {
     TempFolder folder;

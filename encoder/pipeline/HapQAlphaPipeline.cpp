@@ -1,0 +1,198 @@
+#include "encoder/pipeline/HapQAlphaPipeline.h"
+
+#include "encoder/pipeline/FrameSource.h"
+#include "encoder/pipeline/HapMovieWriter.h"
+#include "encoder/pipeline/HapQAlphaLines.h"
+#include "encoder/pipeline/ParallelHapEncoder.h"
+#include "encoder/pipeline/StageProcess.h"
+#include "platform/ChildProcess.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/log.h>
+}
+
+extern char** environ;
+
+namespace tvx::ffvantor {
+namespace {
+
+// Frames in flight beyond one a thread keep the encoders busy while the next frame is read;
+// the memory they hold stays below this.
+constexpr std::size_t kFramesMemoryBudget = std::size_t(1) << 30;
+// How long a writer stage that failed may take to end before it is killed.
+constexpr int kStageEndMilliseconds = 10000;
+constexpr const char* kReportVariable = "FFREPORT=";
+
+void Say(const std::string& text) {
+    std::fprintf(stderr, "ffvantor: error: Hap Q Alpha: %s\n", text.c_str());
+}
+
+// A pipe whose ends are close-on-exec and above the standard descriptors.
+bool MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    UniqueFd ends[2] = {UniqueFd(fds[0]), UniqueFd(fds[1])};
+    for (UniqueFd& end : ends) {
+        if (end.Get() > STDERR_FILENO)
+            continue;
+        const int moved = fcntl(end.Get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        if (moved < 0)
+            return false;
+        end = UniqueFd(moved);
+    }
+    // Whole frames go through in fewer wake-ups; a system that refuses still works.
+    fcntl(ends[1].Get(), F_SETPIPE_SZ, 1 << 20);
+    readEnd = std::move(ends[0]);
+    writeEnd = std::move(ends[1]);
+    return true;
+}
+
+// ffvantor's environment for the writer stage, with the report setting the line asked for.
+std::vector<std::string> StageEnvironment(const std::optional<std::string>& report) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (!report || std::strncmp(*entry, kReportVariable, std::strlen(kReportVariable)) != 0)
+            entries.emplace_back(*entry);
+    }
+    if (report)
+        entries.push_back(kReportVariable + *report);
+    return entries;
+}
+
+class Pipeline {
+public:
+    Pipeline(const std::string& ffmpeg, const HapQAlphaLines& lines)
+        : ffmpeg_(ffmpeg), lines_(lines) {}
+
+    // 0 when the writer stage runs, else the exit status to end with.
+    int Start(const std::optional<std::string>& report) {
+        UniqueFd packetsRead;
+        if (!MakePipe(packetsRead, packetsWrite_)) {
+            Say(std::string("cannot make a pipe: ") + std::strerror(errno));
+            return 1;
+        }
+        std::vector<std::string> argv{ffmpeg_};
+        argv.insert(argv.end(), lines_.writerStage.begin(), lines_.writerStage.end());
+        std::string error;
+        if (!writer_.Start(ffmpeg_, argv, StageEnvironment(report), packetsRead.Get(), -1, error)) {
+            Say(error);
+            return 127;
+        }
+        return 0;
+    }
+
+    // Reads, filters and encodes every frame into the writer stage's pipe.
+    bool Encode(HapMovieWriter& movie, std::string& error) {
+        FrameSource source;
+        if (!source.Open(lines_.frames, lines_.filters, error))
+            return false;
+        FramePtr first = source.Next(error);
+        if (!first) {
+            if (error.empty())
+                error = "no frames came in";
+            return false;
+        }
+        if (!movie.Open(packetsWrite_.Get(), source.Facts(), error)) {
+            writerFailed_ = true;
+            return false;
+        }
+        const int threads = ParallelHapEncoder::UsableProcessors();
+        const std::size_t frameBytes =
+            std::size_t(source.Facts().width) * std::size_t(source.Facts().height) * 4;
+        const std::size_t inFlight = std::clamp<std::size_t>(
+            kFramesMemoryBudget / (frameBytes * 3 / 2 + 1), 2, std::size_t(threads) + 2);
+        ParallelHapEncoder encoder(
+            lines_.settings, threads, inFlight,
+            [&](std::span<const std::uint8_t> frame, long long timestamp, std::string& why) {
+                if (movie.Write(frame, timestamp, why))
+                    return true;
+                writerFailed_ = true;
+                return false;
+            });
+        for (FramePtr frame = std::move(first); frame; frame = source.Next(error)) {
+            RawFrame raw;
+            raw.image = source.Image(*frame);
+            raw.timestamp = source.Timestamp(*frame);
+            raw.storage = std::shared_ptr<AVFrame>(frame.release(), FrameFree());
+            if (!encoder.Submit(std::move(raw)))
+                break;
+        }
+        if (!error.empty())
+            return false;
+        return encoder.Finish(error);
+    }
+
+    // After a failure the writer stage is killed before it finishes the output; when the writer
+    // stage itself failed, its exit status is ffvantor's.
+    int Fail(const std::string& error) {
+        packetsWrite_.Reset();
+        if (writerFailed_ && !writer_.WaitFor(kStageEndMilliseconds))
+            writer_.Kill();
+        writer_.Kill();
+        writer_.Wait();
+        if (writerFailed_ && !writer_.KilledHere() && writer_.ExitCode() != 0)
+            return WriterFailed();
+        Say(error);
+        return 1;
+    }
+
+    // Every frame encoded: the movie ends, and the writer stage finishes the output.
+    int Conclude(HapMovieWriter& movie) {
+        std::string error;
+        if (!movie.Finish(error)) {
+            writerFailed_ = true;
+            return Fail(error);
+        }
+        packetsWrite_.Reset();
+        if (writer_.Wait() != 0)
+            return WriterFailed();
+        return 0;
+    }
+
+private:
+    int WriterFailed() {
+        Say("writing the file failed: ffmpeg ended with exit code " +
+            std::to_string(writer_.ExitCode()));
+        return writer_.ExitCode();
+    }
+
+    const std::string& ffmpeg_;
+    const HapQAlphaLines& lines_;
+    UniqueFd packetsWrite_;
+    StageProcess writer_;
+    bool writerFailed_ = false;
+};
+
+} // namespace
+
+int RunHapQAlphaPipeline(const std::string& ffmpeg, const std::vector<std::string>& arguments,
+                         const std::optional<std::string>& report) {
+    HapQAlphaLines lines;
+    std::string error;
+    if (!BuildHapQAlphaLines(arguments, lines, error)) {
+        Say(error);
+        return 1;
+    }
+    InstallStageStopHandlers();
+    // The libraries say what went wrong in their own words too; their notes stay out.
+    av_log_set_level(AV_LOG_ERROR);
+    Pipeline pipeline(ffmpeg, lines);
+    if (const int failed = pipeline.Start(report))
+        return failed;
+    HapMovieWriter movie;
+    if (!pipeline.Encode(movie, error))
+        return pipeline.Fail(error);
+    return pipeline.Conclude(movie);
+}
+
+} // namespace tvx::ffvantor
