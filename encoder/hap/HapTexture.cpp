@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace tvx::hap {
 namespace {
@@ -55,6 +56,84 @@ YCoCgBlock ToScaledYCoCg(const unsigned char (&rgba)[kBlockPixels][4]) {
     return block;
 }
 
+// End points for blocks of one colour. The DXT texture keeps red as 5 bits and green as 6; a
+// decoder widens them to 8 bits and shows a flat colour as two thirds of one end point and one
+// third of the other. Some decoders widen with a rounding division (ffmpeg's own does), others
+// repeat the top bits (classic texture hardware, and the tables of stb_dxt); the two differ by
+// one for a few values. Graphics are full of flat colours (titles, mattes, keyed shapes), so their
+// end points are chosen for the rounding decoders, ties going to the repeating ones.
+class FlatColourEndPoints {
+public:
+    FlatColourEndPoints() {
+        Fill(5, red_);
+        Fill(6, green_);
+    }
+    // The two end points (first, second) that decode closest to an 8-bit value.
+    std::pair<int, int> Red(int value) const { return red_[value]; }
+    std::pair<int, int> Green(int value) const { return green_[value]; }
+
+private:
+    static int Rounded(int v, int bits) {
+        const int top = (1 << bits) - 1;
+        const int scaled = v * 255 + (top + 1) / 2;
+        return (scaled / (top + 1) + scaled) / (top + 1);
+    }
+    static int Repeated(int v, int bits) { return v << (8 - bits) | v >> (2 * bits - 8); }
+
+    static void Fill(int bits, std::pair<int, int> (&table)[256]) {
+        const int levels = 1 << bits;
+        for (int value = 0; value < 256; ++value) {
+            int best = 1 << 30;
+            for (int first = 0; first < levels; ++first) {
+                for (int second = 0; second < levels; ++second) {
+                    const int rounded =
+                        std::abs((2 * Rounded(first, bits) + Rounded(second, bits)) / 3 - value);
+                    const int repeated =
+                        std::abs((2 * Repeated(first, bits) + Repeated(second, bits)) / 3 - value);
+                    const int cost = rounded * 256 + repeated;
+                    if (cost < best) {
+                        best = cost;
+                        table[value] = {first, second};
+                    }
+                }
+            }
+        }
+    }
+
+    std::pair<int, int> red_[256];
+    std::pair<int, int> green_[256];
+};
+
+bool FlatChroma(const YCoCgBlock& block) {
+    for (int i = 1; i < kBlockPixels; ++i) {
+        if (block.pixels[i][0] != block.pixels[0][0] || block.pixels[i][1] != block.pixels[0][1])
+            return false;
+    }
+    return true;
+}
+
+// A DXT5 block of one chroma: the luma in the alpha part as any block has it, every pixel on the
+// colour two thirds of the way from the second end point to the first.
+void CompressFlatChromaBlock(unsigned char* dxt5Block, const YCoCgBlock& block) {
+    static const FlatColourEndPoints endPoints;
+    unsigned char luma[kBlockPixels];
+    for (int i = 0; i < kBlockPixels; ++i)
+        luma[i] = block.pixels[i][3];
+    CompressRgtc1Block(dxt5Block, luma);
+    const auto [red0, red1] = endPoints.Red(block.pixels[0][0]);
+    const auto [green0, green1] = endPoints.Green(block.pixels[0][1]);
+    const int blue = block.scale - 1;
+    const unsigned colour0 = unsigned(red0 << 11 | green0 << 5 | blue);
+    const unsigned colour1 = unsigned(red1 << 11 | green1 << 5 | blue);
+    unsigned char* colour = dxt5Block + 8;
+    colour[0] = static_cast<unsigned char>(colour0);
+    colour[1] = static_cast<unsigned char>(colour0 >> 8);
+    colour[2] = static_cast<unsigned char>(colour1);
+    colour[3] = static_cast<unsigned char>(colour1 >> 8);
+    // Index 2 of every pixel: two thirds of the first end point, one third of the second.
+    std::fill(colour + 4, colour + 8, 0xAA);
+}
+
 } // namespace
 
 int BlocksAcross(int width) {
@@ -95,7 +174,10 @@ void CompressHapQAlphaTextures(const RgbaImage& image, std::uint8_t* colourTextu
                 }
             }
             const YCoCgBlock ycocg = ToScaledYCoCg(rgba);
-            CompressDxt5Block(colourTexture, &ycocg.pixels[0][0]);
+            if (FlatChroma(ycocg))
+                CompressFlatChromaBlock(colourTexture, ycocg);
+            else
+                CompressDxt5Block(colourTexture, &ycocg.pixels[0][0]);
             CompressRgtc1Block(alphaTexture, alpha);
             colourTexture += kColourBlockBytes;
             alphaTexture += kAlphaBlockBytes;

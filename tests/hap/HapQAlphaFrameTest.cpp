@@ -122,6 +122,38 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"MoreChunksThanBlocks", 8, 4, SecondStage::Snappy, 64, ChannelOrder::Rgba, 15}),
     [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
 
+// Rectangles of flat, saturated colours, as titles and graphics have them.
+Picture FlatColours(int width, int height) {
+    static constexpr std::uint8_t kColours[][3] = {{200, 40, 40},  {40, 200, 40},   {40, 40, 200},
+                                                   {200, 200, 40}, {235, 235, 235}, {16, 16, 16},
+                                                   {255, 128, 0},  {90, 140, 0}};
+    Picture p{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const auto& c = kColours[(x * 4 / width + 4 * (y * 2 / height)) % 8];
+            std::uint8_t* px = &p.rgba[4 * (std::size_t(y) * width + x)];
+            px[0] = c[0];
+            px[1] = c[1];
+            px[2] = c[2];
+            px[3] = 255;
+        }
+    }
+    return p;
+}
+
+// Flat colours get the end points that decode closest in ffmpeg's arithmetic: better than
+// ffmpeg's own Hap Q, which widens its end points the same way.
+TEST(HapQAlphaColours, FlatColoursComeBackCloserThanFromFfmpegsHapQ) {
+    const Picture source = FlatColours(320, 180);
+    hap::HapQAlphaFrameEncoder encoder({SecondStage::None, 1});
+    std::string error;
+    const Picture ours = DecodeHap(encoder.Encode(source.Image()), 320, 180, "HapM", error);
+    ASSERT_TRUE(error.empty()) << error;
+    const Picture theirs = DecodeHap(EncodeFfmpegHapQ(source), 320, 180, "HapY", error);
+    ASSERT_TRUE(error.empty()) << error;
+    EXPECT_GE(ColourPsnr(ours, source), ColourPsnr(theirs, source) + 2.0);
+}
+
 // The colours are held to what ffmpeg's own Hap Q encoder gives on the same picture.
 TEST(HapQAlphaColours, NoMoreThanOneDecibelBelowFfmpegsHapQ) {
     for (const auto& [width, height] : {std::pair{96, 64}, std::pair{320, 180}}) {
