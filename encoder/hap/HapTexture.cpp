@@ -3,7 +3,9 @@
 #include "encoder/hap/StbDxt.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace tvx::hap {
@@ -17,43 +19,37 @@ constexpr int kBlockPixels = kBlockSide * kBlockSide;
 // The decoder reads the scale from blue as (blue >> 3) + 1 and divides the chroma by it: blue is
 // the same in every pixel of a block, and 0, 8 and 24 are exact 5-bit values, so both end points
 // carry it unchanged.
-struct YCoCgBlock {
-    unsigned char pixels[kBlockPixels][4];
-    int scale;
+//
+// In integer units, so that nothing is rounded before the scale is applied: co2 = 2 Co,
+// cg4 = 4 Cg, y4 = 4 Y.
+struct YCoCg {
+    int co2, cg4, y4;
+    explicit YCoCg(const unsigned char* rgb)
+        : co2(rgb[0] - rgb[2]), cg4(2 * rgb[1] - rgb[0] - rgb[2]),
+          y4(rgb[0] + 2 * rgb[1] + rgb[2]) {}
 };
 
-YCoCgBlock ToScaledYCoCg(const unsigned char (&rgba)[kBlockPixels][4]) {
-    // In integer units: co2 = 2 Co, cg4 = 4 Cg, y4 = 4 Y, so that nothing is rounded yet.
-    int co2[kBlockPixels], cg4[kBlockPixels], y4[kBlockPixels];
-    int largestCo2 = 0, largestCg4 = 0;
-    for (int i = 0; i < kBlockPixels; ++i) {
-        const int r = rgba[i][0], g = rgba[i][1], b = rgba[i][2];
-        co2[i] = r - b;
-        cg4[i] = 2 * g - r - b;
-        y4[i] = r + 2 * g + b;
-        largestCo2 = std::max(largestCo2, std::abs(co2[i]));
-        largestCg4 = std::max(largestCg4, std::abs(cg4[i]));
-    }
-    // The largest scale whose scaled chroma still fits in -128 .. 127.
-    YCoCgBlock block;
-    block.scale = 1;
-    if (largestCo2 < 128 && largestCg4 < 256)
-        block.scale = 2;
+// The largest scale whose scaled chroma still fits in -128 .. 127.
+int ScaleFor(int largestCo2, int largestCg4) {
     if (largestCo2 < 64 && largestCg4 < 128)
-        block.scale = 4;
-    const unsigned char scaleByte = static_cast<unsigned char>((block.scale - 1) << 3);
-    auto roundedDivide = [](int value, int divisor) {
-        return value >= 0 ? (value + divisor / 2) / divisor : -((-value + divisor / 2) / divisor);
-    };
-    for (int i = 0; i < kBlockPixels; ++i) {
-        const int co = roundedDivide(co2[i] * block.scale, 2);
-        const int cg = roundedDivide(cg4[i] * block.scale, 4);
-        block.pixels[i][0] = static_cast<unsigned char>(std::clamp(co + 128, 0, 255));
-        block.pixels[i][1] = static_cast<unsigned char>(std::clamp(cg + 128, 0, 255));
-        block.pixels[i][2] = scaleByte;
-        block.pixels[i][3] = static_cast<unsigned char>((y4[i] + 2) >> 2);
-    }
-    return block;
+        return 4;
+    if (largestCo2 < 128 && largestCg4 < 256)
+        return 2;
+    return 1;
+}
+
+int RoundedDivide(int value, int divisor) {
+    return value >= 0 ? (value + divisor / 2) / divisor : -((-value + divisor / 2) / divisor);
+}
+
+// A pixel as the DXT5 block holds it: scaled Co, scaled Cg, the scale, Y.
+void ToTexel(const YCoCg& c, int scale, unsigned char* texel) {
+    texel[0] =
+        static_cast<unsigned char>(std::clamp(RoundedDivide(c.co2 * scale, 2) + 128, 0, 255));
+    texel[1] =
+        static_cast<unsigned char>(std::clamp(RoundedDivide(c.cg4 * scale, 4) + 128, 0, 255));
+    texel[2] = static_cast<unsigned char>((scale - 1) << 3);
+    texel[3] = static_cast<unsigned char>((c.y4 + 2) >> 2);
 }
 
 // End points for blocks of one colour. The DXT texture keeps red as 5 bits and green as 6; a
@@ -104,25 +100,37 @@ private:
     std::pair<int, int> green_[256];
 };
 
-bool FlatChroma(const YCoCgBlock& block) {
-    for (int i = 1; i < kBlockPixels; ++i) {
-        if (block.pixels[i][0] != block.pixels[0][0] || block.pixels[i][1] != block.pixels[0][1])
-            return false;
-    }
-    return true;
+const FlatColourEndPoints& EndPoints() {
+    static const FlatColourEndPoints table;
+    return table;
 }
 
-// A DXT5 block of one chroma: the luma in the alpha part as any block has it, every pixel on the
-// colour two thirds of the way from the second end point to the first.
-void CompressFlatChromaBlock(unsigned char* dxt5Block, const YCoCgBlock& block) {
-    static const FlatColourEndPoints endPoints;
-    unsigned char luma[kBlockPixels];
-    for (int i = 0; i < kBlockPixels; ++i)
-        luma[i] = block.pixels[i][3];
-    CompressRgtc1Block(dxt5Block, luma);
-    const auto [red0, red1] = endPoints.Red(block.pixels[0][0]);
-    const auto [green0, green1] = endPoints.Green(block.pixels[0][1]);
-    const int blue = block.scale - 1;
+bool AllEqual(const unsigned char (&values)[kBlockPixels]) {
+    return std::all_of(values + 1, values + kBlockPixels,
+                       [&](unsigned char value) { return value == values[0]; });
+}
+
+// RGTC1 of one value: both end points hold it, every index picks the first.
+void WriteUniformRgtc1(unsigned char* block, unsigned char value) {
+    block[0] = block[1] = value;
+    std::fill(block + 2, block + 8, 0);
+}
+
+// RGTC1; exact and without the fitting a varied block needs when all values are one, as in
+// mattes and opaque areas.
+void CompressRgtc1(unsigned char* block, const unsigned char (&values)[kBlockPixels]) {
+    if (AllEqual(values))
+        WriteUniformRgtc1(block, values[0]);
+    else
+        CompressRgtc1Block(block, values);
+}
+
+// The colour part of a DXT5 block of one chroma: every pixel on the colour two thirds of the way
+// from the second end point to the first.
+void WriteFlatChroma(unsigned char* dxt5Block, const unsigned char* texel) {
+    const auto [red0, red1] = EndPoints().Red(texel[0]);
+    const auto [green0, green1] = EndPoints().Green(texel[1]);
+    const int blue = texel[2] >> 3;
     const unsigned colour0 = unsigned(red0 << 11 | green0 << 5 | blue);
     const unsigned colour1 = unsigned(red1 << 11 | green1 << 5 | blue);
     unsigned char* colour = dxt5Block + 8;
@@ -132,6 +140,45 @@ void CompressFlatChromaBlock(unsigned char* dxt5Block, const YCoCgBlock& block) 
     colour[3] = static_cast<unsigned char>(colour1 >> 8);
     // Index 2 of every pixel: two thirds of the first end point, one third of the second.
     std::fill(colour + 4, colour + 8, 0xAA);
+}
+
+// A block whose pixels are all one: flat areas of graphics cost next to nothing.
+void CompressUniformBlock(const unsigned char* rgba, unsigned char* colourBlock,
+                          unsigned char* alphaBlock) {
+    const YCoCg c(rgba);
+    unsigned char texel[4];
+    ToTexel(c, ScaleFor(std::abs(c.co2), std::abs(c.cg4)), texel);
+    WriteUniformRgtc1(colourBlock, texel[3]);
+    WriteFlatChroma(colourBlock, texel);
+    WriteUniformRgtc1(alphaBlock, rgba[3]);
+}
+
+void CompressVariedBlock(const unsigned char (&rgba)[kBlockPixels][4], unsigned char* colourBlock,
+                         unsigned char* alphaBlock) {
+    int largestCo2 = 0, largestCg4 = 0;
+    for (int i = 0; i < kBlockPixels; ++i) {
+        const YCoCg c(rgba[i]);
+        largestCo2 = std::max(largestCo2, std::abs(c.co2));
+        largestCg4 = std::max(largestCg4, std::abs(c.cg4));
+    }
+    const int scale = ScaleFor(largestCo2, largestCg4);
+    unsigned char texels[kBlockPixels][4];
+    unsigned char luma[kBlockPixels];
+    unsigned char alpha[kBlockPixels];
+    bool flatChroma = true;
+    for (int i = 0; i < kBlockPixels; ++i) {
+        ToTexel(YCoCg(rgba[i]), scale, texels[i]);
+        luma[i] = texels[i][3];
+        alpha[i] = rgba[i][3];
+        flatChroma = flatChroma && texels[i][0] == texels[0][0] && texels[i][1] == texels[0][1];
+    }
+    if (flatChroma) {
+        CompressRgtc1(colourBlock, luma);
+        WriteFlatChroma(colourBlock, texels[0]);
+    } else {
+        CompressDxt5Block(colourBlock, &texels[0][0]);
+    }
+    CompressRgtc1(alphaBlock, alpha);
 }
 
 } // namespace
@@ -155,30 +202,40 @@ void CompressHapQAlphaTextures(const RgbaImage& image, std::uint8_t* colourTextu
     const int blue = 2 - red;
     const int across = BlocksAcross(image.width);
     const int down = BlocksDown(image.height);
-    unsigned char rgba[kBlockPixels][4];
-    unsigned char alpha[kBlockPixels];
+    std::uint32_t block[kBlockPixels];
     for (int by = 0; by < down; ++by) {
         for (int bx = 0; bx < across; ++bx) {
+            // The block's pixels as they are stored; past an edge, the last column and row again.
+            const bool inside = (bx + 1) * kBlockSide <= image.width;
             for (int row = 0; row < kBlockSide; ++row) {
                 const int y = std::min(by * kBlockSide + row, image.height - 1);
                 const std::uint8_t* line = image.pixels + std::ptrdiff_t(y) * image.rowStride;
+                if (inside) {
+                    std::memcpy(&block[row * kBlockSide], line + 4 * std::size_t(bx) * kBlockSide,
+                                4 * kBlockSide);
+                    continue;
+                }
                 for (int column = 0; column < kBlockSide; ++column) {
                     const int x = std::min(bx * kBlockSide + column, image.width - 1);
-                    const std::uint8_t* pixel = line + 4 * static_cast<std::size_t>(x);
-                    const int i = row * kBlockSide + column;
-                    rgba[i][0] = pixel[red];
-                    rgba[i][1] = pixel[1];
-                    rgba[i][2] = pixel[blue];
-                    rgba[i][3] = pixel[3];
-                    alpha[i] = pixel[3];
+                    std::memcpy(&block[row * kBlockSide + column], line + 4 * std::size_t(x), 4);
                 }
             }
-            const YCoCgBlock ycocg = ToScaledYCoCg(rgba);
-            if (FlatChroma(ycocg))
-                CompressFlatChromaBlock(colourTexture, ycocg);
+            const bool uniform =
+                std::all_of(block + 1, block + kBlockPixels,
+                            [&](std::uint32_t pixel) { return pixel == block[0]; });
+            unsigned char rgba[kBlockPixels][4];
+            for (int i = 0; i < (uniform ? 1 : kBlockPixels); ++i) {
+                unsigned char stored[4];
+                std::memcpy(stored, &block[i], 4);
+                rgba[i][0] = stored[red];
+                rgba[i][1] = stored[1];
+                rgba[i][2] = stored[blue];
+                rgba[i][3] = stored[3];
+            }
+            if (uniform)
+                CompressUniformBlock(rgba[0], colourTexture, alphaTexture);
             else
-                CompressDxt5Block(colourTexture, &ycocg.pixels[0][0]);
-            CompressRgtc1Block(alphaTexture, alpha);
+                CompressVariedBlock(rgba, colourTexture, alphaTexture);
             colourTexture += kColourBlockBytes;
             alphaTexture += kAlphaBlockBytes;
         }
