@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 extern "C" {
@@ -184,6 +185,11 @@ int RunHapQAlphaPipeline(const std::string& ffmpeg, const std::vector<std::strin
         return 1;
     }
     InstallStageStopHandlers();
+    // Frames of several megabytes come and go many times a second. Left to itself, the allocator
+    // hands each back to the system and the next one is faulted in page by page, which costs
+    // more than encoding a flat frame: they stay in the heap instead.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     // The libraries say what went wrong in their own words too; their notes stay out.
     av_log_set_level(AV_LOG_ERROR);
     Pipeline pipeline(ffmpeg, lines);
