@@ -121,6 +121,14 @@ public:
                 return false;
             });
         for (FramePtr frame = std::move(first); frame; frame = source.Next(error)) {
+            // The movie's header holds one size for every frame.
+            if (frame->width != source.Facts().width || frame->height != source.Facts().height) {
+                error = "a frame of " + std::to_string(frame->width) + "x" +
+                        std::to_string(frame->height) + " came after frames of " +
+                        std::to_string(source.Facts().width) + "x" +
+                        std::to_string(source.Facts().height);
+                return false;
+            }
             RawFrame raw;
             raw.image = source.Image(*frame);
             raw.timestamp = source.Timestamp(*frame);
@@ -136,10 +144,13 @@ public:
     // After a failure the writer stage is killed before it finishes the output; when the writer
     // stage itself failed, its exit status is ffvantor's.
     int Fail(const std::string& error) {
-        packetsWrite_.Reset();
-        if (writerFailed_ && !writer_.WaitFor(kStageEndMilliseconds))
+        // Killed before its input ends: at the end of its input it would finish the output,
+        // short of frames but looking complete.
+        if (!writerFailed_)
             writer_.Kill();
-        writer_.Kill();
+        packetsWrite_.Reset();
+        if (!writer_.WaitFor(kStageEndMilliseconds))
+            writer_.Kill();
         writer_.Wait();
         if (writerFailed_ && !writer_.KilledHere() && writer_.ExitCode() != 0)
             return WriterFailed();

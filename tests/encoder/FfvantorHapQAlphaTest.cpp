@@ -374,4 +374,31 @@ INSTANTIATE_TEST_SUITE_P(
                                 127, "cannot run /nonexistent/ffmpeg"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
+TEST(HapQAlpha, FailingHalfWayLeavesNoFinishedFile) {
+    // From frame 40 on the filters halve the width: the encoder stops there, once the writer
+    // stage has begun the output.
+    TempFolder folder;
+    const Sources sources(folder, 60);
+    const fs::path out = folder.path / "halfway.mov";
+    Args line = HapLine(sources, "hap_q_alpha", {}, out);
+    std::replace(line.begin(), line.end(), std::string("setfield=prog,vflip,setsar=sar=4/3"),
+                 std::string("scale=w='128-64*gte(n\\,40)':h=72:eval=frame"));
+    RunningEncoder encoder(line);
+    ASSERT_TRUE(encoder.started);
+    const std::string frames = ReadFile(sources.frames);
+    const size_t frameBytes = frames.size() / 60;
+    ASSERT_TRUE(encoder.Feed(frames.substr(0, 40 * frameBytes)));
+    for (auto deadline = std::chrono::steady_clock::now() + 60s;
+         !fs::exists(out) && std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(5ms)) {
+    }
+    ASSERT_TRUE(fs::exists(out)) << encoder.errors;
+    encoder.Feed(frames.substr(40 * frameBytes));
+    EXPECT_EQ(encoder.Finish(), 1) << encoder.errors;
+    EXPECT_NE(encoder.errors.find("a frame of 64x72 came after frames of 128x72"),
+              std::string::npos)
+        << encoder.errors;
+    EXPECT_FALSE(LooksComplete(out));
+}
+
 } // namespace
