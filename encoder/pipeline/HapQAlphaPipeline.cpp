@@ -37,27 +37,6 @@ void Say(const std::string& text) {
     std::fprintf(stderr, "ffvantor: error: Hap Q Alpha: %s\n", text.c_str());
 }
 
-// A pipe whose ends are close-on-exec and above the standard descriptors.
-bool MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        return false;
-    UniqueFd ends[2] = {UniqueFd(fds[0]), UniqueFd(fds[1])};
-    for (UniqueFd& end : ends) {
-        if (end.Get() > STDERR_FILENO)
-            continue;
-        const int moved = fcntl(end.Get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-        if (moved < 0)
-            return false;
-        end = UniqueFd(moved);
-    }
-    // Whole frames go through in fewer wake-ups; a system that refuses still works.
-    fcntl(ends[1].Get(), F_SETPIPE_SZ, 1 << 20);
-    readEnd = std::move(ends[0]);
-    writeEnd = std::move(ends[1]);
-    return true;
-}
-
 // ffvantor's environment for the writer stage, with the report setting the line asked for.
 std::vector<std::string> StageEnvironment(const std::optional<std::string>& report) {
     std::vector<std::string> entries;
@@ -82,6 +61,8 @@ public:
             Say(std::string("cannot make a pipe: ") + std::strerror(errno));
             return 1;
         }
+        // Whole frames go through in fewer wake-ups; a system that refuses still works.
+        fcntl(packetsWrite_.Get(), F_SETPIPE_SZ, 1 << 20);
         std::vector<std::string> argv{ffmpeg_};
         argv.insert(argv.end(), lines_.writerStage.begin(), lines_.writerStage.end());
         std::string error;
