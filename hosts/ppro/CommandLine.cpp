@@ -1,6 +1,6 @@
 #include "hosts/ppro/CommandLine.h"
 
-#include "hosts/ppro/OptionValues.h"
+#include "hosts/common/OptionValues.h"
 #include "platform/ProgramFolder.h"
 
 #include <cstdlib>
@@ -10,6 +10,9 @@
 namespace tvx::pprohost {
 
 using namespace ppro;
+using testhost::AddNameValue;
+using testhost::ParseFraction;
+using testhost::ParseInt;
 
 namespace {
 
@@ -20,16 +23,6 @@ bool ParseInt32(std::string_view text, int32& out, int64 lo, int64 hi) {
     }
     out = static_cast<int32>(v);
     return true;
-}
-
-// "N" or "N/D".
-bool ParseFraction(std::string_view text, int64& num, int64& den) {
-    const auto slash = text.find('/');
-    if (slash == std::string_view::npos) {
-        den = 1;
-        return ParseInt(text, num);
-    }
-    return ParseInt(text.substr(0, slash), num) && ParseInt(text.substr(slash + 1), den);
 }
 
 bool ParseHostKind(std::string_view text, uint32& code) {

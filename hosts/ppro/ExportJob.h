@@ -2,6 +2,7 @@
 // The main job of tvx-ppro-host: export a synthetic sequence to a file through the exporter, as
 // a user would from Premiere Pro or Media Encoder with a preset.
 
+#include "hosts/common/Timecode.h"
 #include "hosts/ppro/PproHost.h"
 
 #include <cstdint>
@@ -33,10 +34,7 @@ bool ParseExportOption(int argc, char** argv, int& i, HostOptions& host, ExportJ
 
 std::string ExportUsageText();
 
-// The start time code as a frame count of the sequence, and whether it is drop frame; false
-// when the text is not a time code at that rate.
-bool ParseTimecode(const std::string& text, std::int64_t fpsNum, std::int64_t fpsDen,
-                   std::int64_t& frames, bool& dropFrame);
+using testhost::ParseTimecode;
 
 // Runs the export; 0 when the exporter exported and left the host balanced.
 int RunExportJob(PproHost& host, const JobOptions& job, std::FILE* out);

@@ -2,7 +2,7 @@
 
 #include "core/util/TextConversion.h"
 #include "core/util/Utf16Buffer.h"
-#include "hosts/ppro/OptionValues.h"
+#include "hosts/common/OptionValues.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +10,7 @@
 namespace tvx::pprohost {
 
 using namespace ppro;
+using testhost::ParseInt;
 
 namespace {
 

@@ -3,8 +3,8 @@
 // plug-in, serves every suite the exporter acquires (positions it does not serve trap), keeps
 // the parameter store, and accounts for every suite and memory block the plug-in holds.
 
+#include "hosts/common/HostLedger.h"
 #include "hosts/ppro/ExportHost.h"
-#include "hosts/ppro/HostLedger.h"
 #include "hosts/ppro/ParamStore.h"
 #include "hosts/ppro/SequenceMarkers.h"
 #include "hostsdk/premiere/ExporterRecords.h"
@@ -16,6 +16,8 @@
 #include <vector>
 
 namespace tvx::pprohost {
+
+using testhost::HostLedger;
 
 // A time base that divides every frame rate and sample rate the exporter lists exactly.
 constexpr ppro::PrTime kDefaultTicksPerSecond = 254016000000;

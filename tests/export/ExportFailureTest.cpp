@@ -2,8 +2,7 @@
 // and nothing left beside the output but the encode log.
 
 #include "EndToEnd.h"
-
-#include <sys/stat.h>
+#include "shared/DyingEncoder.h"
 
 namespace tvx::exporttest {
 namespace {
@@ -27,25 +26,11 @@ protected:
     ScratchFolder scratch;
 };
 
-// An ffmpeg that takes the first frames and then dies, as a crashing encoder would.
-std::string WriteDyingEncoder(const ScratchFolder& scratch) {
-    const std::string path = scratch / "dying-ffmpeg";
-    std::ofstream(path) << "#!/bin/sh\n"
-                           "case \"$*\" in *rawvideo*)\n"
-                           "  head -c 200000 >/dev/null\n"
-                           "  echo 'simulated encoder crash' >&2\n"
-                           "  exit 3;;\n"
-                           "esac\n"
-                           "exec " TVX_FFMPEG_PATH " \"$@\"\n";
-    chmod(path.c_str(), 0755);
-    return path;
-}
-
 TEST_P(FailureTest, FailsClearlyAndLeavesNothingBehind) {
     const FailureCase& c = GetParam();
     std::set<std::string> own;
     if (std::string(c.encoder) == "dying") {
-        setenv("TVX_FFMPEG", WriteDyingEncoder(scratch).c_str(), 1);
+        setenv("TVX_FFMPEG", test::WriteDyingEncoder(scratch / "dying-ffmpeg").c_str(), 1);
         own.insert("dying-ffmpeg");
     } else if (*c.encoder) {
         setenv("TVX_FFMPEG", c.encoder, 1);

@@ -3,8 +3,8 @@
 
 #include "EndToEnd.h"
 #include "core/model/tvxOS.h"
-#include "hosts/ppro/ExportJob.h"
-#include "hosts/ppro/RecordFields.h"
+#include "hosts/common/RecordFields.h"
+#include "hosts/common/Timecode.h"
 
 #include <wx/base64.h>
 
@@ -26,7 +26,7 @@ TEST_P(TimecodeTest, CountsFramesOfTheSequence) {
     const TimecodeCase& c = GetParam();
     std::int64_t frames = -1;
     bool drop = false;
-    ASSERT_EQ(pprohost::ParseTimecode(c.text, c.fpsNum, c.fpsDen, frames, drop), c.valid);
+    ASSERT_EQ(testhost::ParseTimecode(c.text, c.fpsNum, c.fpsDen, frames, drop), c.valid);
     if (c.valid) {
         EXPECT_EQ(frames, c.frames);
         EXPECT_EQ(drop, c.drop);
@@ -50,19 +50,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RecordFieldsTest, SetsEachKindOfFieldByItsName) {
     tvxOS record;
     std::string error;
-    ASSERT_TRUE(pprohost::SetRecordField(record, "codecKind", "9", error)) << error;
+    ASSERT_TRUE(testhost::SetRecordField(record, "codecKind", "9", error)) << error;
     EXPECT_EQ(record.Get(tvxOS::SlotCodecKind), 9u);
-    ASSERT_TRUE(pprohost::SetRecordField(record, "tune", "-1", error)) << error;
+    ASSERT_TRUE(testhost::SetRecordField(record, "tune", "-1", error)) << error;
     EXPECT_EQ(record.Get(tvxOS::SlotTune), ~std::uint64_t(0)) << "integers are sign-extended";
-    ASSERT_TRUE(pprohost::SetRecordField(record, "bitrateMbps", "12.5", error)) << error;
+    ASSERT_TRUE(testhost::SetRecordField(record, "bitrateMbps", "12.5", error)) << error;
     EXPECT_EQ(record.GetDouble(tvxOS::SlotBitrateMbps), 12.5);
-    ASSERT_TRUE(pprohost::SetRecordField(record, "workflowRenderMarkers", "1", error));
+    ASSERT_TRUE(testhost::SetRecordField(record, "workflowRenderMarkers", "1", error));
     EXPECT_EQ(record.Get(tvxOS::SlotWorkflowRenderMarkers), 1u);
 
-    EXPECT_FALSE(pprohost::SetRecordField(record, "streaming", "2", error));
+    EXPECT_FALSE(testhost::SetRecordField(record, "streaming", "2", error));
     EXPECT_NE(error.find("streaming"), std::string::npos);
-    EXPECT_FALSE(pprohost::SetRecordField(record, "quality", "-3", error));
-    EXPECT_FALSE(pprohost::SetRecordField(record, "noSuchField", "1", error));
+    EXPECT_FALSE(testhost::SetRecordField(record, "quality", "-3", error));
+    EXPECT_FALSE(testhost::SetRecordField(record, "noSuchField", "1", error));
     EXPECT_NE(error.find("noSuchField"), std::string::npos);
 }
 
@@ -74,9 +74,9 @@ TEST(RecordFieldsTest, IdentifierDecodesToTheRecordBytes) {
     const wxString id = wxBase64Encode(record.data(), tvxOS::Size);
     ASSERT_EQ(id.length(), 352u);
     std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(pprohost::DecodeParamsId(id.utf8_string(), bytes));
+    ASSERT_TRUE(testhost::DecodeParamsId(id.utf8_string(), bytes));
     EXPECT_EQ(bytes, std::vector<std::uint8_t>(record.data(), record.data() + tvxOS::Size));
-    EXPECT_FALSE(pprohost::DecodeParamsId("not base64!", bytes));
+    EXPECT_FALSE(testhost::DecodeParamsId("not base64!", bytes));
 }
 
 class PresetExportTest : public ::testing::Test {

@@ -1,11 +1,11 @@
 // The test host's accounting, which every balance check above relies on: it must see a suite
 // kept, a block kept, and a release or free of something it never handed out.
 
-#include "hosts/ppro/HostLedger.h"
+#include "hosts/common/HostLedger.h"
 
 #include <gtest/gtest.h>
 
-namespace tvx::pprohost {
+namespace tvx::testhost {
 namespace {
 
 TEST(HostLedgerTest, BalancedUseLeavesNothing) {
@@ -45,4 +45,4 @@ TEST(HostLedgerTest, ReleasingOrFreeingWhatWasNeverGivenIsAProblem) {
 }
 
 } // namespace
-} // namespace tvx::pprohost
+} // namespace tvx::testhost

@@ -134,6 +134,39 @@ TEST_F(GridControlsTest, ControlSizerRowsShowAndHideTheirItems) {
     tvxtest::Pump(20);
 }
 
+// The settings dialog owns its row sizers and deletes them itself: released, a sizer leaves the
+// grid whether its row is shown or not, and the grid never deletes it a second time.
+TEST_F(GridControlsTest, ReleasedRowSizersBelongToTheCaller) {
+    auto* grid = new qmConditionalGrid(0, 12, 2, host.GetThemeColour(4), panel, 0);
+    wxBoxSizer* groups[2] = {new wxBoxSizer(wxHORIZONTAL), new wxBoxSizer(wxHORIZONTAL)};
+    for (int i = 0; i < 2; ++i) {
+        groups[i]->Add(new wxTextCtrl(panel, wxID_ANY, "a"));
+        grid->AddGridItem(new qmConditionalGridItem("Group", groups[i], panel, &host, wxEXPAND, 0,
+                                                    0, 1001 + i, false));
+    }
+    panel->SetSizer(grid);
+    grid->Rows()[1]->visible = false;
+    panel->Layout();
+    EXPECT_TRUE(grid->GetItem(groups[0]) != nullptr);
+
+    for (wxBoxSizer* group : groups) {
+        EXPECT_TRUE(grid->ReleaseRowSizer(group));
+        EXPECT_EQ(grid->GetItem(group), nullptr);
+        EXPECT_FALSE(grid->ReleaseRowSizer(group)); // no row holds it any more
+        delete group;
+    }
+    wxBoxSizer stranger(wxHORIZONTAL);
+    EXPECT_FALSE(grid->ReleaseRowSizer(&stranger));
+    EXPECT_FALSE(grid->ReleaseRowSizer(nullptr));
+    // Layout and destruction go on without the released sizers.
+    grid->Rows()[1]->visible = true;
+    panel->Layout();
+    EXPECT_TRUE(grid->Rows()[0]->label->IsShown());
+    frame->Destroy();
+    frame = nullptr;
+    tvxtest::Pump(20);
+}
+
 TEST_F(GridControlsTest, LinePanelsStretchAndStayOnePixel) {
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* horizontal = new qmLinePanel(panel, column, host.GetThemeColour(4), true, true);

@@ -14,6 +14,7 @@
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -31,13 +32,54 @@ namespace {
 
 fs::path g_configHome;
 bool g_toolkit = false;
-wxDialog* g_dialogUnderTest = nullptr;
+
+// The scripted run waiting for its dialog, and the dialog it took.
+struct PendingModal {
+    std::function<bool(wxDialog&)> claims;
+    std::function<void(wxDialog&)> script;
+    int timeoutSeconds = 30;
+    wxDialog* dialog = nullptr;
+    bool fired = false;
+    std::unique_ptr<wxTimer> watchdog;
+};
+PendingModal* g_pending = nullptr;
+
+bool IsMessageBox(wxDialog& dialog) {
+    return dynamic_cast<wxMessageDialog*>(&dialog) != nullptr;
+}
+
+// Arms the watchdog and queues the script into the dialog's modal loop.
+void StartScript(PendingModal& run, wxDialog& dialog) {
+    run.dialog = &dialog;
+    run.watchdog = std::make_unique<wxTimer>();
+    run.watchdog->Bind(wxEVT_TIMER, [&run](wxTimerEvent&) {
+        run.fired = true;
+        ADD_FAILURE() << "watchdog: the modal loop did not end within " << run.timeoutSeconds
+                      << " s";
+        if (run.dialog != nullptr && run.dialog->IsModal())
+            run.dialog->EndModal(-1);
+    });
+    run.watchdog->StartOnce(run.timeoutSeconds * 1000);
+    dialog.CallAfter([&run, &dialog] {
+        run.script(dialog);
+        // A script that returns has done all it will do: a dialog still open now would only
+        // wait for the watchdog.
+        PumpUntil([&] { return !dialog.IsModal(); }, 500);
+        if (dialog.IsModal() && !run.fired) {
+            run.fired = true;
+            ADD_FAILURE() << "the dialog is still open after the test script ended";
+            dialog.EndModal(-1);
+        }
+    });
+}
 
 class BoxRecorder : public wxModalDialogHook {
 protected:
     int Enter(wxDialog* dialog) override {
-        if (dialog == g_dialogUnderTest)
+        if (g_pending != nullptr && g_pending->dialog == nullptr && g_pending->claims(*dialog)) {
+            StartScript(*g_pending, *dialog);
             return wxID_NONE;
+        }
         RecordedBox box;
         box.caption = dialog->GetTitle().utf8_string();
         if (auto* message = dynamic_cast<wxMessageDialog*>(dialog))
@@ -45,7 +87,10 @@ protected:
         RecordedBoxes().push_back(box);
         return wxID_CANCEL;
     }
-    void Exit(wxDialog*) override {}
+    void Exit(wxDialog* dialog) override {
+        if (g_pending != nullptr && g_pending->dialog == dialog && g_pending->watchdog)
+            g_pending->watchdog->Stop();
+    }
 };
 
 BoxRecorder* g_boxRecorder = nullptr;
@@ -192,33 +237,27 @@ private:
 
 } // namespace
 
-int RunModal(wxDialog& dialog, std::function<void()> script, int timeoutSeconds) {
+int RunNextModal(const std::function<int()>& open, std::function<void(wxDialog&)> script,
+                 int timeoutSeconds, std::function<bool(wxDialog&)> claims) {
     HardWatchdog hard(timeoutSeconds * 2 + 10);
-    g_dialogUnderTest = &dialog;
-    wxTimer watchdog;
-    bool fired = false;
-    watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        fired = true;
-        ADD_FAILURE() << "watchdog: the modal loop did not end within " << timeoutSeconds << " s";
-        if (dialog.IsModal())
-            dialog.EndModal(-1);
-    });
-    watchdog.StartOnce(timeoutSeconds * 1000);
-    dialog.CallAfter([&dialog, &fired, script = std::move(script)] {
-        script();
-        // A script that returns has done all it will do: a dialog still open now would only
-        // wait for the watchdog.
-        PumpUntil([&] { return !dialog.IsModal(); }, 500);
-        if (dialog.IsModal() && !fired) {
-            fired = true;
-            ADD_FAILURE() << "the dialog is still open after the test script ended";
-            dialog.EndModal(-1);
-        }
-    });
-    const int result = dialog.ShowModal();
-    watchdog.Stop();
-    g_dialogUnderTest = nullptr;
-    return fired ? -1 : result;
+    PendingModal run;
+    run.claims = claims ? std::move(claims) : [](wxDialog& d) { return !IsMessageBox(d); };
+    run.script = std::move(script);
+    run.timeoutSeconds = timeoutSeconds;
+    g_pending = &run;
+    const int result = open();
+    g_pending = nullptr;
+    if (run.watchdog)
+        run.watchdog->Stop();
+    if (run.dialog == nullptr)
+        ADD_FAILURE() << "no dialog was shown";
+    return run.fired ? -1 : result;
+}
+
+int RunModal(wxDialog& dialog, std::function<void()> script, int timeoutSeconds) {
+    return RunNextModal([&dialog] { return dialog.ShowModal(); },
+                        [script = std::move(script)](wxDialog&) { script(); }, timeoutSeconds,
+                        [&dialog](wxDialog& shown) { return &shown == &dialog; });
 }
 
 namespace {
@@ -264,6 +303,18 @@ bool MovePointerOnto(wxWindow& window, wxPoint screenPoint) {
 bool MovePointerOnto(wxWindow& window) {
     const wxRect rect = window.GetScreenRect();
     return MovePointerOnto(window, wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+}
+
+void ParkPointer(wxPoint screenPoint) {
+    // The simulator scales by the application's top window, which must be on the screen: a
+    // small frame under the target point serves while no other window is there.
+    auto* anchor = new wxFrame(nullptr, wxID_ANY, "pointer anchor", screenPoint - wxPoint(4, 4),
+                               wxSize(10, 10), wxBORDER_NONE);
+    anchor->Show();
+    PumpUntil([&] { return anchor->IsShownOnScreen(); });
+    wxUIActionSimulator().MouseMove(screenPoint);
+    anchor->Destroy();
+    Pump(30);
 }
 
 void SaveScreenshot(wxWindow& window, const std::string& name) {

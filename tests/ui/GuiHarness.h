@@ -44,12 +44,23 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 3000);
 // loop is stuck.
 int RunModal(wxDialog& dialog, std::function<void()> script, int timeoutSeconds = 30);
 
+// The same for a dialog that the code under test makes and shows itself (the settings dialog
+// behind ShowCodecDialog): runs `open`, and `script` inside the modal loop of the first dialog
+// that `claims` accepts (by default any but a message box, which stays answered unseen). Fails
+// the test when no such dialog is shown. Returns what `open` returned, or -1 when a watchdog
+// had to end the loop.
+int RunNextModal(const std::function<int()>& open, std::function<void(wxDialog&)> script,
+                 int timeoutSeconds = 30, std::function<bool(wxDialog&)> claims = nullptr);
+
 // Moves the real pointer to `screenPoint` over `window` and waits until the window has seen it
 // arrive (a motion or entry event), so a click that follows lands on a mapped window that knows
 // the pointer is there. Returns false when the window never saw the pointer.
 bool MovePointerOnto(wxWindow& window, wxPoint screenPoint);
 // The same at the window's centre.
 bool MovePointerOnto(wxWindow& window);
+
+// Moves the real pointer to a screen point where no window of the test is, before one opens.
+void ParkPointer(wxPoint screenPoint);
 
 // Saves what the window shows as a PNG artefact in the build folder (never a check).
 void SaveScreenshot(wxWindow& window, const std::string& name);

@@ -6,9 +6,10 @@
 
 namespace tvxtest {
 
-// A desktop host with the accent colours every adapter sets (palette colours 4 and 9).
-inline std::unique_ptr<tvxHost> MakeAdapterHost() {
-    auto host = std::make_unique<tvxHost>(4, true);
+// A host of the given kind (desktop by default) with the accent colours every adapter sets
+// (palette colours 4 and 9).
+inline std::unique_ptr<tvxHost> MakeAdapterHost(int kind = 4) {
+    auto host = std::make_unique<tvxHost>(kind, true);
     const unsigned char accent[] = {24, 131, 215};
     const unsigned char hovered[] = {0, 85, 152};
     for (int i = 0; i < 3; ++i) {

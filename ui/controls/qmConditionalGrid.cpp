@@ -37,6 +37,18 @@ void qmConditionalGrid::DetachAllRows() {
         row->detached = true;
 }
 
+bool qmConditionalGrid::ReleaseRowSizer(wxSizer* controlSizer) {
+    for (qmConditionalGridItem* row : rows) {
+        if (!row->controlIsSizer || row->controlSizer != controlSizer || controlSizer == nullptr)
+            continue;
+        // Whatever the row's flag says: a sizer left in the grid would be deleted with it.
+        Detach(controlSizer);
+        row->controlSizer = nullptr;
+        return true;
+    }
+    return false;
+}
+
 void qmConditionalGrid::RebuildVisibleRows() {
     DetachAllRows();
     std::vector<tvx::GridRowInput> inputs;
@@ -44,7 +56,7 @@ void qmConditionalGrid::RebuildVisibleRows() {
     for (qmConditionalGridItem* row : rows) {
         row->detached = !row->visible;
         row->label->Show(row->visible);
-        if (row->controlIsSizer)
+        if (row->controlIsSizer && row->controlSizer != nullptr)
             row->controlSizer->ShowItems(row->visible);
         else if (row->control != nullptr)
             row->control->Show(row->visible);
@@ -72,7 +84,7 @@ void qmConditionalGrid::RebuildVisibleRows() {
             break;
         case tvx::GridCellKind::Control: {
             qmConditionalGridItem* row = rows[cell.rowIndex];
-            if (row->controlIsSizer)
+            if (row->controlIsSizer && row->controlSizer != nullptr)
                 Add(row->controlSizer, at, span, row->controlFlags, row->controlBorder);
             else if (row->control != nullptr)
                 Add(row->control, at, span, row->controlFlags, row->controlBorder);

@@ -26,6 +26,10 @@ public:
     // Takes every row out of the sizer and removes the spacers, deleting no window.
     void DetachAllRows();
 
+    // Hands a row's control sizer back to whoever made it: the sizer leaves the grid and its row
+    // (which then shows no control and no longer deletes it). Returns false when no row holds it.
+    bool ReleaseRowSizer(wxSizer* controlSizer);
+
     // wxGridBagSizer overrides CalcMin() and RepositionChildren(), so the toolkit never calls
     // RecalcSizes(); the rows are rebuilt in CalcMin(), which Layout, Fit and every size query
     // run first. RecalcSizes() rebuilds and places the rows for a caller that asks directly.

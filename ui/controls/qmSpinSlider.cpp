@@ -166,6 +166,18 @@ void qmSpinSlider::SetRealValue(double value) {
     RefreshLabel();
 }
 
+void qmSpinSlider::SetIntValue(long long value) {
+    if (realMode)
+        return;
+    intValue = std::clamp(value, sliderMin, sliderMax);
+    {
+        Silence quiet(updatingControls);
+        slider->SetValue(static_cast<int>(intValue));
+        spin->SetValue(static_cast<int>(intValue));
+    }
+    RefreshLabel();
+}
+
 double qmSpinSlider::GetRealValue() const {
     return tvx::RoundToDecimals(realValue, decimals, realMin, realMax);
 }

@@ -31,6 +31,8 @@ public:
     // Real mode only: moves slider and spin box to `value` without a notification; the label
     // follows.
     void SetRealValue(double value);
+    // Integer mode only: the same for an integer value (kept within the slider's range).
+    void SetIntValue(long long value);
     // The real value rounded to the shown decimals and clamped to the range.
     double GetRealValue() const;
     void UpdateDigits();

@@ -12,7 +12,7 @@ class ovsHostDialog;
 class qmLinePanel;
 class qmTabs;
 class tvxHost;
-class wxTextCtrl;
+class wxRichTextCtrl;
 class wxWebView;
 
 // The themed, modal dialog shell that the settings dialog is built on: host colours, the tab
@@ -52,7 +52,7 @@ public:
 
     int initialPage = 0;
     PopupTab tabs[4];
-    wxTextCtrl* helpText = nullptr;
+    wxRichTextCtrl* helpText = nullptr;
     wxButton* cancelButton = nullptr;
     wxButton* okButton = nullptr;
     wxFont shellFont;

@@ -1,4 +1,4 @@
-#include "hosts/ppro/RecordFields.h"
+#include "hosts/common/RecordFields.h"
 
 #include <array>
 #include <cerrno>
@@ -8,7 +8,7 @@
 #include <limits>
 #include <string_view>
 
-namespace tvx::pprohost {
+namespace tvx::testhost {
 
 namespace {
 
@@ -166,4 +166,4 @@ std::string RecordFieldNames() {
     return out;
 }
 
-} // namespace tvx::pprohost
+} // namespace tvx::testhost

@@ -1,8 +1,8 @@
-#include "hosts/ppro/HostLedger.h"
+#include "hosts/common/HostLedger.h"
 
 #include <cstdlib>
 
-namespace tvx::pprohost {
+namespace tvx::testhost {
 
 // Blocks the plug-in leaked were reported by Outstanding(); give them back to the C heap.
 HostLedger::~HostLedger() {
@@ -11,12 +11,12 @@ HostLedger::~HostLedger() {
     }
 }
 
-void HostLedger::SuiteAcquired(const std::string& name, ppro::int32 version) {
+void HostLedger::SuiteAcquired(const std::string& name, std::int32_t version) {
     ++held_[{name, version}];
     ++acquires_;
 }
 
-bool HostLedger::SuiteReleased(const std::string& name, ppro::int32 version) {
+bool HostLedger::SuiteReleased(const std::string& name, std::int32_t version) {
     ++releases_;
     auto it = held_.find({name, version});
     if (it == held_.end() || it->second == 0) {
@@ -67,9 +67,9 @@ std::vector<std::string> HostLedger::Outstanding() const {
     return out;
 }
 
-int HostLedger::HeldCount(const std::string& name, ppro::int32 version) const {
+int HostLedger::HeldCount(const std::string& name, std::int32_t version) const {
     auto it = held_.find({name, version});
     return it == held_.end() ? 0 : it->second;
 }
 
-} // namespace tvx::pprohost
+} // namespace tvx::testhost

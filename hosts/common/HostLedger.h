@@ -3,15 +3,14 @@
 // yet freed, and every misuse seen (a release without acquire, a free of an unknown block). At
 // the end of a run the ledger must be empty, or the host fails.
 
-#include "hostsdk/premiere/ExporterTypes.h"
-
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace tvx::pprohost {
+namespace tvx::testhost {
 
 class HostLedger {
 public:
@@ -20,9 +19,9 @@ public:
     HostLedger(const HostLedger&) = delete;
     HostLedger& operator=(const HostLedger&) = delete;
 
-    void SuiteAcquired(const std::string& name, ppro::int32 version);
+    void SuiteAcquired(const std::string& name, std::int32_t version);
     // False (and a problem recorded) when the suite was not held.
-    bool SuiteReleased(const std::string& name, ppro::int32 version);
+    bool SuiteReleased(const std::string& name, std::int32_t version);
 
     void* Allocate(std::size_t size, bool cleared);
     // False (and a problem recorded) for a block this host never handed out.
@@ -36,11 +35,11 @@ public:
     int TotalAcquires() const { return acquires_; }
     int TotalReleases() const { return releases_; }
     int TotalAllocations() const { return allocations_; }
-    int HeldCount(const std::string& name, ppro::int32 version) const;
+    int HeldCount(const std::string& name, std::int32_t version) const;
     std::size_t LiveBlocks() const { return blocks_.size(); }
 
 private:
-    std::map<std::pair<std::string, ppro::int32>, int> held_;
+    std::map<std::pair<std::string, std::int32_t>, int> held_;
     std::map<void*, std::size_t> blocks_;
     std::vector<std::string> problems_;
     int acquires_ = 0;
@@ -48,4 +47,4 @@ private:
     int allocations_ = 0;
 };
 
-} // namespace tvx::pprohost
+} // namespace tvx::testhost

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tvx::pprohost {
+namespace tvx::testhost {
 
 // Sets one persisted field of `record` from text ("codecKind", "7"); false with a reason when
 // the field is unknown or the text is not a value of its type. The record is not stamped.
@@ -22,4 +22,4 @@ bool DecodeParamsId(const std::string& identifier, std::vector<std::uint8_t>& by
 // Every field SetRecordField knows, for the usage text.
 std::string RecordFieldNames();
 
-} // namespace tvx::pprohost
+} // namespace tvx::testhost

@@ -1,13 +1,22 @@
-#include "hosts/ppro/OptionValues.h"
+#include "hosts/common/OptionValues.h"
 
 #include <charconv>
 
-namespace tvx::pprohost {
+namespace tvx::testhost {
 
-bool ParseInt(std::string_view text, ppro::int64& out) {
+bool ParseInt(std::string_view text, std::int64_t& out) {
     const char* end = text.data() + text.size();
     auto [p, ec] = std::from_chars(text.data(), end, out);
     return !text.empty() && ec == std::errc() && p == end;
+}
+
+bool ParseFraction(std::string_view text, std::int64_t& num, std::int64_t& den) {
+    const auto slash = text.find('/');
+    if (slash == std::string_view::npos) {
+        den = 1;
+        return ParseInt(text, num);
+    }
+    return ParseInt(text.substr(0, slash), num) && ParseInt(text.substr(slash + 1), den);
 }
 
 bool AddNameValue(const std::string& text, std::vector<std::pair<std::string, std::string>>& into) {
@@ -19,4 +28,4 @@ bool AddNameValue(const std::string& text, std::vector<std::pair<std::string, st
     return true;
 }
 
-} // namespace tvx::pprohost
+} // namespace tvx::testhost

@@ -1,0 +1,197 @@
+// Frames and sound between StartAdding and EndAdding: each world is described to the session,
+// the first one starts the video process, and the frame goes to the encoder converted where its
+// layout needs it; sound chunks go to the audio process unchanged.
+
+#include "aftereffects/Callbacks.h"
+#include "aftereffects/LockedOptions.h"
+#include "aftereffects/ModuleSessions.h"
+#include "core/model/CodecTables.h"
+#include "core/session/CompressionSession.h"
+
+#include <algorithm>
+
+namespace {
+
+// The module's ExportSession with a live render, or null.
+CompressionSession* RenderOf(ModuleSession* module) {
+    if (module == nullptr || !module->exportSession->host) {
+        return nullptr;
+    }
+    CompressionSession* session = module->exportSession->host->compressionSession.get();
+    return session != nullptr && session->codecSettings != nullptr ? session : nullptr;
+}
+
+// The render's one pixel buffer, made at its first frame and locked for each frame that needs
+// it. Answers 0, or 1 with the reason reported through the session.
+ae::Err acquirePixBuffer(ModuleSession& module, CompressionSession& session,
+                         const ae::MemorySuite& memory, std::uint64_t bufferSize,
+                         ae::int32 modulePluginId, void** pixels) {
+    ExportSession& es = *module.exportSession;
+    ae::Err made = ae::kErrNone;
+    if (!module.pixelBufferMade) {
+        module.pixelBufferMade = true;
+        ae::MemHandle buffer = nullptr;
+        made = bufferSize > UINT32_MAX
+                   ? ae::kErrGeneric
+                   : memory.NewMemHandle(modulePluginId, "Tessavox : pixBuff",
+                                         ae::uint32(bufferSize), ae::kMemFlagNone, &buffer);
+        es.frameBuffer = made == ae::kErrNone ? buffer : nullptr;
+    }
+    *pixels = nullptr;
+    if (es.frameBuffer != nullptr) {
+        if (made == ae::kErrNone && memory.LockMemHandle(static_cast<ae::MemHandle>(es.frameBuffer),
+                                                         pixels) != ae::kErrNone) {
+            *pixels = nullptr;
+        }
+        if (*pixels != nullptr) {
+            return ae::kErrNone;
+        }
+        session.ErrorHandler().Error(
+            wxString::Format("Can't lock memory %llu", (unsigned long long)bufferSize));
+        session.ReportSessionError();
+        return ae::kErrGeneric;
+    }
+    session.ErrorHandler().Error(
+        wxString::Format("Can't initiate memory %llu", (unsigned long long)bufferSize));
+    session.ReportSessionError();
+    return ae::kErrGeneric;
+}
+
+// A world the render cannot take: the encoder was told the output spec's size at launch.
+wxString WorldProblem(const ae::World* world, const wxCodecInfo& settings) {
+    if (world == nullptr || world->data == nullptr) {
+        return wxT("Render frame error : After Effects delivered a frame without pixels");
+    }
+    if (world->width != settings.width || world->height != settings.height) {
+        return wxString::Format("Render frame error : After Effects delivered a frame of %d x %d "
+                                "for an output of %d x %d",
+                                int(world->width), int(world->height), int(settings.width),
+                                int(settings.height));
+    }
+    return wxString();
+}
+
+} // namespace
+
+ae::Err TVXAE_AddFrame(const ae::BasicData* basic, ae::OutSpec spec, ae::int32, ae::int32,
+                       const ae::World* world, ae::int32 modulePluginId) {
+    AeHostSuites suites(basic ? basic->basicSuite : nullptr);
+    const ae::IOOutSuite* io = suites.Get<ae::IOOutSuite>();
+    const ae::MemorySuite* memory = suites.Get<ae::MemorySuite>();
+    if (io == nullptr || memory == nullptr) {
+        return ae::kErrMissingSuite;
+    }
+    LockedOptions options(*memory);
+    if (const ae::Err err = options.Open(*io, spec)) {
+        return err;
+    }
+    if (options.Handle() == nullptr) {
+        return ae::kErrNone;
+    }
+    ModuleSession* module = options.Session();
+    CompressionSession* render = RenderOf(module);
+    if (render == nullptr || module->videoFailed) {
+        return ae::kErrGeneric;
+    }
+    CompressionSession& session = *render;
+    wxCodecInfo& settings = *session.codecSettings;
+    const wxString problem = WorldProblem(world, settings);
+    if (!problem.empty()) {
+        session.LogAndReport(problem);
+        return ae::kErrGeneric;
+    }
+
+    settings.frameIs16Bit = (world->flags & ae::kWorldFlagDeep) != 0;
+    settings.encoderInput16Bit =
+        (settings.codecFamily != kCodecFamilyX26x && settings.codecKind != kCodecAnimatedGif) ||
+        settings.frameIs16Bit;
+    session.UpdatePxConv(world->width, world->height, world->rowBytes,
+                         static_cast<const uint8_t*>(world->data));
+
+    if (!module->videoStarted) {
+        module->videoStarted = true;
+        module->exportSession->frameBuffer = nullptr;
+        if (session.LaunchVideoCompression()) {
+            module->videoFailed = true;
+            return ae::kErrGeneric;
+        }
+    }
+
+    const bool needsBuffer = tvx::ConversionUsesBuffer(session.frame.conversion);
+    if (needsBuffer) {
+        void* pixels = nullptr;
+        if (acquirePixBuffer(*module, session, *memory, session.frame.renderBufferSize,
+                             modulePluginId, &pixels) != ae::kErrNone) {
+            return ae::kErrGeneric;
+        }
+        session.conversionBuffer = static_cast<uint8_t*>(pixels);
+    }
+    const bool written = session.WriteFrames();
+
+    ae::Err result = ae::kErrNone;
+    if (needsBuffer) {
+        session.conversionBuffer = nullptr;
+        result =
+            memory->UnlockMemHandle(static_cast<ae::MemHandle>(module->exportSession->frameBuffer));
+    }
+    const ae::Err unlocked = options.Unlock();
+    if (result == ae::kErrNone) {
+        result = unlocked;
+    }
+    return written ? result : ae::kErrGeneric;
+}
+
+ae::Err TVXAE_AddSoundChunk(const ae::BasicData* basic, ae::OutSpec spec, const ae::Time*,
+                            ae::uint32 sampleCount, const void* samples) {
+    AeHostSuites suites(basic ? basic->basicSuite : nullptr);
+    const ae::IOOutSuite* io = suites.Get<ae::IOOutSuite>();
+    const ae::MemorySuite* memory = suites.Get<ae::MemorySuite>();
+    if (io == nullptr || memory == nullptr) {
+        return ae::kErrMissingSuite;
+    }
+    LockedOptions options(*memory);
+    if (const ae::Err err = options.Open(*io, spec)) {
+        return err;
+    }
+    if (options.Handle() == nullptr) {
+        return ae::kErrNone;
+    }
+    ModuleSession* module = options.Session();
+    CompressionSession* render = RenderOf(module);
+    if (render == nullptr) {
+        return ae::kErrGeneric;
+    }
+    const wxCodecInfo& settings = *render->codecSettings;
+    // In 64 bits: a long chunk of wide samples overflows 32.
+    const std::uint64_t byteCount = std::uint64_t(sampleCount) *
+                                    std::uint64_t(std::max(settings.audioChannels, 0)) *
+                                    std::uint64_t(std::max(settings.audioBytesPerSample, 0));
+    const bool written = AddAudioSamples(*render, samples, sampleCount, byteCount);
+    const ae::Err unlocked = options.Unlock();
+    return written ? unlocked : ae::kErrGeneric;
+}
+
+bool AddAudioSamples(CompressionSession& session, const void* samples, ae::uint32 sampleCount,
+                     std::uint64_t byteCount) {
+    if (session.codecSettings == nullptr || !session.codecSettings->hasAudio) {
+        return true;
+    }
+    if (byteCount > 0 && samples == nullptr) {
+        session.LogAndReport(wxT("Write sound error : After Effects delivered a sound chunk "
+                                 "without samples"));
+        return false;
+    }
+    session.audioSamplesDelivered += sampleCount;
+    // The pipe takes at most 4 GiB a call; the bytes go unchanged, in order.
+    const auto* bytes = static_cast<const std::uint8_t*>(samples);
+    constexpr std::uint64_t kLargestWrite = std::uint64_t(1) << 30;
+    while (byteCount > 0) {
+        const std::uint64_t part = std::min(byteCount, kLargestWrite);
+        if (!session.WriteCompression(bytes, std::uint32_t(part), CompressionSession::kAudio)) {
+            return false;
+        }
+        bytes += part;
+        byteCount -= part;
+    }
+    return true;
+}

@@ -1,0 +1,66 @@
+#include "aftereffects/LoadHostInfo.h"
+
+#include "aftereffects/AeAdapterGlobals.h"
+
+#include <array>
+
+namespace {
+
+struct PaletteFromHost {
+    int paletteIndex;
+    ae::int32 colourType; // the host's interface colour
+};
+constexpr std::array<PaletteFromHost, 7> kHostColours = {
+    {{1, 2}, {2, 6}, {3, 55}, {5, 54}, {6, 8}, {7, 10}, {8, 13}}};
+
+void SetPalette(tvxHost& host, int index, int r, int g, int b) {
+    host.palette[std::size_t(3 * index)] = std::uint8_t(r);
+    host.palette[std::size_t(3 * index + 1)] = std::uint8_t(g);
+    host.palette[std::size_t(3 * index + 2)] = std::uint8_t(b);
+}
+
+// Each 16-bit component gives its high byte.
+void SetPalette(tvxHost& host, int index, const ae::AppColor& c) {
+    SetPalette(host, index, c.red >> 8, c.green >> 8, c.blue >> 8);
+}
+
+} // namespace
+
+ae::Err TVXAE_LoadHostInfo(tvxHost& host, AeHostSuites& suites, bool withColours) {
+    if (withColours) {
+        const ae::AppSuite7* app = suites.Get<ae::AppSuite7>();
+        if (app == nullptr) {
+            return ae::kErrMissingSuite;
+        }
+        ae::AppColor colour{};
+        if (const ae::Err err = app->AppGetBgColor(&colour)) {
+            return err;
+        }
+        SetPalette(host, 0, colour);
+        for (const PaletteFromHost& c : kHostColours) {
+            if (const ae::Err err = app->AppGetColor(c.colourType, &colour)) {
+                return err;
+            }
+            SetPalette(host, c.paletteIndex, colour);
+        }
+        SetPalette(host, 11, 255, 255, 255);
+        SetPalette(host, 13, 56, 16, 8);
+        host.themed = true;
+    }
+
+    const ae::AppSuite6* app = suites.Get<ae::AppSuite6>();
+    if (app == nullptr) {
+        return ae::kErrMissingSuite;
+    }
+    ae::uint8 renderEngine = 0;
+    if (const ae::Err err = app->IsRenderEngine(&renderEngine)) {
+        return err;
+    }
+    host.hasUserInterface = renderEngine != 1;
+
+    SetPalette(host, 4, 24, 131, 215);
+    SetPalette(host, 9, 0, 85, 152);
+    const AeAdapterGlobals& g = Globals();
+    host.hostVersionText = wxString::Format("%.03f", g.majorVersion + g.minorVersion / 100.0);
+    return ae::kErrNone;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The ExportSession of each output module, and which options handle owns it.
+//
+// The options handle carries its ExportSession's address in bytes 264-271, but the host copies
+// handles byte for byte (duplicated output modules, restored projects), and a copy names an
+// ExportSession it does not own. So the address is trusted only when this module made that
+// ExportSession and that very handle owns it; anything else counts as none. Ownership moves with
+// the handle that StartAdding installs.
+
+#include "core/host/ExportSession.h"
+#include "hostsdk/aftereffects/AeTypes.h"
+
+#include <cstdint>
+#include <memory>
+
+struct ModuleSession {
+    ae::MemHandle owner = nullptr;
+    std::unique_ptr<ExportSession> exportSession;
+    // The render's codec settings: the CompressionSession reads them, this module owns them.
+    std::unique_ptr<wxCodecInfo> renderSettings;
+    // Once per render, even when the first frame fails after them.
+    bool videoStarted = false;
+    bool videoFailed = false;
+    bool pixelBufferMade = false;
+};
+
+namespace module_sessions {
+
+// The options handle's size and where it keeps the ExportSession's address.
+constexpr std::size_t kOptionsHandleSize = 272;
+constexpr std::size_t kSessionPointerOffset = 264;
+
+// The ModuleSession that `handle` owns, when bytes 264-271 of its locked `bytes` name it.
+ModuleSession* Find(ae::MemHandle handle, const std::uint8_t* bytes);
+
+// A new ExportSession (empty, with a new wxCodecInfo as its info) owned by `owner`; its address
+// is written into bytes 264-271 of `bytes`.
+ModuleSession& Create(ae::MemHandle owner, std::uint8_t* bytes);
+
+void Transfer(ModuleSession& session, ae::MemHandle newOwner);
+
+// DeleteExportSession: the CompressionSession is ended and deleted with the host, then the
+// settings and the ExportSession go. Bytes 264-271 of `bytes` (when given) become 0.
+void Delete(ModuleSession& session, std::uint8_t* bytes);
+
+// DeleteCompressionSession: ends and deletes the host's current CompressionSession, then the
+// render's codec settings it read.
+void DeleteCompressionSession(ModuleSession& session);
+
+void WriteSessionPointer(std::uint8_t* bytes, const ExportSession* session);
+
+} // namespace module_sessions

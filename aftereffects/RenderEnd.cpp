@@ -1,0 +1,37 @@
+// The end of a render: the encode is finished (sound padded, children closed, mux or rename,
+// encode log) and the module's ExportSession goes with its host and session.
+
+#include "aftereffects/Callbacks.h"
+#include "aftereffects/LockedOptions.h"
+#include "aftereffects/ModuleSessions.h"
+#include "core/session/CompressionSession.h"
+
+ae::Err TVXAE_EndAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int32) {
+    AeHostSuites suites(basic ? basic->basicSuite : nullptr);
+    const ae::IOOutSuite* io = suites.Get<ae::IOOutSuite>();
+    const ae::MemorySuite* memory = suites.Get<ae::MemorySuite>();
+    // Nothing is ever reported to After Effects from here.
+    if (io == nullptr || memory == nullptr) {
+        return ae::kErrNone;
+    }
+    LockedOptions options(*memory);
+    if (options.Open(*io, spec) != ae::kErrNone) {
+        return ae::kErrNone;
+    }
+    ModuleSession* module = options.Session();
+    if (module == nullptr) {
+        return ae::kErrNone;
+    }
+    ExportSession& es = *module->exportSession;
+    if (es.host && es.host->compressionSession) {
+        es.host->compressionSession->EndCompression();
+        es.host->compressionSession->codecSettings = nullptr;
+        module->renderSettings.reset();
+    }
+    if (void* buffer = std::exchange(es.frameBuffer, nullptr)) {
+        memory->FreeMemHandle(static_cast<ae::MemHandle>(buffer));
+    }
+    // The next render, or the options dialog, makes a new one.
+    module_sessions::Delete(*module, options.Bytes());
+    return ae::kErrNone;
+}

@@ -1,0 +1,350 @@
+#include "hosts/ae/RenderJob.h"
+
+#include "core/model/tvxOS.h"
+#include "hosts/ae/WorldSource.h"
+#include "hosts/common/RecordFields.h"
+#include "hosts/common/Timecode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+namespace tvx::aehost {
+
+namespace {
+
+constexpr std::size_t kOptionsHandleSize = 272;
+
+// n frames at the job's rate as a host time (value / scale seconds); false when it does not fit.
+bool FramesAsTime(std::int64_t frames, const RenderJobOptions& job, ae::Time& time) {
+    const std::int64_t value = frames * job.fpsDen;
+    if (job.fpsNum <= 0 || job.fpsNum > std::numeric_limits<ae::uint32>::max() ||
+        value > std::numeric_limits<ae::int32>::max() ||
+        value < std::numeric_limits<ae::int32>::min()) {
+        return false;
+    }
+    time = {ae::int32(value), ae::uint32(job.fpsNum)};
+    return true;
+}
+
+std::int64_t FrameCount(const RenderJobOptions& job) {
+    if (job.frames >= 0) {
+        return job.frames;
+    }
+    return job.hasWorkArea ? job.workAreaDuration : 24;
+}
+
+// Samples of the sequence up to the start of frame n.
+std::int64_t SamplesBefore(std::int64_t n, const RenderJobOptions& job) {
+    if (job.audioRate <= 0 || job.fpsNum <= 0) {
+        return 0;
+    }
+    return std::int64_t(
+        std::floor(double(n) * job.audioRate * double(job.fpsDen) / double(job.fpsNum)));
+}
+
+// Whether the render left a file for the output path: the module may have changed its extension
+// (an animated GIF) or added to its name (the encoding options), never its folder or stem.
+bool OutputWritten(const std::string& outputPath) {
+    const std::filesystem::path path(outputPath);
+    const std::string stem = path.stem().string();
+    std::error_code error;
+    const std::filesystem::path folder =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        const std::string extension = entry.path().extension().string();
+        if (name.rfind(stem, 0) == 0 && extension != ".log" &&
+            name.find(".audio.") == std::string::npos &&
+            name.find(".video.") == std::string::npos && entry.is_regular_file(error)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* ModuleName(const std::string& container) {
+    return container == "mp4" ? "Tessavox .mp4" : "Tessavox .mov";
+}
+
+} // namespace
+
+bool BuildOptionsBytes(const ModuleJob& module, int moduleIndex, std::vector<std::uint8_t>& bytes,
+                       std::string& error) {
+    tvxOS record;
+    tvxOS_SetDefaults(record);
+    if (module.hasParamsId) {
+        std::vector<std::uint8_t> decoded;
+        if (!testhost::DecodeParamsId(module.paramsId, decoded) || decoded.size() < 8) {
+            error = "--params-id is not a base64 identifier";
+            return false;
+        }
+        std::memcpy(record.data(), decoded.data(), std::min(decoded.size(), tvxOS::Size));
+    }
+    if (module.codecKind != 0 || !module.fields.empty()) {
+        // What the settings dialog stores on OK: the user's choice, no longer the defaults.
+        record.Set(tvxOS::SlotRecordReset, 0);
+    }
+    if (module.codecKind != 0) {
+        record.Set(tvxOS::SlotCodecKind, std::uint64_t(module.codecKind));
+    }
+    for (const auto& [field, value] : module.fields) {
+        if (!testhost::SetRecordField(record, field, value, error)) {
+            return false;
+        }
+    }
+    // As the module stamped the record when it last stored it.
+    record.Set(tvxOS::SlotContainer, std::uint64_t(moduleIndex));
+    record.Set(tvxOS::SlotHostKind, 1);
+    StampParamsRecord(record);
+    bytes.assign(kOptionsHandleSize, 0);
+    std::memcpy(bytes.data(), record.data(), tvxOS::Size);
+    return true;
+}
+
+bool MakeOutSpecFacts(const RenderJobOptions& job, const ModuleJob& module, OutSpecFacts& facts,
+                      std::string& error) {
+    facts.outputPath = module.outputPath;
+    facts.width = job.width;
+    facts.height = job.height;
+    facts.depth = (job.bitsPerComponent == 16 ? 48 : 24) + (job.alpha ? job.bitsPerComponent : 0);
+    // 16.16, rounded to nearest.
+    facts.fps = ae::Fixed(std::llround(double(job.fpsNum) * 65536.0 / double(job.fpsDen)));
+    if (!FramesAsTime(FrameCount(job), job, facts.duration)) {
+        error = "the render's duration does not fit a host time";
+        return false;
+    }
+    facts.alpha = {};
+    if (job.alpha) {
+        facts.alpha.flags = (job.premultiplied ? ae::kAlphaPremultiplied : 0) |
+                            (job.alphaInverted ? ae::kAlphaInverted : 0);
+        facts.alpha.red = job.matte.r;
+        facts.alpha.green = job.matte.g;
+        facts.alpha.blue = job.matte.b;
+    }
+    facts.interlace = job.field < 0
+                          ? ae::InterlaceLabel{ae::kFieldsProgressive, ae::kFieldOrderUpperFirst}
+                          : ae::InterlaceLabel{ae::kFieldsInterlaced, job.field};
+    facts.pixelAspect = {job.parNum, job.parDen};
+    facts.soundChannels = job.audioChannels;
+    facts.soundSampleSize = job.sampleSize;
+    facts.soundEncoding = job.sampleEncoding;
+    facts.soundRate = job.audioChannels > 0 ? job.audioRate : 0.0;
+    return true;
+}
+
+RenderOutcome RunRender(AeHost& host, const RenderJobOptions& job, std::FILE* out) {
+    RenderOutcome outcome;
+    auto fail = [&](const std::string& text) {
+        outcome.callbacksSucceeded = false;
+        outcome.failures.push_back(text);
+        std::fprintf(stderr, "tvx-ae-host: %s\n", text.c_str());
+    };
+
+    // The project: one comp, one render-queue item, its output modules.
+    ProjectModel& project = host.Project();
+    project.project.path = job.projectPath;
+    ae::CompRec& comp = project.AddComp();
+    comp.hasItem = job.hasCompId;
+    comp.item.id = job.compId;
+    comp.dropFrame = job.dropFrame ? 1 : 0;
+    const std::int64_t frames = FrameCount(job);
+    std::int64_t startFrame = 0;
+    bool drop = job.dropFrame;
+    if (!job.compStart.empty() &&
+        !testhost::ParseTimecode(job.compStart, job.fpsNum, job.fpsDen, startFrame, drop)) {
+        fail("--comp-start " + job.compStart + " is not a time code at this frame rate");
+        return outcome;
+    }
+    if (!FramesAsTime(startFrame, job, comp.displayStart) ||
+        !FramesAsTime(job.hasWorkArea ? job.workAreaStart : 0, job, comp.workAreaStart) ||
+        !FramesAsTime(job.hasWorkArea ? job.workAreaDuration : frames, job,
+                      comp.workAreaDuration)) {
+        fail("the comp's times do not fit a host time");
+        return outcome;
+    }
+    ae::RQItemRec& item = project.AddItem(comp);
+
+    std::vector<ae::OutputModuleRec*> modules;
+    for (const ModuleJob& m : job.modules) {
+        const int registered = host.FindModule(ModuleName(m.container));
+        if (registered < 0) {
+            fail(std::string("the plug-in registered no module \"") + ModuleName(m.container) +
+                 "\"");
+            return outcome;
+        }
+        ae::OutputModuleRec& om = host.AddOutputModule(item, registered);
+        std::string error;
+        std::vector<std::uint8_t> bytes;
+        if (!MakeOutSpecFacts(job, m, om.spec.facts, error) ||
+            !BuildOptionsBytes(m, m.container == "mp4" ? 3 : 2, bytes, error)) {
+            fail(error);
+            return outcome;
+        }
+        // The options as the project stored them, handed in as old options.
+        om.spec.options = host.Handles().NewWithBytes("stored options", bytes);
+        if (const ae::Err r = host.InitOutputSpec(om)) {
+            fail("InitOutputSpec answered " + std::to_string(r));
+            return outcome;
+        }
+        ae::Verbiage verbiage{};
+        if (const ae::Err r = host.GetOutputInfo(om, verbiage)) {
+            fail("GetOutputInfo answered " + std::to_string(r));
+        } else {
+            om.infoText = verbiage.subType;
+            std::string description = verbiage.subType;
+            std::replace(description.begin(), description.end(), '\n', ' ');
+            std::fprintf(out, "output module %zu: %s, %s: %s\n", modules.size() + 1, verbiage.name,
+                         verbiage.type, description.c_str());
+        }
+        modules.push_back(&om);
+    }
+
+    // The render.
+    std::vector<bool> started(modules.size(), false);
+    for (std::size_t i = 0; i < modules.size(); ++i) {
+        const ae::Err setFile = host.SetOutputFile(*modules[i]);
+        if (setFile != ae::kErrUseDefault && setFile != ae::kErrNone) {
+            fail("SetOutputFile answered " + std::to_string(setFile));
+        }
+        const ae::Err r = host.StartAdding(*modules[i]);
+        started[i] = r == ae::kErrNone;
+        if (!started[i]) {
+            fail("StartAdding of output module " + std::to_string(i + 1) + " answered " +
+                 std::to_string(r));
+        }
+    }
+    const bool anyStarted = std::find(started.begin(), started.end(), true) != started.end();
+
+    SoundFormat sound;
+    sound.channels = job.audioChannels;
+    sound.sampleSize = job.sampleSize;
+    sound.encoding = job.sampleEncoding;
+    sound.rate = job.audioRate;
+    const bool withSound = job.audioChannels > 0 && job.sound != SoundDelivery::None;
+    const std::int64_t soundLimit =
+        std::int64_t(std::floor(job.soundFraction * double(SamplesBefore(frames, job))));
+    outcome.samplesDelivered.assign(modules.size(), 0);
+    bool stopped = false;
+    // The sound of frames [first, last), cut at the limit, one chunk a frame.
+    auto deliverSound = [&](std::int64_t first, std::int64_t last) {
+        for (std::int64_t f = first; f < last && !stopped; ++f) {
+            const std::int64_t from = SamplesBefore(f, job);
+            const std::int64_t to = std::min(SamplesBefore(f + 1, job), soundLimit);
+            if (to <= from) {
+                continue;
+            }
+            const std::vector<std::uint8_t> chunk =
+                MakeSoundChunk(sound, from, std::uint32_t(to - from));
+            const ae::Time start{ae::int32(from), ae::uint32(job.audioRate)};
+            for (std::size_t i = 0; i < modules.size(); ++i) {
+                if (!started[i]) {
+                    continue;
+                }
+                const ae::Err r =
+                    host.AddSoundChunk(*modules[i], start, std::uint32_t(to - from), chunk.data());
+                outcome.samplesDelivered[i] += std::uint64_t(to - from);
+                if (r != ae::kErrNone) {
+                    fail("AddSoundChunk answered " + std::to_string(r) + " at sample " +
+                         std::to_string(from));
+                    stopped = true;
+                }
+            }
+        }
+    };
+
+    if (anyStarted) {
+        const std::int64_t rendered =
+            job.cancelAfter >= 0 ? std::min<std::int64_t>(job.cancelAfter, frames) : frames;
+        if (withSound && job.sound == SoundDelivery::Before) {
+            deliverSound(0, frames);
+        }
+        WorldLayout layout;
+        layout.width = job.worldWidth > 0 ? job.worldWidth : job.width;
+        layout.height = job.worldHeight > 0 ? job.worldHeight : job.height;
+        layout.deep = job.bitsPerComponent == 16;
+        layout.alpha = job.alpha;
+        layout.premultiplied = job.alpha && job.premultiplied;
+        layout.matte = job.matte;
+        layout.rowPadding = job.rowPadding;
+        WorldSource source(layout);
+        for (std::int64_t f = 0; f < rendered && !stopped; ++f) {
+            const ae::World& world = source.Draw(std::uint32_t(f));
+            for (std::size_t i = 0; i < modules.size() && !stopped; ++i) {
+                if (!started[i]) {
+                    continue;
+                }
+                const ae::Err r =
+                    host.AddFrame(*modules[i], ae::int32(f), ae::int32(frames), world);
+                if (r != ae::kErrNone) {
+                    fail("AddFrame of output module " + std::to_string(i + 1) + " answered " +
+                         std::to_string(r) + " at frame " + std::to_string(f));
+                    stopped = true;
+                }
+            }
+            if (!stopped) {
+                ++outcome.framesRendered;
+            }
+            if (withSound && job.sound == SoundDelivery::Interleaved) {
+                deliverSound(f, f + 1);
+            }
+        }
+        if (job.cancelAfter >= 0 && rendered < frames) {
+            std::fprintf(out, "the user stopped the render after %lld frames\n",
+                         (long long)rendered);
+        }
+        if (withSound && job.sound == SoundDelivery::After) {
+            deliverSound(0, frames);
+        }
+    }
+    for (std::size_t i = 0; i < modules.size(); ++i) {
+        if (!started[i] && !job.endAfterFailedStart) {
+            continue;
+        }
+        if (const ae::Err r = host.EndAdding(*modules[i])) {
+            fail("EndAdding answered " + std::to_string(r));
+        }
+        // After Effects hears nothing of a render that fails at its end; the user sees no file.
+        if (started[i] && outcome.callbacksSucceeded && !OutputWritten(job.modules[i].outputPath)) {
+            fail("output module " + std::to_string(i + 1) + " wrote no file for " +
+                 job.modules[i].outputPath);
+        }
+    }
+    for (std::size_t i = 0; i < modules.size(); ++i) {
+        std::fprintf(out, "output module %zu: sound samples delivered: %llu\n", i + 1,
+                     (unsigned long long)outcome.samplesDelivered[i]);
+    }
+
+    // The project closes: every output module's options go.
+    for (ae::OutputModuleRec* om : modules) {
+        if (om->spec.options == nullptr) {
+            continue;
+        }
+        if (const ae::Err r = host.DisposeOutputOptions(*om, om->spec.options)) {
+            fail("DisposeOutputOptions answered " + std::to_string(r));
+        }
+    }
+    return outcome;
+}
+
+int RunRenderJob(AeHost& host, const RenderJobOptions& job, std::FILE* out) {
+    const ae::Err entry = host.CallEntry();
+    int status = 0;
+    if (entry != ae::kErrNone) {
+        std::fprintf(stderr, "tvx-ae-host: the entry answered %d\n", int(entry));
+        status = 1;
+    }
+    const RenderOutcome outcome = RunRender(host, job, out);
+    if (!outcome.callbacksSucceeded) {
+        status = 1;
+    }
+    const auto problems = host.BalanceProblems();
+    for (const auto& p : problems) {
+        std::fprintf(stderr, "tvx-ae-host: unbalanced: %s\n", p.c_str());
+    }
+    return problems.empty() ? status : 3;
+}
+
+} // namespace tvx::aehost

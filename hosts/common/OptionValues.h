@@ -1,0 +1,22 @@
+#pragma once
+// Reading the values that the test hosts' options carry, the same for the hosts' own options
+// and their jobs'.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tvx::testhost {
+
+// The whole of `text` as a decimal integer; false for empty text, other characters or overflow.
+bool ParseInt(std::string_view text, std::int64_t& out);
+
+// "N" or "N/D" (den 1 for "N"); false when either part is not an integer.
+bool ParseFraction(std::string_view text, std::int64_t& num, std::int64_t& den);
+
+// "NAME=VALUE" with a non-empty NAME appended to `into` as a pair; false for anything else.
+bool AddNameValue(const std::string& text, std::vector<std::pair<std::string, std::string>>& into);
+
+} // namespace tvx::testhost

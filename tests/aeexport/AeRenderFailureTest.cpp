@@ -1,0 +1,107 @@
+// Renders that must fail, or stop early, each saying why, with the host's books balanced and
+// nothing left under the output's name that the render did not finish.
+
+#include "AeExport.h"
+#include "shared/DyingEncoder.h"
+
+namespace tvx::aeexporttest {
+namespace {
+
+enum class Leftovers {
+    Nothing, // not even an encode log: the render never started
+    LogOnly, // the encode log, nothing under the output name
+};
+
+struct FailureCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool dyingEncoder;
+    std::vector<const char*> errorTexts;
+    Leftovers leftovers;
+};
+
+class RenderFailureTest : public ::testing::TestWithParam<FailureCase> {
+protected:
+    void TearDown() override { unsetenv("TVX_FFMPEG"); }
+    ScratchFolder scratch;
+};
+
+TEST_P(RenderFailureTest, FailsClearlyAndWritesNothingUnderTheOutputName) {
+    const FailureCase& c = GetParam();
+    if (c.dyingEncoder) {
+        setenv("TVX_FFMPEG", test::WriteDyingEncoder(scratch / "dying-ffmpeg").c_str(), 1);
+    } else {
+        unsetenv("TVX_FFMPEG");
+    }
+    std::vector<std::string> args = {"render",   "--out", scratch / "clip.mov", "--codec", "7",
+                                     "--frames", "24"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const HostRun run = RunAeHost(args, scratch);
+    EXPECT_EQ(run.exitCode, 1) << "failed, with the host's books balanced\n" << run.errors;
+    EXPECT_EQ(run.errors.find("unbalanced"), std::string::npos) << run.errors;
+    for (const char* text : c.errorTexts) {
+        EXPECT_NE(run.errors.find(text), std::string::npos) << "missing \"" << text << "\" in\n"
+                                                            << run.errors;
+    }
+    std::set<std::string> files = scratch.Files();
+    files.erase("dying-ffmpeg");
+    if (c.leftovers == Leftovers::Nothing) {
+        EXPECT_TRUE(files.empty()) << *files.begin();
+    } else {
+        EXPECT_EQ(files, std::set<std::string>{"clip.mov.log"});
+    }
+}
+
+using Args = std::vector<std::string>;
+using Texts = std::vector<const char*>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, RenderFailureTest,
+    ::testing::Values(
+        FailureCase{"ThreeByteSamples", Args{"--sample-size", "3"}, false,
+                    Texts{"3-byte samples", "StartAdding of output module 1 answered 1"},
+                    Leftovers::Nothing},
+        FailureCase{"FourChannels", Args{"--audio", "4"}, false,
+                    Texts{"4 channels", "StartAdding of output module 1 answered 1"},
+                    Leftovers::Nothing},
+        FailureCase{"DoubleFloatSamples", Args{"--sample-encoding", "float", "--sample-size", "2"},
+                    false, Texts{"floating-point sound in 2-byte samples"}, Leftovers::Nothing},
+        FailureCase{"WorldOneWiderThanTheOutput", Args{"--world-size", "321x180"}, false,
+                    Texts{"frame of 321 x 180 for an output of 320 x 180",
+                          "AddFrame of output module 1 answered 1 at frame 0"},
+                    Leftovers::LogOnly},
+        FailureCase{"EncoderDiesMidRender", Args{"--audio", "2"}, true,
+                    Texts{"simulated encoder crash", "AddFrame of output module 1 answered 1"},
+                    Leftovers::LogOnly},
+        // The session fails at its end, which After Effects never hears of; the host sees no file.
+        FailureCase{"NoFramesWriteNoFile", Args{"--frames", "0"}, false,
+                    Texts{"its output file was not written", "wrote no file for"},
+                    Leftovers::LogOnly},
+        FailureCase{"NoMemoryForThePixelBuffer", Args{"--fail", "AEGP_NewMemHandle@3"}, false,
+                    Texts{"Can't initiate memory 460800", "AddFrame of output module 1 answered 1"},
+                    Leftovers::LogOnly}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RenderCancelTest, StoppedRenderIsAValidFileOfTheFramesRendered) {
+    unsetenv("TVX_FFMPEG");
+    ScratchFolder scratch;
+    const HostRun run =
+        RunAeHost({"render", "--out", scratch / "cut.mov", "--codec", "7", "--frames", "48",
+                   "--fps", "24", "--cancel-after", "10", "--sound-fraction", "0.1"},
+                  scratch);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(scratch.Files(), std::set<std::string>{"cut.mov"});
+    const auto streams = test::Probe(scratch / "cut.mov", scratch);
+    const auto video = test::StreamsOfType(streams, "video");
+    const auto audio = test::StreamsOfType(streams, "audio");
+    ASSERT_EQ(video.size(), 1u);
+    ASSERT_EQ(audio.size(), 1u);
+    EXPECT_EQ(video[0].at("nb_frames"), "10");
+    // A tenth of the 48 frames' sound came; the file has ten frames' worth at 48 kHz.
+    EXPECT_EQ(SamplesDelivered(run), 9600);
+    EXPECT_EQ(audio[0].at("nb_frames"), "20000");
+    EXPECT_EQ(test::ReadFrame(scratch / "cut.mov", 9, 320, 180, scratch).frameNumber, 9u);
+}
+
+} // namespace
+} // namespace tvx::aeexporttest

@@ -1,0 +1,18 @@
+// The settings dialog in a process whose encoder probe finds nothing: not beside the module
+// (this program lives away from the encoder), not on PATH, not in the shared install folder.
+#include "ui/GuiHarness.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    tvxtest::PrepareTestEnvironment();
+    setenv("PATH", "/nonexistent-tvx-path", 1);
+    const bool toolkit = tvxtest::StartToolkit(argc, argv);
+    const int result = RUN_ALL_TESTS();
+    if (toolkit)
+        tvxtest::StopToolkit();
+    tvxtest::CleanTestEnvironment();
+    return result;
+}

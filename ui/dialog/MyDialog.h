@@ -1,0 +1,173 @@
+#pragma once
+
+#include "ui/dialog/CodecList.h"
+#include "ui/dialog/HoverRect.h"
+#include "ui/shell/ovPopup.h"
+
+#include <array>
+#include <memory>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/colour.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+
+class TestFFmpeg;
+class qmConditionalGrid;
+class qmSpinSlider;
+class wxCodecInfo;
+
+// The settings dialog of every deliverable, on the themed shell: the Encoding page (one row per
+// encoding setting, shown or hidden by codec), the Settings page (the global switches of
+// Config.ini) and the help panel beside them. It edits a working copy of the caller's settings;
+// the caller's object is written when the stored values needed repair (at once, on opening) and
+// on OK, which also saves Config.ini. Cancel, Esc and the close box keep nothing.
+class MyDialog : public ovPopup {
+public:
+    MyDialog(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size,
+             wxCodecInfo* settings, tvxHost* host, long style, int firstPage);
+    ~MyDialog() override;
+
+    MyDialog(const MyDialog&) = delete;
+    MyDialog& operator=(const MyDialog&) = delete;
+
+    void OnDialogClosing(bool closing, bool accepted) override;
+    void OnHoverHelp(wxMouseEvent& event) override;
+    void OnUpdateAvailable(int latestBuild) override;
+    void OnPageChanged(bool byUser) override;
+
+    // Copies every Encoding control into the working settings and derives them again.
+    void ReadDialogToParams();
+    // The controls' values before the stored settings are loaded.
+    void ResetControlsToDefaults();
+    // Checks the radio of the tradeoff and shows its value row.
+    void ApplyTradeoff();
+    // Rebuilds the hover map from one page panel's direct children.
+    void CollectHoverRects(wxWindow* pagePanel);
+    // Writes the help panel: the text of the control near the pointer (fromHover), or the page's
+    // own text; page -1 when no page is given.
+    void RefreshHelp(bool fromHover, int page);
+
+    // What the dialog holds, for those who inspect it.
+    const wxCodecInfo& WorkingSettings() const { return *workingSettings; }
+    const qmConditionalGrid* EncodingGrid() const { return grid; }
+    int TradeoffMode() const { return tradeoffMode; }
+    int ShownHelpId() const { return shownHelpId; }
+    int HoverCount() const { return hoverCount; }
+    const tvx::HoverRect* HoverRects() const { return hoverRects.data(); }
+
+    // The Encoding page's grid rows, in order.
+    enum GridRow {
+        kRowCodec,
+        kRowTradeoff,
+        kRowQuality,
+        kRowBitRate,
+        kRowFileSize,
+        kRowSpeed,
+        kRowAlphaDepth,
+        kRowColors,
+        kRowMisc,
+        kRowGop,
+        kRowAlgorithm,
+        kRowCompression,
+        kRowChunks,
+        kRowAudioCodec,
+        kRowAudioBitrate,
+        kRowVrMeta,
+        kRowStreaming,
+        kRowDownscale,
+        kRowGifQuality,
+        kRowWorkflow,
+        kRowRemoveDuplicates,
+        kGridRowCount
+    };
+
+private:
+    void BuildEncodingPage();
+    void BuildSettingsPage();
+    void BuildHelpPanel();
+    // Stored values into the controls; a value out of range leaves its fallback and clears
+    // recordValid.
+    void LoadStoredValues();
+    void LoadSettingsPageBoxes();
+    void SaveSettingsPageBoxes();
+    void ThemeAndBindHover(wxWindow* control);
+    void ShowRow(int row, bool visible);
+    void WritePageText();
+    void WriteHelp(const wxString& text, bool withNotice);
+
+    void OnCodecChanged(wxCommandEvent& event);
+    void OnTradeoffChanged(wxCommandEvent& event);
+    void UpdateProfileChoice();
+    void OnSnappyToggled(wxCommandEvent& event);
+    void OnMultiRenderToggled(wxCommandEvent& event);
+
+    int hoverCount = -1;
+    std::array<tvx::HoverRect, 100> hoverRects{};
+    wxCodecInfo* callerSettings = nullptr;
+    std::unique_ptr<wxCodecInfo> workingSettings;
+    int shownHelpId = -2;
+
+    wxChoice* codecChoice = nullptr;          // 1006
+    qmSpinSlider* qualitySlider = nullptr;    // 1008
+    qmSpinSlider* bitrateSlider = nullptr;    // 1009
+    qmSpinSlider* fileSizeSlider = nullptr;   // 1011
+    qmSpinSlider* gopSlider = nullptr;        // 1032
+    wxChoice* vrChoice = nullptr;             // 1045
+    wxChoice* dxtChoice = nullptr;            // 1047
+    qmSpinSlider* downscaleSlider = nullptr;  // 1049
+    qmSpinSlider* gifQualitySlider = nullptr; // 1051
+
+    wxBoxSizer* tradeoffRow = nullptr;
+    bool qualityRowAllowed = true;
+    bool bitrateRowAllowed = true;
+    bool fileSizeRowAllowed = true;
+    wxRadioButton* qualityRadio = nullptr;  // 1002
+    wxRadioButton* bitrateRadio = nullptr;  // 1003
+    wxRadioButton* fileSizeRadio = nullptr; // 1004
+
+    wxBoxSizer* audioRow = nullptr;
+    wxRadioButton* audioAutoRadio = nullptr; // 1038
+    wxRadioButton* audioAacRadio = nullptr;  // 1039
+    wxRadioButton* audioWaveRadio = nullptr; // 1040
+
+    int tradeoffMode = 1;
+
+    wxBoxSizer* alphaRow = nullptr;
+    wxRadioButton* alpha8Radio = nullptr;  // 1016
+    wxRadioButton* alpha16Radio = nullptr; // 1017
+    bool alphaRowAllowed = true;
+
+    qmSpinSlider* speedSlider = nullptr; // 1014
+    wxCheckBox* streamingBox = nullptr;  // 1023
+
+    wxBoxSizer* coloursRow = nullptr;
+    wxChoice* bitDepthChoice = nullptr; // 1025
+    wxChoice* rangeChoice = nullptr;    // 1026
+    wxChoice* chromaChoice = nullptr;   // 1027
+    wxBoxSizer* miscRow = nullptr;
+    wxChoice* profileChoice = nullptr; // 1029
+    wxChoice* tuneChoice = nullptr;    // 1030
+
+    wxCheckBox* snappyBox = nullptr;            // 1034
+    qmSpinSlider* chunksSlider = nullptr;       // 1036
+    qmSpinSlider* audioBitrateSlider = nullptr; // 1043
+    wxCheckBox* multiRenderBox = nullptr;       // 1073
+    wxCheckBox* removeDuplicatesBox = nullptr;  // 1097
+
+    tvx::CodecList codecs;
+    qmConditionalGrid* grid = nullptr;
+
+    wxFlexGridSizer* settingsGrid = nullptr;
+    wxCheckBox* avx512Box = nullptr;        // 1067
+    wxCheckBox* openFolderBox = nullptr;    // 1063
+    wxCheckBox* writeLogBox = nullptr;      // 1064
+    wxCheckBox* xmpBox = nullptr;           // 1072, only outside Premiere Pro and Media Encoder
+    wxCheckBox* timecodeBox = nullptr;      // 1071
+    wxCheckBox* appendOptionsBox = nullptr; // 1070
+
+    TestFFmpeg* probe = nullptr;
+    wxColour foundColour{15, 160, 5};
+    wxColour missingColour{180, 15, 5};
+    bool profileChoiceEnabled = true;
+};

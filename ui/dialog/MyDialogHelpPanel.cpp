@@ -1,0 +1,160 @@
+// The help panel beside the pages: the help text of the control under the pointer, else the
+// page's own text, with a notice when the encoder executable is missing or found.
+
+#include "core/encoder/TestFFmpeg.h"
+#include "core/host/tvxHost.h"
+#include "core/model/wxCodecInfo.h"
+#include "ui/controls/qmLinePanel.h"
+#include "ui/dialog/DialogGeometry.h"
+#include "ui/dialog/HelpTexts.h"
+#include "ui/dialog/MyDialog.h"
+
+#include <mutex>
+#include <wx/richtext/richtextctrl.h>
+#include <wx/settings.h>
+
+namespace {
+
+constexpr wxWindowID kHelpTextId = 1075;
+
+} // namespace
+
+void MyDialog::BuildHelpPanel() {
+    helpPanel = new wxPanel(mainPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                            wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
+    host->ApplyThemeToControl(helpPanel);
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+
+    helpText = new wxRichTextCtrl(helpPanel, kHelpTextId, " \n ", wxDefaultPosition, wxDefaultSize,
+                                  wxRE_MULTILINE | wxRE_READONLY | wxTE_AUTO_URL | wxTE_NO_VSCROLL |
+                                      wxBORDER_NONE,
+                                  wxDefaultValidator, "text");
+    helpText->SetBackgroundColour(host->GetThemeColour(0));
+    helpText->ShowScrollbars(wxSHOW_SB_DEFAULT, wxSHOW_SB_NEVER);
+
+    const int height = tvx::HelpTextHeight(wxSystemSettings::GetMetric(wxSYS_SCREEN_Y),
+                                           helpText->GetFont().GetPixelSize().y);
+    helpText->SetSize(wxDefaultCoord, wxDefaultCoord, wxDefaultCoord, height, wxSIZE_USE_EXISTING);
+    helpText->SetMargins(0, 0);
+    BindHoverHelp(helpText);
+    shownHelpId = -2;
+
+    sizer->Add(helpText, 1, wxEXPAND | wxTOP | wxLEFT | wxRIGHT, 16);
+    helpPanel->SetSizer(sizer);
+
+    helpSeparator = new qmLinePanel(mainPanel, pageRowSizer, host->GetThemeColour(4), false, true);
+    pageRowSizer->Add(helpPanel, 3, wxEXPAND | wxALL, 0);
+}
+
+void MyDialog::OnHoverHelp(wxMouseEvent&) {
+    RefreshHelp(true, -1);
+}
+
+void MyDialog::OnPageChanged(bool byUser) {
+    hoverCount = 0;
+    if (currentPage == 0)
+        CollectHoverRects(encodingPage);
+    else if (currentPage == 1)
+        CollectHoverRects(settingsPage);
+    if (byUser)
+        RefreshHelp(true, currentPage);
+}
+
+void MyDialog::CollectHoverRects(wxWindow* pagePanel) {
+    // A page that is not on the screen (the dialog is still being built, or another page shows)
+    // has no rectangles to point at.
+    if (pagePanel == nullptr || !pagePanel->IsShownOnScreen())
+        return;
+    if (hoverCount < 0)
+        hoverCount = 0;
+    // Direct children only: a slider control counts once, with its own id; separator lines and
+    // other windows without an id of their own (not positive) never count.
+    for (wxWindow* child : pagePanel->GetChildren()) {
+        if (!child->IsShown() || child->GetId() <= 0)
+            continue;
+        if (hoverCount >= static_cast<int>(hoverRects.size()))
+            break;
+        const wxPoint at = ScreenToClient(child->GetScreenPosition());
+        const wxSize size = child->GetSize();
+        hoverRects[static_cast<size_t>(hoverCount++)] =
+            tvx::HoverRect{at.x, at.y, size.GetWidth(), size.GetHeight(), child->GetId()};
+    }
+}
+
+void MyDialog::RefreshHelp(bool fromHover, int page) {
+    int id = -1;
+    if (fromHover) {
+        // The rows shown may have changed since the map was made.
+        OnPageChanged(false);
+        const wxPoint mouse = ScreenToClient(wxGetMousePosition());
+        if (hoverCount > 0)
+            id = tvx::PickHoverId(hoverRects.data(), hoverCount, mouse.x, mouse.y);
+    }
+
+    if (id != shownHelpId) {
+        shownHelpId = id;
+        const tvx::HelpTextFacts facts{tradeoffMode, workingSettings->codecKind,
+                                       host->isPremiereFamily};
+        const std::optional<wxString> text = tvx::HelpTextFor(id, facts);
+        if (!text || page >= 0)
+            WritePageText();
+        else
+            WriteHelp(*text, false);
+        return;
+    }
+    // The same control again: nothing to rewrite, unless the page text is wanted.
+    if (id == 1 || page >= 0)
+        WritePageText();
+}
+
+void MyDialog::WritePageText() {
+    wxString text;
+    switch (currentPage) {
+    case 0:
+        ReadDialogToParams();
+        text = tvx::kEncodingPageText;
+        break;
+    case 1:
+        text = tvx::kSettingsPageText;
+        break;
+    default:
+        break;
+    }
+    WriteHelp(text, currentPage == 0 || currentPage == 1);
+}
+
+void MyDialog::WriteHelp(const wxString& text, bool withNotice) {
+    helpText->Clear();
+    helpText->Freeze();
+
+    wxString shown = text;
+    if (currentPage == 0) {
+        const wxCodecInfo& info = *workingSettings;
+        shown = tvx::SettingsSummaryText(info.summary, info.audioDescription, info.isH264,
+                                         info.reimportSafe) +
+                text;
+    }
+    helpText->BeginTextColour(host->GetThemeColour(1));
+    helpText->WriteText(shown);
+    helpText->EndTextColour();
+
+    if (withNotice) {
+        std::lock_guard lock(probe->probeMutex);
+        const bool found = probe->lastResult && probe->versionOk;
+        if (!found) {
+            helpText->BeginTextColour(missingColour);
+            helpText->WriteText(tvx::EncoderMissingNotice(probe->pluginFolder, probe->resultText));
+            helpText->EndTextColour();
+        } else if (currentPage == 1) {
+            helpText->BeginTextColour(foundColour);
+            helpText->WriteText(tvx::kEncoderFoundLead);
+            helpText->BeginBold();
+            helpText->WriteText(probe->locationText);
+            helpText->EndBold();
+            helpText->WriteText(tvx::EncoderFoundTail(probe->resultText));
+            helpText->EndTextColour();
+        }
+    }
+
+    helpText->Thaw();
+}
