@@ -50,7 +50,10 @@ PatternGeometry::PatternGeometry(int w, int h) : width(w), height(h) {
         band.height = Even(h - band.y);
     }
     corner = {0, 0, std::max(1, w / 8), std::max(1, h / 8)};
-    clearPatch = {w - corner.width, h - corner.height, corner.width, corner.height};
+    const int patchWidth = std::max(1, w / 16);
+    const int patchHeight = std::max(1, h / 16);
+    clearPatch = {w - 2 * patchWidth, std::max(0, h / 8 - patchHeight / 2), patchWidth,
+                  patchHeight};
     cellsLeft_ = w / 16;
     cellWidth_ = std::max(1, (w - 2 * cellsLeft_) / kFrameBits);
     cellsTop_ = band.y + band.height / 2;
@@ -102,11 +105,11 @@ Rgba8 PatternGeometry::PixelAt(int x, int y, std::uint32_t frame, bool alpha) co
         return kBitOff;
     }
     const int quadrant = (x >= width / 2 ? 1 : 0) + (y >= height / 2 ? 2 : 0);
-    Rgba8 colour = QuadrantColour(quadrant, alpha);
-    if (alpha && x >= clearPatch.x && y >= clearPatch.y) {
-        colour.a = 0;
+    if (alpha && x >= clearPatch.x && x < clearPatch.x + clearPatch.width && y >= clearPatch.y &&
+        y < clearPatch.y + clearPatch.height) {
+        return {0, 0, 0, 0};
     }
-    return colour;
+    return QuadrantColour(quadrant, alpha);
 }
 
 int PatternGeometry::RowClass(int y) const {
@@ -118,7 +121,8 @@ int PatternGeometry::RowClass(int y) const {
     const int glyphRow = inBand && dy >= 0 && dy < 5 * digitScale_ ? dy / digitScale_ : -1;
     const int upper =
         ((int(y < corner.height) * 2 + int(inBand)) * 2 + int(inCells)) * 8 + glyphRow + 1;
-    return (upper * 2 + int(y >= height / 2)) * 2 + int(y >= clearPatch.y);
+    const bool inPatch = y >= clearPatch.y && y < clearPatch.y + clearPatch.height;
+    return (upper * 2 + int(y >= height / 2)) * 2 + int(inPatch);
 }
 
 void SyntheticAudio::Fill(float* const* channels, int channelCount, std::uint32_t frames,

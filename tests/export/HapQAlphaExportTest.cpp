@@ -29,36 +29,23 @@ Args ExportArgs(const std::string& out, int width, int height, int frames, const
     return args;
 }
 
-// Frame n of a file decoded to RGBA, rows packed.
-std::string DecodeRgba(const std::string& file, int n, const ScratchFolder& scratch) {
-    const std::string raw = scratch / "decoded.rgba";
-    test::RunProgram({TVX_FFMPEG_PATH, "-v", "error", "-y", "-i", file, "-vf",
-                      "select=eq(n\\," + std::to_string(n) + ")", "-frames:v", "1", "-f",
-                      "rawvideo", "-pix_fmt", "rgba", raw});
-    std::string bytes = ReadText(raw);
-    fs::remove(raw);
-    return bytes;
-}
-
-// The colours of frame 0 against the picture the host drew, in dB.
-double FirstFramePsnr(const std::string& file, int width, int height,
-                      const ScratchFolder& scratch) {
-    const std::string rgba = DecodeRgba(file, 0, scratch);
-    if (rgba.size() != std::size_t(width) * height * 4)
+// The colours of a decoded first frame against the picture the host drew (with or without
+// alpha), in dB.
+double FirstFramePsnr(const test::DecodedFrame& frame, bool alpha) {
+    if (!frame.Ok())
         return 0;
-    const PatternGeometry geometry(width, height);
+    const PatternGeometry geometry(frame.width, frame.height);
     double squares = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const pprohost::Rgba8 want = geometry.PixelAt(x, y, 0, false);
-            const auto* got =
-                reinterpret_cast<const std::uint8_t*>(&rgba[4 * (std::size_t(y) * width + x)]);
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            const testhost::Rgba8 want = geometry.PixelAt(x, y, 0, alpha);
+            const std::uint8_t* got = frame.At(x, y);
             for (const auto& [a, b] :
                  {std::pair{got[0], want.r}, std::pair{got[1], want.g}, std::pair{got[2], want.b}})
                 squares += (double(a) - b) * (double(a) - b);
         }
     }
-    const double mse = squares / (3.0 * width * height);
+    const double mse = squares / (3.0 * frame.width * frame.height);
     return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
@@ -130,8 +117,8 @@ TEST_P(HapQAlphaExport, IsTheHapQExportWithAlpha) {
     EXPECT_EQ(DecodableFrames(alpha, scratch), kFrames);
 
     // Every block the host drew all transparent or all opaque decodes exactly so.
-    const std::string rgba = DecodeRgba(alpha, 0, scratch);
-    ASSERT_EQ(rgba.size(), std::size_t(kWidth) * kHeight * 4);
+    const test::DecodedFrame first = test::DecodeFrame(alpha, 0, kWidth, kHeight, scratch);
+    ASSERT_TRUE(first.Ok());
     const PatternGeometry geometry(kWidth, kHeight);
     int clearBlocks = 0, opaqueBlocks = 0;
     for (int by = 0; by < kHeight / 4; ++by) {
@@ -143,17 +130,17 @@ TEST_P(HapQAlphaExport, IsTheHapQExportWithAlpha) {
             if (!uniform)
                 continue;
             (want == 0 ? clearBlocks : opaqueBlocks)++;
-            for (int i = 0; i < 16; ++i) {
-                const std::size_t at = 4 * (std::size_t(by * 4 + i / 4) * kWidth + bx * 4 + i % 4);
-                ASSERT_EQ(std::uint8_t(rgba[at + 3]), want) << "block " << bx << "," << by;
-            }
+            for (int i = 0; i < 16; ++i)
+                ASSERT_EQ(first.At(bx * 4 + i % 4, by * 4 + i / 4)[3], want)
+                    << "block " << bx << "," << by;
         }
     }
     EXPECT_GT(clearBlocks, 0);
     EXPECT_GT(opaqueBlocks, 0);
 
-    const double ours = FirstFramePsnr(alpha, kWidth, kHeight, scratch);
-    const double hapQ = FirstFramePsnr(plain, kWidth, kHeight, scratch);
+    const double ours = FirstFramePsnr(first, true);
+    const double hapQ =
+        FirstFramePsnr(test::DecodeFrame(plain, 0, kWidth, kHeight, scratch), false);
     EXPECT_GE(ours, hapQ - 1.0) << "Hap Q gives " << hapQ << " dB";
 }
 
