@@ -5,7 +5,8 @@
 #include "encoder/pipeline/HapQAlphaLines.h"
 #include "encoder/pipeline/ParallelHapEncoder.h"
 #include "encoder/pipeline/StageProcess.h"
-#include "platform/ChildProcess.h"
+#include "encoder/pipeline/StageStopWatch.h"
+#include "platform/UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -169,14 +170,14 @@ private:
 } // namespace
 
 int RunHapQAlphaPipeline(const std::string& ffmpeg, const std::vector<std::string>& arguments,
-                         const std::optional<std::string>& report) {
+                         const std::optional<std::string>& report, StopSignals& signals) {
     HapQAlphaLines lines;
     std::string error;
     if (!BuildHapQAlphaLines(arguments, lines, error)) {
         Say(error);
         return 1;
     }
-    InstallStageStopHandlers();
+    IgnoreBrokenPipes();
     // Frames of several megabytes come and go many times a second. Left to itself, the allocator
     // hands each back to the system and the next one is faulted in page by page, which costs
     // more than encoding a flat frame: they stay in the heap instead.
@@ -184,6 +185,12 @@ int RunHapQAlphaPipeline(const std::string& ffmpeg, const std::vector<std::strin
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     // The libraries say what went wrong in their own words too; their notes stay out.
     av_log_set_level(AV_LOG_ERROR);
+    // Watched from before the writer stage starts, so that no stop finds it unwatched.
+    const StageStopWatch watch(signals);
+    if (!watch.Watching()) {
+        Say(std::string("cannot watch for stop signals: ") + std::strerror(errno));
+        return 1;
+    }
     Pipeline pipeline(ffmpeg, lines);
     if (const int failed = pipeline.Start(report))
         return failed;

@@ -5,6 +5,7 @@
 #include "RunProgram.h"
 #include "TempFolder.h"
 #include "platform/ChildProcess.h"
+#include "shared/ProcessChecks.h"
 
 #include <csignal>
 #include <fstream>
@@ -127,20 +128,12 @@ public:
         return child.ExitCode();
     }
 
-    // The writer stage: ffvantor's child. Its process start time tells it from a later process
-    // that got the same id.
+    // The writer stage: ffvantor's child that runs ffmpeg (its other child watches the host).
+    // Its process start time tells it from a later process that got the same id.
     bool FindWriterStage() {
-        const std::string children = "/proc/" + std::to_string(child.Pid()) + "/task/" +
-                                     std::to_string(child.Pid()) + "/children";
-        for (auto deadline = std::chrono::steady_clock::now() + 30s;
-             std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(5ms)) {
-            std::istringstream(ReadFile(children)) >> writerPid;
-            if (writerPid > 0) {
-                writerStart = StartTime(writerPid);
-                return !writerStart.empty();
-            }
-        }
-        return false;
+        writerPid = tvx::test::ChildRunning(child.Pid(), "ffmpeg");
+        writerStart = writerPid > 0 ? StartTime(writerPid) : "";
+        return !writerStart.empty();
     }
     // The writer stage is gone (or an unreaped zombie, which runs nothing).
     bool WriterGone() const {
