@@ -116,9 +116,7 @@ Translation TranslateArguments(const std::vector<std::string>& arguments) {
         for (size_t at : filterValues)
             result.arguments[at] = ReadHostYuvAsVideoRange(result.arguments[at]);
     }
-    if (hapEncoder && hapQAlpha)
-        result.refusal = "ffvantor: error: Hap Q Alpha (-format hap_q_alpha) cannot be encoded "
-                         "by this encoder; choose Hap Alpha or Hap Q instead.";
+    result.hapQAlpha = hapEncoder && hapQAlpha;
     return result;
 }
 

@@ -12,6 +12,7 @@ struct Translation {
     bool hasReport = false;
     std::vector<std::string> warnings; // lines for standard error
     std::string refusal;               // non-empty: the command cannot be run
+    bool hapQAlpha = false;            // Hap Q Alpha: the stand-in's own encoder does the video
 };
 
 Translation TranslateArguments(const std::vector<std::string>& arguments);

@@ -64,8 +64,7 @@ int RunMetadataPass(const std::string& outputPath, const OutputMetadata& metadat
 }
 
 int RunWithMetadataPass(const std::vector<std::string>& command, const std::string& outputPath,
-                        const OutputMetadata& metadata) {
-    StopSignals signals;
+                        const OutputMetadata& metadata, StopSignals& signals) {
     const SupervisedRun run = RunSupervised(command, signals);
     if (!run.started) {
         Say("ffvantor: error: cannot start " + command.front() + ": " +

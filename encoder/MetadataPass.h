@@ -21,6 +21,6 @@ int RunMetadataPass(const std::string& outputPath, const OutputMetadata& metadat
 // Runs `command` (the ffmpeg path first) as a supervised child; when it succeeds and no stop
 // signal came, the metadata pass follows. Nothing is written after a failure.
 int RunWithMetadataPass(const std::vector<std::string>& command, const std::string& outputPath,
-                        const OutputMetadata& metadata);
+                        const OutputMetadata& metadata, StopSignals& signals);
 
 } // namespace tvx::ffvantor

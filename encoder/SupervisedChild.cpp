@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +55,7 @@ StopSignals::StopSignals() {
     sigaddset(&stops, SIGTERM);
     sigaddset(&stops, SIGINT);
     sigaddset(&stops, SIGHUP);
+    sigaddset(&stops, SIGQUIT);
     watched = stops;
     sigaddset(&watched, SIGCHLD);
     // A parent that ignores SIGCHLD would have its children reaped for it; ours must be waited
@@ -82,6 +85,37 @@ int StopSignals::TakeStop() {
     }
 }
 
+int StopSignals::WaitForStop(int wake) {
+    const int stopped = signalfd(-1, &stops, SFD_CLOEXEC | SFD_NONBLOCK);
+    while (stopped >= 0) {
+        pollfd ready[2] = {{stopped, POLLIN, 0}, {wake, POLLIN, 0}};
+        if (poll(ready, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        // A stop that came with the wake-up is still a stop.
+        signalfd_siginfo info{};
+        const bool gotStop = read(stopped, &info, sizeof info) == ssize_t(sizeof info);
+        if (gotStop || ready[1].revents != 0) {
+            close(stopped);
+            return gotStop ? int(info.ssi_signo) : 0;
+        }
+    }
+    if (stopped >= 0)
+        close(stopped);
+    // Without a descriptor to wait on, or a wait that failed: look for a stop now and then.
+    for (;;) {
+        const timespec pause{0, 50 * 1000 * 1000};
+        const int signal = sigtimedwait(&stops, nullptr, &pause);
+        if (signal > 0)
+            return signal;
+        pollfd woken{wake, POLLIN, 0};
+        if (poll(&woken, 1, 0) > 0)
+            return 0;
+    }
+}
+
 SupervisedRun RunSupervised(const std::vector<std::string>& argv, StopSignals& signals) {
     SupervisedRun run;
     std::vector<char*> args;
@@ -104,7 +138,7 @@ SupervisedRun RunSupervised(const std::vector<std::string>& argv, StopSignals& s
         const int signal = sigwaitinfo(&signals.Watched(), &info);
         if (signal < 0 && errno == EINTR)
             continue;
-        if (signal == SIGTERM || signal == SIGINT || signal == SIGHUP) {
+        if (signals.IsStop(signal)) {
             run.stopSignal = signal;
             kill(child, signal);
             continue;

@@ -10,9 +10,9 @@
 
 namespace tvx::ffvantor {
 
-// While it lives, SIGTERM, SIGINT and SIGHUP do not end this program: they are taken one at a
-// time (and passed on to the child, or make the work after it stop). This program has one
-// thread, so blocking them here blocks them for the whole process.
+// While it lives, SIGTERM, SIGINT, SIGHUP and SIGQUIT do not end this program: they are taken one
+// at a time (and passed on to the child, or make the work after it stop). Made before any thread
+// starts, so that every thread inherits the blocked signals and none of them is ended by one.
 class StopSignals {
 public:
     StopSignals();
@@ -23,6 +23,10 @@ public:
 
     // A stop signal that arrived since the last look (taken now), or 0.
     int TakeStop();
+    // Waits for a stop signal (taken and returned) or for `wake` to become readable (0), for a
+    // thread that watches while others work.
+    int WaitForStop(int wake);
+    bool IsStop(int signal) const { return sigismember(&stops, signal) == 1; }
 
     const sigset_t& Watched() const { return watched; } // the stops and SIGCHLD
     // What the child gets back before it runs its program.
@@ -30,7 +34,7 @@ public:
     const struct sigaction& PreviousChildAction() const { return previousChildAction; }
 
 private:
-    sigset_t stops; // SIGTERM, SIGINT, SIGHUP
+    sigset_t stops; // SIGTERM, SIGINT, SIGHUP, SIGQUIT
     sigset_t watched;
     sigset_t previousMask;
     struct sigaction previousChildAction;

@@ -2,16 +2,20 @@
 // translates what stock ffmpeg lacks and replaces itself with ffmpeg, so that standard input,
 // standard error and the exit status are ffmpeg's own. A line asking for metadata stock ffmpeg
 // cannot write runs ffmpeg as a child instead and writes that metadata into the output after it.
+// Hap Q Alpha, which stock ffmpeg cannot encode, it encodes itself and hands to an ffmpeg child
+// that writes the output; its metadata follows the same way.
 
 #include "encoder/ArgumentTranslation.h"
 #include "encoder/HostWatch.h"
 #include "encoder/MetadataArguments.h"
 #include "encoder/MetadataPass.h"
+#include "encoder/pipeline/HapQAlphaPipeline.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -25,6 +29,19 @@ constexpr const char* kBanner = "ffvantor version 4.1-103 (Tessavox encoder, ffm
 std::string FfmpegPath() {
     const char* chosen = std::getenv("TVX_FFMPEG");
     return chosen && *chosen ? chosen : TVX_FFMPEG_PATH;
+}
+
+// Hap Q Alpha through the stand-in's own stages, then the metadata pass over their output.
+int RunHapQAlpha(const std::string& ffmpeg, const tvx::ffvantor::MetadataArguments& request,
+                 const tvx::ffvantor::Translation& translation) {
+    // Taken over before the pipeline starts a thread: every thread inherits the blocked signals.
+    tvx::ffvantor::StopSignals signals;
+    const int status = tvx::ffvantor::RunHapQAlphaPipeline(
+        ffmpeg, translation.arguments,
+        translation.hasReport ? std::optional(translation.reportSetting) : std::nullopt, signals);
+    if (status != 0 || request.metadata.Empty())
+        return status;
+    return tvx::ffvantor::RunMetadataPass(request.outputPath, request.metadata, signals);
 }
 
 } // namespace
@@ -56,14 +73,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", translation.refusal.c_str());
         return 1;
     }
+    if (translation.hapQAlpha)
+        return RunHapQAlpha(ffmpeg, request, translation);
     if (translation.hasReport && setenv("FFREPORT", translation.reportSetting.c_str(), 1) != 0) {
         std::fprintf(stderr, "ffvantor: error: cannot set FFREPORT: %s\n", std::strerror(errno));
         return 1;
     }
     std::vector<std::string> command{ffmpeg};
     command.insert(command.end(), translation.arguments.begin(), translation.arguments.end());
-    if (!request.metadata.Empty())
-        return tvx::ffvantor::RunWithMetadataPass(command, request.outputPath, request.metadata);
+    if (!request.metadata.Empty()) {
+        tvx::ffvantor::StopSignals signals;
+        return tvx::ffvantor::RunWithMetadataPass(command, request.outputPath, request.metadata,
+                                                  signals);
+    }
     std::vector<char*> args;
     for (const std::string& arg : command)
         args.push_back(const_cast<char*>(arg.c_str()));

@@ -35,27 +35,6 @@ private:
     int saved;
 };
 
-// A pipe whose ends are both close-on-exec and above the standard descriptors, so that the
-// dup2 onto 0 or 2 in the child always makes a fresh, inheritable copy even in a host that
-// started with its standard descriptors closed.
-bool MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        return false;
-    UniqueFd ends[2] = {UniqueFd(fds[0]), UniqueFd(fds[1])};
-    for (UniqueFd& end : ends) {
-        if (end.Get() > STDERR_FILENO)
-            continue;
-        const int moved = fcntl(end.Get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-        if (moved < 0)
-            return false;
-        end = UniqueFd(moved);
-    }
-    readEnd = std::move(ends[0]);
-    writeEnd = std::move(ends[1]);
-    return true;
-}
-
 // Owns the spawn attributes and file actions for the length of one spawn.
 struct SpawnSetup {
     posix_spawn_file_actions_t actions;

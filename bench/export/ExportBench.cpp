@@ -12,7 +12,11 @@
 // The host's peak memory (VmHWM of its own process, not of the encoder children) is read while
 // it runs, for exports of several lengths: it must not grow with the frame count.
 //
-//   tvx_bench_export [--repetitions N] [--quick] [--table] [--folder DIR] [--only prores|hap]
+// Hap Q with alpha, which ffvantor encodes itself, is timed against the same export in Hap Q
+// (stock ffmpeg's encoder), the two alternating in one run: what the alpha costs.
+//
+//   tvx_bench_export [--repetitions N] [--quick] [--table] [--folder DIR]
+//                    [--only prores|hap|hapq-alpha]
 
 #include "bench/common/BenchOptions.h"
 #include "bench/common/BenchStats.h"
@@ -45,6 +49,28 @@ struct ExportCase {
 constexpr ExportCase kCases[] = {
     {"prores", "ProRes 422 HQ", 7, 1.10, 1},
     {"hap", "Hap", 9, 1.20, 3},
+};
+
+// An export against the same export with other settings.
+struct PairCase {
+    const char* name;  // for --only
+    const char* label; // in the table
+    const char* referenceLabel;
+    std::vector<std::string> settings;          // host options of the export timed
+    std::vector<std::string> referenceSettings; // ... of the export it is held to
+    double goal;                                // its time over the reference's, at most
+    int runsPerRepetition;
+};
+
+const PairCase kPairs[] = {
+    // The alpha texture is a quarter more data than Hap Q's colours.
+    {"hapq-alpha",
+     "Hap Q Alpha",
+     "Hap Q",
+     {"--codec", "10", "--alpha", "--param", "ADBEOvRenderAlpha=1"},
+     {"--codec", "10"},
+     1.5,
+     2},
 };
 
 struct Options {
@@ -258,23 +284,79 @@ public:
         return Memory(c, frames, tvx::bench::Median(peaks), baseline.frameBytes);
     }
 
+    bool Run(const PairCase& c) {
+        const int frames = options.quick ? 60 : 240;
+        const fs::path output = options.folder / Format("export-%s.mov", c.name);
+        const fs::path referenceOutput = options.folder / Format("export-%s-reference.mov", c.name);
+        // Both once unmeasured: programs loaded, the machine warm.
+        if (!RunHost(c.settings, frames, output).ok ||
+            !RunHost(c.referenceSettings, frames, referenceOutput).ok)
+            return false;
+        std::vector<double> times, referenceTimes, cpu, referenceCpu;
+        for (int r = 0; r < options.repetitions * c.runsPerRepetition; ++r) {
+            const ProgramRun ours = RunHost(c.settings, frames, output);
+            const ProgramRun reference = RunHost(c.referenceSettings, frames, referenceOutput);
+            if (!ours.ok || !reference.ok)
+                return false;
+            times.push_back(ours.seconds);
+            referenceTimes.push_back(reference.seconds);
+            cpu.push_back(ours.cpuSeconds);
+            referenceCpu.push_back(reference.cpuSeconds);
+            std::printf("  run %d: %s %.2f s (cpu %.2f s), %s %.2f s (cpu %.2f s)\n", r + 1,
+                        c.label, ours.seconds, ours.cpuSeconds, c.referenceLabel, reference.seconds,
+                        reference.cpuSeconds);
+        }
+        const double ours = tvx::bench::Median(times);
+        const double reference = tvx::bench::Median(referenceTimes);
+        const double ratio = ours / reference;
+        const std::string label = Format("%s 1920x1080, %d frames, stereo", c.label, frames);
+        std::printf("export %-40s export %.2f s  %s %.2f s  ratio %.3f\n", label.c_str(), ours,
+                    c.referenceLabel, reference, ratio);
+        if (options.table) {
+            tvx::bench::PrintRow("export", label, Format("%.2f s", ours),
+                                 Format("%s %.2f s", c.referenceLabel, reference),
+                                 Format("%.3fx %s", ratio, c.referenceLabel),
+                                 Format("<= %.2fx", c.goal), ratio <= c.goal ? "yes" : "NO");
+            tvx::bench::PrintRow(
+                "export cpu", label, Format("%.2f s", tvx::bench::Median(cpu)),
+                Format("%s %.2f s", c.referenceLabel, tvx::bench::Median(referenceCpu)),
+                Format("%.3fx %s", tvx::bench::Median(cpu) / tvx::bench::Median(referenceCpu),
+                       c.referenceLabel),
+                "-", "-");
+        }
+        return true;
+    }
+
 private:
+    std::vector<std::string> HostArgs(const std::vector<std::string>& settings, int frames,
+                                      const fs::path& output) {
+        std::vector<std::string> args = {TVX_BIN_DIR "/tvx-ppro-host",
+                                         "--out",
+                                         output.string(),
+                                         "--frames",
+                                         std::to_string(frames),
+                                         "--width",
+                                         "1920",
+                                         "--height",
+                                         "1080",
+                                         "--fps",
+                                         "24",
+                                         "--audio",
+                                         "2"};
+        args.insert(args.end(), settings.begin(), settings.end());
+        return args;
+    }
+
     std::vector<std::string> HostArgs(const ExportCase& c, int frames, const fs::path& output) {
-        return {TVX_BIN_DIR "/tvx-ppro-host",
-                "--out",
-                output.string(),
-                "--codec",
-                std::to_string(c.codec),
-                "--frames",
-                std::to_string(frames),
-                "--width",
-                "1920",
-                "--height",
-                "1080",
-                "--fps",
-                "24",
-                "--audio",
-                "2"};
+        return HostArgs({"--codec", std::to_string(c.codec)}, frames, output);
+    }
+
+    ProgramRun RunHost(const std::vector<std::string>& settings, int frames,
+                       const fs::path& output) {
+        ProgramRun run = RunProgram(HostArgs(settings, frames, output));
+        if (!run.ok)
+            std::fprintf(stderr, "export of %d frames failed:\n%s", frames, run.errors.c_str());
+        return run;
     }
 
     ProgramRun RunHost(const ExportCase& c, int frames, const fs::path& output) {
@@ -411,7 +493,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: tvx_bench_export [--repetitions N] [--quick] [--table] "
-                             "[--folder DIR] [--only prores|hap]\n");
+                             "[--folder DIR] [--only prores|hap|hapq-alpha]\n");
         return 2;
     }
     if (options.folder.empty())
@@ -422,6 +504,10 @@ int main(int argc, char** argv) {
     ExportBench bench(options);
     bool ok = true;
     for (const ExportCase& c : kCases) {
+        if (options.only.empty() || options.only == c.name)
+            ok = bench.Run(c) && ok;
+    }
+    for (const PairCase& c : kPairs) {
         if (options.only.empty() || options.only == c.name)
             ok = bench.Run(c) && ok;
     }

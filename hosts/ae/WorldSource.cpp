@@ -12,14 +12,11 @@ using testhost::Rect;
 using testhost::Rgba8;
 
 Rect TransparentPatch(int width, int height) {
-    const int w = std::max(1, width / 16);
-    const int h = std::max(1, height / 16);
-    return {width - 2 * w, std::max(0, height / 8 - h / 2), w, h};
+    return testhost::PatternGeometry(std::max(1, width), std::max(1, height)).clearPatch;
 }
 
 WorldSource::WorldSource(const WorldLayout& layout)
-    : layout_(layout), geometry_(std::max(1, layout.width), std::max(1, layout.height)),
-      patch_(TransparentPatch(layout.width, layout.height)) {
+    : layout_(layout), geometry_(std::max(1, layout.width), std::max(1, layout.height)) {
     const int bytesPerPixel = layout.deep ? 8 : 4;
     const int rowBytes = layout.width * bytesPerPixel + std::max(0, layout.rowPadding);
     pixels_.assign(std::size_t(rowBytes) * std::size_t(std::max(0, layout.height)), 0);
@@ -66,12 +63,8 @@ void WorldSource::DrawRows(int y0, int y1, std::uint32_t frame) {
     for (int y = y0; y < y1; ++y) {
         std::uint8_t* row = pixels_.data() + std::size_t(y) * std::size_t(world_.rowBytes);
         for (int x = 0; x < layout_.width; ++x) {
-            Rgba8 c = geometry_.PixelAt(x, y, frame, layout_.alpha);
-            if (layout_.alpha && x >= patch_.x && x < patch_.x + patch_.width && y >= patch_.y &&
-                y < patch_.y + patch_.height) {
-                c = {0, 0, 0, 0};
-            }
-            Put(row + std::size_t(x) * bytesPerPixel, c);
+            Put(row + std::size_t(x) * bytesPerPixel,
+                geometry_.PixelAt(x, y, frame, layout_.alpha));
         }
     }
 }

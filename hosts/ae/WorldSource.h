@@ -39,7 +39,6 @@ private:
 
     WorldLayout layout_;
     testhost::PatternGeometry geometry_;
-    testhost::Rect patch_;
     std::vector<std::uint8_t> pixels_;
     ae::World world_{};
     bool drawn_ = false;

@@ -50,6 +50,10 @@ PatternGeometry::PatternGeometry(int w, int h) : width(w), height(h) {
         band.height = Even(h - band.y);
     }
     corner = {0, 0, std::max(1, w / 8), std::max(1, h / 8)};
+    const int patchWidth = std::max(1, w / 16);
+    const int patchHeight = std::max(1, h / 16);
+    clearPatch = {w - 2 * patchWidth, std::max(0, h / 8 - patchHeight / 2), patchWidth,
+                  patchHeight};
     cellsLeft_ = w / 16;
     cellWidth_ = std::max(1, (w - 2 * cellsLeft_) / kFrameBits);
     cellsTop_ = band.y + band.height / 2;
@@ -101,19 +105,24 @@ Rgba8 PatternGeometry::PixelAt(int x, int y, std::uint32_t frame, bool alpha) co
         return kBitOff;
     }
     const int quadrant = (x >= width / 2 ? 1 : 0) + (y >= height / 2 ? 2 : 0);
+    if (alpha && x >= clearPatch.x && x < clearPatch.x + clearPatch.width && y >= clearPatch.y &&
+        y < clearPatch.y + clearPatch.height) {
+        return {0, 0, 0, 0};
+    }
     return QuadrantColour(quadrant, alpha);
 }
 
 int PatternGeometry::RowClass(int y) const {
-    // Everything PixelAt reads of y: the corner's rows, the band, the cells' rows, the glyph row
-    // and the lower half.
+    // Everything PixelAt reads of y: the corner's rows, the band, the cells' rows, the glyph row,
+    // the lower half and the clear patch's rows.
     const bool inBand = y >= band.y && y < band.y + band.height;
     const bool inCells = inBand && y >= cellsTop_ && y < cellsTop_ + cellHeight_;
     const int dy = y - digitsTop_;
     const int glyphRow = inBand && dy >= 0 && dy < 5 * digitScale_ ? dy / digitScale_ : -1;
-    return (((int(y < corner.height) * 2 + int(inBand)) * 2 + int(inCells)) * 8 + glyphRow + 1) *
-               2 +
-           int(y >= height / 2);
+    const int upper =
+        ((int(y < corner.height) * 2 + int(inBand)) * 2 + int(inCells)) * 8 + glyphRow + 1;
+    const bool inPatch = y >= clearPatch.y && y < clearPatch.y + clearPatch.height;
+    return (upper * 2 + int(y >= height / 2)) * 2 + int(inPatch);
 }
 
 void SyntheticAudio::Fill(float* const* channels, int channelCount, std::uint32_t frames,

@@ -5,7 +5,8 @@
 // The picture (top-down coordinates): four coloured quadrants, a white square in the top-left
 // corner, and across the middle a band holding the frame number twice, as decimal digits and as
 // 16 binary cells (bit 0 on the left; a set bit is white, a clear one black). With a source
-// alpha, each quadrant has its own opacity; the band and the corner square stay opaque.
+// alpha, each quadrant has its own opacity, a patch inside the top-right quadrant is fully
+// transparent (and black), and the band and the corner square stay opaque.
 
 #include <cstdint>
 
@@ -32,6 +33,9 @@ struct PatternGeometry {
     // The band redrawn every frame (even-aligned, so 4:2:2 and 4:2:0 layouts redraw whole blocks).
     Rect band;
     Rect corner;
+    // Inside the top-right quadrant, clear of its centre: transparent black with a source alpha,
+    // the quadrant's colour without.
+    Rect clearPatch;
     // Centre of the binary cell of bit `bit` (0 .. kFrameBits-1).
     void BitCentre(int bit, int& x, int& y) const;
     // Centre of a quadrant, away from the corner square and the band.

@@ -93,6 +93,7 @@ int FromBehaviourFile(const char* program) {
     sigaddset(&stops, SIGTERM);
     sigaddset(&stops, SIGINT);
     sigaddset(&stops, SIGHUP);
+    sigaddset(&stops, SIGQUIT);
     sigprocmask(SIG_BLOCK, &stops, nullptr);
     Say("waiting\n");
     int signal = 0;

@@ -2,10 +2,12 @@
 // session's own option texts, read back by ffprobe and by the tests' own box lister.
 
 #include "RunProgram.h"
+#include "SessionVrText.h"
 #include "TempFolder.h"
-#include "core/session/VrOptions.h"
 #include "platform/ChildProcess.h"
 #include "shared/BoxList.h"
+#include "shared/FfprobeReadings.h"
+#include "shared/ProcessChecks.h"
 
 #include <chrono>
 #include <csignal>
@@ -21,23 +23,19 @@ namespace fs = std::filesystem;
 using tvx::test::BigEndian32;
 using tvx::test::BoxLister;
 using tvx::test::ListBoxes;
+using tvx::test::PacketHashes;
+using tvx::test::ProbeWith;
 using tvx::test::ReadWholeFile;
 using tvx::test::RunProgram;
+using tvx::test::SideData;
 using tvx::test::TempFolder;
+using tvx::test::VrOptions;
 using Args = std::vector<std::string>;
 
 const std::string kFfvantor = std::string(TVX_BIN_DIR) + "/ffvantor";
 const Args kPicture = {"-f", "lavfi", "-i", "testsrc=size=64x32:rate=24:duration=0.25"};
 const Args kFourChannels = {
     "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=0.25", "-ac", "4"};
-
-Args Words(const std::string& text) {
-    std::istringstream in(text);
-    Args words;
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    return words;
-}
 
 Args Join(std::initializer_list<Args> parts) {
     Args all;
@@ -48,68 +46,6 @@ Args Join(std::initializer_list<Args> parts) {
 
 tvx::test::ProgramResult Ffvantor(const Args& args) {
     return RunProgram(Join({{kFfvantor, "-v", "error", "-y"}, args}));
-}
-
-// The session's own option text for a VR mode, as the video and mux lines carry it.
-Args VrOptions(int vrMode, int audioChannels = 0, int ambisonicLayout = -1) {
-    tvx::VrFacts facts;
-    facts.vrMode = vrMode;
-    facts.isPremiereFamily = audioChannels > 0;
-    facts.audioChannels = audioChannels;
-    facts.ambisonicLayout = ambisonicLayout;
-    return Words(tvx::MakeVrText(facts).ToStdString());
-}
-
-// What ffprobe prints on standard output for these options, and on standard error.
-struct ProbeAnswer {
-    std::string report;
-    std::string errors;
-};
-
-ProbeAnswer Probe(const fs::path& file, const Args& options, const char* level = "error") {
-    const fs::path answer = file.string() + ".probe";
-    const auto run = RunProgram(
-        Join({{TVX_FFPROBE_PATH, "-v", level}, options, {"-o", answer.string(), file.string()}}));
-    ProbeAnswer result{ReadWholeFile(answer.string()), run.errors};
-    fs::remove(answer);
-    return result;
-}
-
-// The side data ffprobe shows for the first video stream: type -> its "key=value" lines.
-std::map<std::string, std::map<std::string, std::string>> SideData(const fs::path& file) {
-    std::map<std::string, std::map<std::string, std::string>> found;
-    std::istringstream lines(Probe(file, {"-select_streams", "v:0", "-show_streams"}).report);
-    std::map<std::string, std::string>* current = nullptr;
-    std::map<std::string, std::string> block;
-    for (std::string line; std::getline(lines, line);) {
-        if (line == "[SIDE_DATA]") {
-            block.clear();
-            current = &block;
-        } else if (line == "[/SIDE_DATA]" && current) {
-            found[block["side_data_type"]] = block;
-            current = nullptr;
-        } else if (current && line.find('=') != std::string::npos) {
-            block[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
-        }
-    }
-    return found;
-}
-
-// Every packet of the file's picture and sound, hashed: equal means bit-identical media. What
-// ffmpeg reads from the metadata is left out: the side data it hangs on a stream's first packet
-// (the spherical mapping among it) and the channel layout.
-std::string PacketHashes(const fs::path& file) {
-    const fs::path hashes = file.string() + ".md5";
-    RunProgram({TVX_FFMPEG_PATH, "-v", "error", "-i", file.string(), "-map", "0:v", "-map", "0:a?",
-                "-c", "copy", "-f", "framemd5", hashes.string()});
-    std::istringstream lines(ReadWholeFile(hashes.string()));
-    fs::remove(hashes);
-    std::string packets;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("#channel_layout_name", 0) != 0)
-            packets += line.substr(0, line.find(", S=")) + "\n";
-    }
-    return packets;
 }
 
 std::vector<std::string> TopLevel(const BoxLister& boxes) {
@@ -249,10 +185,10 @@ TEST_P(SpatialAudio, IsOneBoxInTheSoundDescriptionWithTheMap) {
     EXPECT_TRUE(boxes.OfType("st3d").empty());
     EXPECT_TRUE(boxes.OfType("uuid").empty());
 
-    EXPECT_NE(Probe(spatial, {"-show_streams"}, "trace").errors.find("type:'SA3D'"),
+    EXPECT_NE(ProbeWith(spatial, {"-show_streams"}, "trace").errors.find("type:'SA3D'"),
               std::string::npos);
     if (c.checkLayout) {
-        const auto layout = Probe(
+        const auto layout = ProbeWith(
             spatial,
             {"-select_streams", "a:0", "-show_entries", "stream=channel_layout", "-of", "csv=p=0"},
             "warning");
@@ -301,8 +237,8 @@ TEST_P(AlphaTag, IsReadBackAndLeavesTheOtherMetadataInItsPlace) {
     ASSERT_EQ(run.exitCode, 0) << run.errors;
 
     const Args tags = {"-export_xmp", "1", "-show_entries", "format_tags:stream_tags"};
-    const std::string before = Probe(plain, tags).report;
-    const std::string after = Probe(tagged, tags).report;
+    const std::string before = ProbeWith(plain, tags).report;
+    const std::string after = ProbeWith(tagged, tags).report;
     ASSERT_NE(before.find("TAG:xmp=<?xpacket"), std::string::npos) << before;
     ASSERT_NE(before.find("TAG:timecode=01:00:00:00"), std::string::npos) << before;
     ASSERT_NE(before.find("TAG:encoder=ProRes 4444, TVX 1.12.2"), std::string::npos) << before;
@@ -311,8 +247,9 @@ TEST_P(AlphaTag, IsReadBackAndLeavesTheOtherMetadataInItsPlace) {
     const size_t at = after.find(line);
     ASSERT_NE(at, std::string::npos) << after;
     EXPECT_EQ(std::string(after).erase(at, line.size()), before);
-    EXPECT_EQ(Probe(tagged, {"-show_entries", "format_tags=adobe_alpha", "-of", "csv=p=0"}).report,
-              "premul:0xFFFFFF\n");
+    EXPECT_EQ(
+        ProbeWith(tagged, {"-show_entries", "format_tags=adobe_alpha", "-of", "csv=p=0"}).report,
+        "premul:0xFFFFFF\n");
     EXPECT_EQ(PacketHashes(tagged), PacketHashes(plain));
     EXPECT_EQ(TopLevel(ListBoxes(tagged.string())), TopLevel(ListBoxes(plain.string())));
 }
@@ -329,7 +266,7 @@ TEST(AlphaTagInMp4, IsNotWrittenAndSaysSo) {
                                      "adobe_alpha=premul:0xFFFFFF", out.string()}}));
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_NE(run.errors.find("written into .mov files only"), std::string::npos) << run.errors;
-    EXPECT_EQ(Probe(out, {"-show_entries", "format_tags=adobe_alpha", "-of", "csv=p=0"}).report,
+    EXPECT_EQ(ProbeWith(out, {"-show_entries", "format_tags=adobe_alpha", "-of", "csv=p=0"}).report,
               "\n");
     EXPECT_TRUE(ListBoxes(out.string()).OfType("keys").empty());
 }
@@ -374,9 +311,9 @@ TEST(MuxOfATemporary, EndsWithOneSetOfEveryBox) {
         }
         EXPECT_EQ(TopLevel(ListBoxes(out.string()))[1], "moov");
         if (container == "mov") {
-            EXPECT_EQ(
-                Probe(out, {"-show_entries", "format_tags=adobe_alpha", "-of", "csv=p=0"}).report,
-                "premul:0xFFFFFF\n");
+            EXPECT_EQ(ProbeWith(out, {"-show_entries", "format_tags=adobe_alpha", "-of", "csv=p=0"})
+                          .report,
+                      "premul:0xFFFFFF\n");
         }
     }
 }
@@ -475,10 +412,13 @@ TEST_P(PassedSignals, ReachFfmpeg) {
 }
 
 std::string SignalName(const testing::TestParamInfo<int>& info) {
-    return info.param == SIGTERM ? "Term" : info.param == SIGINT ? "Int" : "Hup";
+    return info.param == SIGTERM  ? "Term"
+           : info.param == SIGINT ? "Int"
+           : info.param == SIGHUP ? "Hup"
+                                  : "Quit";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, PassedSignals, testing::Values(SIGTERM, SIGINT, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(Signals, PassedSignals, testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT),
                          SignalName);
 
 // The real ffmpeg, reading frames from us.
@@ -497,44 +437,15 @@ protected:
         size_t written = 0;
         return standIn.WriteAll(frames.data(), frames.size(), written, std::chrono::seconds(60));
     }
-    // The stand-in's ffmpeg, once it has started it.
-    pid_t Ffmpeg() {
-        const std::string list = "/proc/" + std::to_string(standIn.Pid()) + "/task/" +
-                                 std::to_string(standIn.Pid()) + "/children";
-        // The stand-in has a second child, the watcher that ends it with its host: look for the
-        // one that runs ffmpeg.
-        for (int i = 0; i < 3000; ++i) {
-            std::ifstream in(list);
-            for (pid_t child = 0; in >> child;) {
-                std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
-                std::string name;
-                if (std::getline(comm, name) && name == "ffmpeg")
-                    return child;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return 0;
-    }
+    // The stand-in's ffmpeg, once it has started it. The stand-in has a second child, the
+    // watcher that ends it with its host: the one that runs ffmpeg is looked for.
+    pid_t Ffmpeg() { return tvx::test::ChildRunning(standIn.Pid(), "ffmpeg"); }
     // Whether the process has its own handler for the signal yet.
     static bool Catches(pid_t pid, int signal) {
         std::ifstream status("/proc/" + std::to_string(pid) + "/status");
         for (std::string line; std::getline(status, line);) {
             if (line.rfind("SigCgt:", 0) == 0)
                 return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
-        }
-        return false;
-    }
-    static bool Gone(pid_t pid) {
-        for (int i = 0; i < 3000; ++i) {
-            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-            std::string line;
-            if (!std::getline(stat, line))
-                return true;
-            // A zombie is not running; its new parent reaps it when it gets to it.
-            const size_t close = line.rfind(')');
-            if (close != std::string::npos && line.compare(close + 2, 1, "Z") == 0)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
     }
@@ -550,7 +461,8 @@ TEST_F(Encoding, KillingTheStandInLeavesNoFfmpegRunning) {
     // The stand-in alone, not its process group: ffmpeg must go by itself.
     kill(standIn.Pid(), SIGKILL);
     ASSERT_TRUE(standIn.Wait(std::chrono::seconds(60)));
-    EXPECT_TRUE(Gone(ffmpeg)) << "ffmpeg " << ffmpeg << " outlived the stand-in";
+    EXPECT_TRUE(tvx::test::ProcessEnded(ffmpeg, std::chrono::seconds(30)))
+        << "ffmpeg " << ffmpeg << " outlived the stand-in";
 }
 
 TEST_F(Encoding, AStoppedEncodeGetsNoMetadata) {

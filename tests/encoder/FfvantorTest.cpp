@@ -128,17 +128,6 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
-TEST(Ffvantor, RefusesHapQAlphaClearly) {
-    TempFolder folder;
-    const fs::path out = folder.path / "hapqa.mov";
-    const auto result =
-        RunProgram({kFfvantor, "-y", "-f", "lavfi", "-i", "testsrc=size=64x32:rate=24:duration=0.2",
-                    "-c:v", "hap_tvx", "-format", "hap_q_alpha", out.string()});
-    EXPECT_NE(result.exitCode, 0);
-    EXPECT_NE(result.errors.find("Hap Q Alpha"), std::string::npos) << result.errors;
-    EXPECT_FALSE(fs::exists(out));
-}
-
 TEST(Ffvantor, EncodesProResWithTheReportWhereAsked) {
     TempFolder folder;
     const fs::path out = folder.path / "clip.mov";

@@ -11,9 +11,9 @@ namespace tvx::test {
 
 class TempFolder {
 public:
-    TempFolder() {
-        char pattern[] = "/tmp/tvx-ffvantor-XXXXXX";
-        path = mkdtemp(pattern);
+    explicit TempFolder(const std::string& prefix = "tvx-ffvantor") {
+        std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+        path = mkdtemp(pattern.data());
     }
     ~TempFolder() {
         std::error_code ignored;
@@ -29,7 +29,6 @@ public:
             names.insert(entry.path().filename().string());
         return names;
     }
-
     std::filesystem::path path;
 };
 

@@ -97,6 +97,28 @@ TEST(SyntheticFrameTest, LaterFramesRedrawOnlyTheBandAndCarryTheirNumber) {
     EXPECT_EQ(read, 0xA5C3u);
 }
 
+TEST(SyntheticFrameTest, WithAlphaThePatchIsTransparent) {
+    // Drawn by row classes: the patch's rows must not be copied from rows of the quadrant.
+    SyntheticFrame withAlpha(kPixelFormatBGRA, 128, 64, true, 0);
+    SyntheticFrame without(kPixelFormatBGRA, 128, 64, false, 0);
+    withAlpha.Draw(0);
+    without.Draw(0);
+    const PatternGeometry g(128, 64);
+    const Rect& patch = g.clearPatch;
+    ASSERT_GT(patch.width, 0);
+    ASSERT_GE(patch.x, 64) << "in the top-right quadrant";
+    for (int y = patch.y - 1; y <= patch.y + patch.height; ++y) {
+        const int row = 63 - y;
+        for (int x = patch.x - 1; x <= patch.x + patch.width; ++x) {
+            const bool inPatch = x >= patch.x && x < patch.x + patch.width && y >= patch.y &&
+                                 y < patch.y + patch.height;
+            EXPECT_EQ(At(withAlpha, row, 4 * x + 3), inPatch ? 0 : 192) << x << "," << y;
+            EXPECT_EQ(At(without, row, 4 * x + 3), 255) << x << "," << y;
+            EXPECT_EQ(At(without, row, 4 * x + 1), PatternGeometry::QuadrantColour(1, false).g);
+        }
+    }
+}
+
 TEST(SyntheticAudioTest, EveryChannelHasItsOwnSineAndBlocksJoin) {
     std::vector<float> a(100), b(100), whole(200);
     float* one[1] = {a.data()};

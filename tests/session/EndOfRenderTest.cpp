@@ -250,29 +250,13 @@ INSTANTIATE_TEST_SUITE_P(
         CodecRow{"Hap", 9, 2, false, "mov", "hap", "", "Hap1", "rgb0"},
         CodecRow{"HapAlpha", 9, 2, true, "mov", "hap", "", "Hap5", "rgba"},
         CodecRow{"HapQ", 10, 2, false, "mov", "hap", "", "HapY", "rgb0"},
+        CodecRow{"HapQAlpha", 10, 2, true, "mov", "hap", "", "HapM", "rgba"},
         CodecRow{"ProRes4444Light", 11, 2, false, "mov", "prores", "4444", "ap4h", "yuv444p12le"},
         CodecRow{"ProRes4444Xq", 12, 2, false, "mov", "prores", "XQ", "ap4x", "yuv444p12le"},
         CodecRow{"ProRes422Ultra", 13, 2, false, "mov", "prores", "HQ", "apch", "yuv422p10le"},
         CodecRow{"H264YouTube", 14, 3, false, "mp4", "h264", "High", "avc1", "yuv420p"},
         CodecRow{"AnimatedGif", 15, 2, false, "gif", "gif", "", "", "bgra"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// Stock ffmpeg has no Hap Q Alpha encoder: the stand-in refuses it, and the render fails with
-// that reason and leaves nothing under the output name.
-TEST(EndOfRenderFailure, HapQAlphaFailsWithTheEncodersReason) {
-    TempFolder folder;
-    RenderSpec spec;
-    spec.hostKind = 1;
-    spec.codecKind = 10;
-    spec.frames = 6;
-    RenderDriver render(spec, folder / "clip.mov");
-    render.info->exportAlpha = true;
-    EXPECT_FALSE(render.Render());
-    EXPECT_TRUE(Contains(render.LastError(), "Hap Q Alpha")) << render.LastError();
-    EXPECT_FALSE(fs::exists(folder / "clip.mov"));
-    EXPECT_EQ(folder.Names(), (Names{"clip.mov.log"}));
-    EXPECT_TRUE(Contains(ReadFile(folder / "clip.mov.log"), "Hap Q Alpha"));
-}
 
 // --- Failure rows. ---
 

@@ -44,6 +44,27 @@ inline bool ProcessEnded(pid_t pid, std::chrono::milliseconds bound = std::chron
     }
 }
 
+// The child of `parent` (started from its main thread) whose command name is `name`, once it
+// runs that program; 0 when none does within `bound`.
+inline pid_t ChildRunning(pid_t parent, const std::string& name,
+                          std::chrono::milliseconds bound = std::chrono::seconds(30)) {
+    const std::string children =
+        "/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children";
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        std::ifstream list(children);
+        for (pid_t child = 0; list >> child;) {
+            std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+            std::string command;
+            if (std::getline(comm, command) && command == name)
+                return child;
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 // True once nothing of the process group `group` runs any more (members may be zombies), within
 // `bound`. Only that group's members are looked at.
 inline bool GroupEnded(pid_t group, std::chrono::milliseconds bound = std::chrono::seconds(10)) {

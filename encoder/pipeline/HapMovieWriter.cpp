@@ -1,0 +1,130 @@
+#include "encoder/pipeline/HapMovieWriter.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/mem.h>
+}
+
+namespace tvx::ffvantor {
+namespace {
+
+// Large frames go through in few calls.
+constexpr int kIoBufferBytes = 1 << 20;
+
+std::string AvError(const char* what, int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return std::string(what) + ": " + text;
+}
+
+int WritePipe(void* opaque, uint8_t* buffer, int size) {
+    const int fd = *static_cast<int*>(opaque);
+    int done = 0;
+    while (done < size) {
+        const ssize_t n = write(fd, buffer + done, size_t(size - done));
+        if (n > 0)
+            done += int(n);
+        else if (n < 0 && errno != EINTR)
+            return AVERROR(errno);
+    }
+    return size;
+}
+
+} // namespace
+
+HapMovieWriter::~HapMovieWriter() {
+    avformat_free_context(format_);
+    if (io_ != nullptr) {
+        av_freep(&io_->buffer);
+        avio_context_free(&io_);
+    }
+}
+
+bool HapMovieWriter::Open(int fd, const VideoFacts& facts, std::string& error) {
+    fd_ = fd;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+    if (buffer != nullptr)
+        io_ = avio_alloc_context(buffer, kIoBufferBytes, 1, &fd_, nullptr, WritePipe, nullptr);
+    if (io_ == nullptr) {
+        av_free(buffer);
+        error = "out of memory";
+        return false;
+    }
+    if (avformat_alloc_output_context2(&format_, nullptr, "mov", nullptr) < 0 || !format_) {
+        error = "the movie muxer is missing";
+        return false;
+    }
+    format_->pb = io_;
+    stream_ = avformat_new_stream(format_, nullptr);
+    if (stream_ == nullptr) {
+        error = "out of memory";
+        return false;
+    }
+    AVCodecParameters* out = stream_->codecpar;
+    out->codec_type = AVMEDIA_TYPE_VIDEO;
+    out->codec_id = AV_CODEC_ID_HAP;
+    out->codec_tag = MKTAG('H', 'a', 'p', 'M');
+    out->width = facts.width;
+    out->height = facts.height;
+    out->field_order = AVFieldOrder(facts.fieldOrder);
+    out->sample_aspect_ratio = AVRational{facts.aspectNum, facts.aspectDen};
+    stream_->sample_aspect_ratio = out->sample_aspect_ratio;
+    frameRateNum_ = facts.frameRateNum;
+    frameRateDen_ = facts.frameRateDen;
+    stream_->time_base = AVRational{frameRateDen_, frameRateNum_};
+    stream_->avg_frame_rate = AVRational{frameRateNum_, frameRateDen_};
+
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "movflags", "frag_keyframe+empty_moov", 0);
+    const int rc = avformat_write_header(format_, &options);
+    av_dict_free(&options);
+    if (rc < 0) {
+        error = AvError("the encoded frames cannot be passed on", rc);
+        return false;
+    }
+    return true;
+}
+
+bool HapMovieWriter::Write(std::span<const std::uint8_t> frame, long long timestamp,
+                           std::string& error) {
+    AVPacket* packet = av_packet_alloc();
+    if (packet == nullptr || av_new_packet(packet, int(frame.size())) < 0) {
+        av_packet_free(&packet);
+        error = "out of memory for an encoded frame";
+        return false;
+    }
+    std::memcpy(packet->data, frame.data(), frame.size());
+    packet->pts = packet->dts = timestamp;
+    packet->duration = 1;
+    packet->flags |= AV_PKT_FLAG_KEY;
+    packet->stream_index = stream_->index;
+    av_packet_rescale_ts(packet, AVRational{frameRateDen_, frameRateNum_}, stream_->time_base);
+    int rc = av_write_frame(format_, packet);
+    av_packet_free(&packet);
+    if (rc >= 0 && io_->error < 0)
+        rc = io_->error;
+    if (rc < 0) {
+        error = AvError("the encoded frames cannot be passed on", rc);
+        return false;
+    }
+    return true;
+}
+
+bool HapMovieWriter::Finish(std::string& error) {
+    int rc = av_write_trailer(format_);
+    if (rc >= 0) {
+        avio_flush(io_);
+        rc = io_->error;
+    }
+    if (rc < 0) {
+        error = AvError("the encoded frames cannot be passed on", rc);
+        return false;
+    }
+    return true;
+}
+
+} // namespace tvx::ffvantor

@@ -1,0 +1,146 @@
+#include "encoder/pipeline/HapQAlphaLines.h"
+
+#include "encoder/pipeline/FfmpegLine.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace tvx::ffvantor {
+namespace {
+
+// The movie that carries the encoded frames to the writer stage: its demuxer, read from the
+// writer stage's standard input.
+constexpr const char* kEncodedInput[] = {"-f", "mov", "-i", "pipe:0"};
+
+constexpr std::string_view kCodecOptions[] = {"-c", "-codec", "-vcodec"};
+// Options of the Hap encoder itself: the stand-in's encoder takes them.
+constexpr std::string_view kHapOptions[] = {"-format", "-compressor", "-chunks"};
+// The video filter chain: the last one given is the one ffmpeg runs.
+constexpr std::string_view kFilterOptions[] = {"-vf", "-filter"};
+// Other output options that change the pictures; no line of the sessions uses them.
+constexpr std::string_view kUnsupportedPictureOptions[] = {"-filter_script", "-s", "-r", "-aspect"};
+// Global options that build their own filter graph from the inputs.
+constexpr std::string_view kGraphOptions[] = {"-filter_complex", "-lavfi",
+                                              "-filter_complex_script"};
+
+template <size_t N> bool IsOneOf(std::string_view value, const std::string_view (&table)[N]) {
+    return std::find(std::begin(table), std::end(table), value) != std::end(table);
+}
+
+bool NamesVideo(const LineOption& option) {
+    const std::string_view spec = option.StreamSpecifier();
+    return spec.empty() || spec == "v" || spec.starts_with("v:");
+}
+
+bool ReadSettings(const std::vector<LineOption>& hapOptions, hap::HapQAlphaSettings& settings,
+                  std::string& error) {
+    for (const LineOption& option : hapOptions) {
+        const std::string& value = *option.value;
+        if (option.Base() == "-compressor") {
+            if (value == "snappy") {
+                settings.compressor = hap::SecondStage::Snappy;
+            } else if (value == "none") {
+                settings.compressor = hap::SecondStage::None;
+            } else {
+                error = "-compressor must be snappy or none, not \"" + value + "\"";
+                return false;
+            }
+        } else if (option.Base() == "-chunks") {
+            int chunks = 0;
+            const char* end = value.data() + value.size();
+            const auto parsed = std::from_chars(value.data(), end, chunks);
+            if (parsed.ec != std::errc() || parsed.ptr != end || chunks < 1 ||
+                chunks > hap::kMaxChunks) {
+                error = "-chunks must be a whole number from 1 to " +
+                        std::to_string(hap::kMaxChunks) + ", not \"" + value + "\"";
+                return false;
+            }
+            settings.chunks = chunks;
+        }
+    }
+    return true;
+}
+
+// The first input's options become the demuxer's; "-f" names it. Options of ffmpeg's own
+// reading loop have no meaning here.
+bool ReadFrameInput(const LineFile& input, FrameInput& frames, std::string& error) {
+    frames = FrameInput();
+    frames.url = input.url == "-" ? "pipe:0" : input.url;
+    for (const LineOption& option : input.options) {
+        if (!option.value || !option.StreamSpecifier().empty()) {
+            error = "the frames' input option " + option.name + " is not supported";
+            return false;
+        }
+        if (option.name == "-f")
+            frames.format = *option.value;
+        else
+            frames.options.emplace_back(option.name.substr(1), *option.value);
+    }
+    return true;
+}
+
+} // namespace
+
+bool BuildHapQAlphaLines(const std::vector<std::string>& arguments, HapQAlphaLines& lines,
+                         std::string& error) {
+    FfmpegLine line;
+    if (!ParseFfmpegLine(arguments, line, error))
+        return false;
+    if (line.inputs.empty() || line.outputs.size() != 1) {
+        error = "the line must have its frames as an input and exactly one output";
+        return false;
+    }
+    for (const LineOption& option : line.globalOptions) {
+        if (IsOneOf(option.name, kGraphOptions)) {
+            error = "a filter graph (" + option.name + ") cannot feed the Hap Q Alpha encoder";
+            return false;
+        }
+    }
+    lines = HapQAlphaLines();
+    if (!ReadFrameInput(line.inputs.front(), lines.frames, error))
+        return false;
+
+    const LineFile& output = line.outputs.front();
+    std::vector<LineOption> hapOptions, writerOptions;
+    bool encoderNamed = false;
+    for (const LineOption& option : output.options) {
+        const bool video = NamesVideo(option);
+        if (IsOneOf(option.Base(), kCodecOptions) && video && option.value == "hap") {
+            writerOptions.push_back({option.name, "copy"});
+            encoderNamed = true;
+        } else if (IsOneOf(option.Base(), kHapOptions) && video) {
+            hapOptions.push_back(option);
+        } else if (IsOneOf(option.Base(), kFilterOptions) && video) {
+            lines.filters = *option.value;
+        } else if (IsOneOf(option.Base(), kUnsupportedPictureOptions) && video) {
+            error = "the output option " + option.name + " is not supported";
+            return false;
+        } else if (option.Base() == "-pix_fmt" && video) {
+            // The frames are handed to the encoder in the layouts it reads, whatever the line asks.
+        } else {
+            writerOptions.push_back(option);
+        }
+    }
+    if (!encoderNamed) {
+        error = "the line names no Hap encoder for its video";
+        return false;
+    }
+    if (!ReadSettings(hapOptions, lines.settings, error))
+        return false;
+
+    AppendOptions(lines.writerStage, line.globalOptions);
+    lines.writerStage.insert(lines.writerStage.end(), std::begin(kEncodedInput),
+                             std::end(kEncodedInput));
+    for (size_t i = 1; i < line.inputs.size(); ++i) {
+        AppendOptions(lines.writerStage, line.inputs[i].options);
+        lines.writerStage.insert(lines.writerStage.end(), {"-i", line.inputs[i].url});
+    }
+    // The movie between the stages names its track's handler; raw frames name none, and the
+    // output's time-code track takes its handler name from the video's when there is one.
+    lines.writerStage.insert(lines.writerStage.end(), {"-metadata:s:v", "handler_name="});
+    AppendOptions(lines.writerStage, writerOptions);
+    lines.writerStage.push_back(output.url);
+    return true;
+}
+
+} // namespace tvx::ffvantor
