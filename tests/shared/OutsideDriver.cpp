@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <png.h>
 #include <random>
 #include <spawn.h>
 #include <sstream>
@@ -458,6 +459,25 @@ bool ClickOk(unsigned long window) {
         std::this_thread::sleep_for(100ms);
     } while (std::chrono::steady_clock::now() < deadline);
     return false;
+}
+
+bool SaveScreenshotArtefact(const Screenshot& shot, const std::string& suite,
+                            const std::string& name) {
+    if (shot.width <= 0 || shot.height <= 0 ||
+        shot.rgb.size() != std::size_t(shot.width) * std::size_t(shot.height) * 3)
+        return false;
+    const fs::path folder = fs::path(TVX_BIN_DIR).parent_path() / "artifacts" / suite;
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(shot.width);
+    image.height = png_uint_32(shot.height);
+    image.format = PNG_FORMAT_RGB;
+    const bool written = png_image_write_to_file(&image, (folder / (name + ".png")).c_str(), 0,
+                                                 shot.rgb.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return written;
 }
 
 } // namespace tvxtest
