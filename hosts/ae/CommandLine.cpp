@@ -528,6 +528,13 @@ bool ParseCommandLine(int argc, char** argv, AeHostOptions& host, CommandLineJob
 std::string UsageText() {
     return "usage: tvx-ae-host render --out PATH [options]\n"
            "       tvx-ae-host register [--ae-version MAJOR.MINOR] [--fail ...]\n"
+           "       tvx-ae-host queue --queue FILE add [render flags] [--module mov|mp4|FORMAT:INFO]"
+           " [--comment TEXT] [--copies N]\n"
+           "       tvx-ae-host queue --queue FILE show\n"
+           "       tvx-ae-host render --queue FILE --item I [render flags]\n"
+           "       tvx-ae-host options --queue FILE --item I --module M [--after-render] "
+           "[--reenter ACTION]\n"
+           "       tvx-ae-host menu settings|describe|update [--queue FILE] [--reenter ACTION]\n"
            "Loads the output module plug-in and drives it as After Effects would.\n"
            "  --plugin PATH            plug-in to load (default: TessavoxAE.so beside this "
            "program)\n"
@@ -568,7 +575,23 @@ std::string UsageText() {
            "  --world-size WxH         render worlds of this size\n"
            "  --cancel-after N         the user stops the render after N frames\n"
            "  --fail FUNCTION[@N][=CODE]   the Nth call of a host function fails\n"
-           "  --refuse-suite NAME:VERSION  the basic suite refuses that suite\n";
+           "  --refuse-suite NAME:VERSION  the basic suite refuses that suite\n"
+           "The render queue (a file kept between runs, as a project keeps it):\n"
+           "  --module mov|mp4         queue add: one of the item's Tessavox output modules; "
+           "--out,\n"
+           "                           --codec, --set, --params-id after it are its own (before "
+           "any\n"
+           "                           --module, every module's); without --module: one, "
+           "--container's\n"
+           "  --module FORMAT:INFO     queue add: another plug-in's output module, with these "
+           "texts\n"
+           "  --comment TEXT           queue add: the item's comment (UTF-8)\n"
+           "  --copies N               queue add: the same item N times\n"
+           "  --item I --module M      the item and output module (from 1) to work on\n"
+           "  --after-render           options: render the item first\n"
+           "  --reenter ACTION         while a dialog runs, the host's own events call: settings,"
+           "\n"
+           "                           describe, update or options:ITEM:MODULE\n";
 }
 
 } // namespace tvx::aehost

@@ -2,6 +2,7 @@
 
 #include "hosts/ae/RenderQueueFile.h"
 
+#include <algorithm>
 #include <functional>
 #include <glib.h>
 #include <wx/base64.h>
@@ -438,7 +439,9 @@ int RunOptionsJob(AeHost& host, const CommandLineJob& job, std::FILE* out) {
             if (const ae::Err r = host.GetOutputInfo(*om, verbiage)) {
                 outcome.Fail("GetOutputInfo answered " + std::to_string(r));
             } else {
-                std::fprintf(out, "output module %d info: %s\n", job.module, om->infoText.c_str());
+                std::string info = om->infoText;
+                std::replace(info.begin(), info.end(), '\n', ' ');
+                std::fprintf(out, "output module %d info: %s\n", job.module, info.c_str());
             }
             project.Save(job.queuePath, outcome);
         }

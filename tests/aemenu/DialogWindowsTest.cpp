@@ -150,7 +150,7 @@ TEST_F(AeDialogTest, OptionsOkStoresTheSettingsAndTheModuleStillRenders) {
     Close(*run, window, true);
     EXPECT_NE(run->Output().find("options answered 0, user interacted 1\n"), std::string::npos)
         << run->Output();
-    EXPECT_NE(run->Output().find("output module 1 info: " + kDefaultDescription + "\n"),
+    EXPECT_NE(run->Output().find("output module 1 info: " + kDefaultDescription + " AAC"),
               std::string::npos)
         << run->Output();
 
