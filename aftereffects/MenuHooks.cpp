@@ -24,15 +24,11 @@ constexpr const char* kDescriptionSeparator = " && ";
 
 ae::Err RunSettingsCommand(AeHostSuites& suites) {
     DialogScope scope(Globals().settingsDialogOpen);
-    const ae::UtilitySuite13* utility = suites.Get<ae::UtilitySuite13>();
-    if (utility == nullptr) {
-        return ae::kErrMissingSuite;
-    }
     void* mainWindow = nullptr;
-    if (const ae::Err err = utility->GetMainHWND(&mainWindow)) {
+    if (const ae::Err err = scope.Start(suites, mainWindow)) {
         return err;
     }
-    if (!scope.StartToolkit()) {
+    if (!scope.Started()) {
         return ae::kErrNone;
     }
     // Only what the dialog saves itself (Config.ini) outlives the command: the codec settings

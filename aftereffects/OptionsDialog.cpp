@@ -22,15 +22,11 @@ ae::Err RunOptionsDialog(AeHostSuites& suites, LockedOptions& options, ModuleSes
                          ae::uint8* userInteracted) {
     ExportSession& es = *module.exportSession;
     DialogScope scope(es.dialogOpen);
-    const ae::UtilitySuite13* utility = suites.Get<ae::UtilitySuite13>();
-    if (utility == nullptr) {
-        return ae::kErrMissingSuite;
-    }
     void* mainWindow = nullptr;
-    if (const ae::Err err = utility->GetMainHWND(&mainWindow)) {
+    if (const ae::Err err = scope.Start(suites, mainWindow)) {
         return err;
     }
-    if (!scope.StartToolkit()) {
+    if (!scope.Started()) {
         return ae::kErrNone;
     }
     // A fresh host for the dialog: it reads Config.ini as it is now. It stays in the session.

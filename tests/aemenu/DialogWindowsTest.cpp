@@ -54,6 +54,16 @@ protected:
         EXPECT_EQ(run.Wait(120s), 0) << run.Output() << run.Errors();
     }
 
+    // The host's own events reach the plug-in while `run`'s dialog is open: `answer` comes back
+    // and no second dialog shows. Then the dialog is cancelled.
+    void ExpectReentryShowsNothing(ProgramRun& run, const std::string& answer) {
+        const unsigned long window = Dialog(run);
+        ASSERT_NE(window, 0u);
+        ASSERT_TRUE(run.WaitForOutput(answer, 60s)) << run.Output() << run.Errors();
+        EXPECT_EQ(CountWindows(kDialogTitle, run.Pid()), 1);
+        Close(run, window, false);
+    }
+
     std::unique_ptr<ProgramRun> Options(std::vector<std::string> extra = {}) {
         std::vector<std::string> args = {"options",  "--queue", queue->Path(), "--item", "1",
                                          "--module", "1"};
@@ -99,12 +109,7 @@ TEST_F(AeDialogTest, WhileTheSettingsDialogRunsItsItemIsGreyedAndPassedOn) {
     for (const char* action : {"update", "settings"}) {
         SCOPED_TRACE(action);
         auto run = queue->Start({"menu", "settings", "--reenter", action});
-        const unsigned long window = Dialog(*run);
-        ASSERT_NE(window, 0u);
-        const std::string reentered = "reenter " + std::string(action) + " answered 0";
-        ASSERT_TRUE(run->WaitForOutput(reentered, 60s)) << run->Output() << run->Errors();
-        EXPECT_EQ(CountWindows(kDialogTitle, run->Pid()), 1);
-        Close(*run, window, false);
+        ExpectReentryShowsNothing(*run, "reenter " + std::string(action) + " answered 0");
         const std::string output = run->Output();
         if (std::string(action) == "update") {
             EXPECT_NE(output.find("reenter update: menu item \"Tessavox Settings\": disabled\n"),
@@ -127,12 +132,7 @@ TEST_F(AeDialogTest, AnotherModulesOptionsWhileTheSettingsDialogRunsShowNothing)
     const auto before = queue->Show();
     auto run =
         queue->Start({"menu", "settings", "--queue", queue->Path(), "--reenter", "options:1:1"});
-    const unsigned long window = Dialog(*run);
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(run->WaitForOutput("reenter options:1:1 answered 0, user interacted 0\n", 60s))
-        << run->Output() << run->Errors();
-    EXPECT_EQ(CountWindows(kDialogTitle, run->Pid()), 1);
-    Close(*run, window, false);
+    ExpectReentryShowsNothing(*run, "reenter options:1:1 answered 0, user interacted 0\n");
     EXPECT_EQ(queue->Show()[0].records, before[0].records);
 }
 
@@ -195,12 +195,7 @@ TEST_F(AeDialogTest, AModuleJustRenderedOpensItsOptions) {
 TEST_F(AeDialogTest, ASecondOptionsDialogForTheSameModuleShowsNothing) {
     queue->Add({});
     auto run = Options({"--reenter", "options:1:1"});
-    const unsigned long window = Dialog(*run);
-    ASSERT_NE(window, 0u);
-    ASSERT_TRUE(run->WaitForOutput("reenter options:1:1 answered 0, user interacted 0\n", 60s))
-        << run->Output() << run->Errors();
-    EXPECT_EQ(CountWindows(kDialogTitle, run->Pid()), 1);
-    Close(*run, window, false);
+    ExpectReentryShowsNothing(*run, "reenter options:1:1 answered 0, user interacted 0\n");
     EXPECT_NE(run->Output().find("options answered 0, user interacted 0\n"), std::string::npos)
         << run->Output();
 }
