@@ -1,14 +1,60 @@
-// The output module's format options. The settings dialog is not part of this build: the
-// callback takes the path the host sees when no dialog can be shown, keeping the module's
-// ExportSession in order and handing the same options back.
+// The output module's format options: the settings dialog on the Encoding page, over the
+// module's own settings. OK writes them back into the options handle, which After Effects saves
+// with the project; every other way out leaves the handle as it was.
 
 #include "aftereffects/Callbacks.h"
+#include "aftereffects/DialogScope.h"
+#include "aftereffects/LoadHostInfo.h"
 #include "aftereffects/LockedOptions.h"
 #include "aftereffects/ModuleSessions.h"
 #include "aftereffects/OptionsRecord.h"
+#include "core/model/CodecTables.h"
+#include "core/model/DescribeCodecInfo.h"
+
+#include <wx/app.h>
+
+namespace {
+
+constexpr int kEncodingPage = 0;
+
+// The dialog over the module's settings; 0, or the failing host call's error.
+ae::Err RunOptionsDialog(AeHostSuites& suites, LockedOptions& options, ModuleSession& module,
+                         ae::uint8* userInteracted) {
+    ExportSession& es = *module.exportSession;
+    DialogScope scope(es.dialogOpen);
+    void* mainWindow = nullptr;
+    if (const ae::Err err = scope.Start(suites, mainWindow)) {
+        return err;
+    }
+    if (!scope.Started()) {
+        return ae::kErrNone;
+    }
+    // A fresh host for the dialog: it reads Config.ini as it is now. It stays in the session.
+    DeleteHost(es.host);
+    es.host = std::make_unique<tvxHost>(kHostAfterEffects, true, true);
+    if (const ae::Err err = TVXAE_LoadHostInfo(*es.host, suites, true)) {
+        return err;
+    }
+    wxCodecInfo& info = *es.info;
+    ReadRecordIntoInfo(RecordOf(options.Bytes()), info);
+    if (ShowCodecDialog(es.host.get(), mainWindow, &info, kEncodingPage) != kCodecDialogOk) {
+        return ae::kErrNone;
+    }
+    tvxOS record = RecordOf(options.Bytes());
+    tvxOS_FromCodecInfo(record, info);
+    StampParamsRecord(record);
+    StoreRecord(record, options.Bytes());
+    DescribeCodecInfo(&info);
+    if (userInteracted != nullptr) {
+        *userInteracted = 1;
+    }
+    return ae::kErrNone;
+}
+
+} // namespace
 
 ae::Err TVXAE_UserOptionsDialog(const ae::BasicData* basic, ae::OutSpec spec, const ae::World*,
-                                ae::uint8*) {
+                                ae::uint8* userInteracted) {
     AeHostSuites suites(basic ? basic->basicSuite : nullptr);
     const ae::IOOutSuite* io = suites.Get<ae::IOOutSuite>();
     const ae::MemorySuite* memory = suites.Get<ae::MemorySuite>();
@@ -22,10 +68,18 @@ ae::Err TVXAE_UserOptionsDialog(const ae::BasicData* basic, ae::OutSpec spec, co
     if (options.Handle() == nullptr) {
         return ae::kErrNone;
     }
+    ModuleSession* module = options.Session();
     // After a render the handle holds no ExportSession: it gets one as InitOutputSpec makes it.
-    if (options.Size() >= module_sessions::kOptionsHandleSize && options.Session() == nullptr) {
-        ModuleSession& made = module_sessions::Create(options.Handle(), options.Bytes());
-        ReadRecordIntoInfo(RecordOf(options.Bytes()), *made.exportSession->info);
+    if (module == nullptr && options.Size() >= module_sessions::kOptionsHandleSize) {
+        module = &module_sessions::Create(options.Handle(), options.Bytes());
+        ReadRecordIntoInfo(RecordOf(options.Bytes()), *module->exportSession->info);
+    }
+    // One dialog at a time: not a second one for this module, and none while another dialog of
+    // this process holds the toolkit.
+    if (module != nullptr && !module->exportSession->dialogOpen && wxTheApp == nullptr) {
+        if (const ae::Err err = RunOptionsDialog(suites, options, *module, userInteracted)) {
+            return err;
+        }
     }
     if (const ae::Err err = options.Unlock()) {
         return err;

@@ -170,6 +170,11 @@ ae::Err AeHost::GetOutputInfo(ae::OutputModuleRec& om, ae::Verbiage& verbiage) {
                     const ae::Err r = callbacks.GetOutputInfo(&basic, &om.spec, v);
                     intact = out.Intact();
                     verbiage = out.Value();
+                    // What the render queue shows as the module's info from now on.
+                    if (r == ae::kErrNone) {
+                        om.infoText.assign(verbiage.subType,
+                                           strnlen(verbiage.subType, sizeof verbiage.subType));
+                    }
                     return r;
                 });
 }
@@ -339,11 +344,12 @@ ae::Err AeHost::RunCommand(ae::int32 command, bool& handled) {
             continue;
         }
         Enter("CommandHook");
-        GuardedRecord<ae::uint8> wasHandled(0);
+        // In and out: a hook that leaves it alone leaves what the hooks before it said.
+        GuardedRecord<ae::uint8> wasHandled(handled ? 1 : 0);
         result =
             hook.hook(nullptr, nullptr, command, hook.priority, handled ? 1 : 0, wasHandled.Get());
         Leave("CommandHook", wasHandled.Intact());
-        handled = handled || wasHandled.Value() != 0;
+        handled = wasHandled.Value() != 0;
         if (result != ae::kErrNone) {
             break;
         }

@@ -12,6 +12,7 @@
 #include "hostsdk/aftereffects/AeSuites.h"
 #include "platform/LoadedLibrary.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +69,9 @@ struct RegistrationRecord {
     std::vector<UpdateMenuHookRecord> updateMenuHooks;
     std::vector<ae::int32> commandsGiven;
     std::vector<std::string> reports; // ReportInfo texts
+    // What the command suite was last told of each menu command: enabled or not. A command
+    // missing here was never touched.
+    std::map<ae::int32, bool> commandEnabled;
 };
 
 class AeHost {

@@ -6,6 +6,7 @@
 #include "core/util/TextConversion.h"
 #include "hosts/ae/AeHost.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -140,14 +141,27 @@ ae::Err InsertMenuCommand(ae::int32 command, const char* text, ae::int32 menu,
     return ae::kErrNone;
 }
 
-ae::Err EnableCommand(ae::int32) {
-    TVX_HOST_CALL("AEGP_EnableCommand");
+// Only a command the plug-in was given is its to enable or disable.
+ae::Err SetCommandEnabled(ae::int32 command, bool enabled) {
+    RegistrationRecord& reg = Host().MutableRegistration();
+    if (std::find(reg.commandsGiven.begin(), reg.commandsGiven.end(), command) ==
+        reg.commandsGiven.end()) {
+        Host().AddProblem("the plug-in changed menu command " + std::to_string(command) +
+                          ", which it was not given");
+        return kBadArgument;
+    }
+    reg.commandEnabled[command] = enabled;
     return ae::kErrNone;
 }
 
-ae::Err DisableCommand(ae::int32) {
+ae::Err EnableCommand(ae::int32 command) {
+    TVX_HOST_CALL("AEGP_EnableCommand");
+    return SetCommandEnabled(command, true);
+}
+
+ae::Err DisableCommand(ae::int32 command) {
     TVX_HOST_CALL("AEGP_DisableCommand");
-    return ae::kErrNone;
+    return SetCommandEnabled(command, false);
 }
 
 // ---- output specs ---------------------------------------------------------------------------
@@ -337,10 +351,15 @@ ae::Err GetCompFromRQItem(ae::RQItem item, ae::Comp* out) {
 
 ae::Err SetComment(ae::RQItem item, const char* comment) {
     TVX_HOST_CALL("AEGP_SetComment");
-    if (item == nullptr) {
+    if (item == nullptr || comment == nullptr) {
         return kBadArgument;
     }
-    item->comment = comment ? comment : "";
+    // The comment field holds UTF-8: anything else would show as garbage in the queue.
+    if (!tvx::IsValidUtf8(comment)) {
+        Host().AddProblem("a render-queue comment that is not UTF-8");
+        return kBadArgument;
+    }
+    item->comment = comment;
     return ae::kErrNone;
 }
 

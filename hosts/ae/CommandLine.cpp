@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -271,19 +272,186 @@ const std::vector<OptionSpec>& Options() {
     return specs;
 }
 
+// Options of the host itself and of one output module's settings; every other option of the
+// table is a render flag, which a queued item keeps.
+bool IsHostOption(const std::string& name) {
+    static const std::set<std::string> names = {"--plugin", "--fail", "--refuse-suite",
+                                                "--render-engine", "--ae-version"};
+    return names.count(name) != 0;
+}
+bool IsModuleOption(const std::string& name) {
+    static const std::set<std::string> names = {"--out", "--container", "--codec", "--set",
+                                                "--params-id"};
+    return names.count(name) != 0;
+}
+
+const OptionSpec* FindOption(const std::string& name) {
+    for (const auto& s : Options()) {
+        if (name == s.name) {
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+// "settings", "describe", "update" or "options:ITEM:MODULE" (both 1-based).
+bool IsReenterAction(const std::string& text) {
+    if (text == "settings" || text == "describe" || text == "update") {
+        return true;
+    }
+    const auto colon = text.find(':', 8);
+    int item = 0, module = 0;
+    return text.rfind("options:", 0) == 0 && colon != std::string::npos &&
+           ParseRange(text.substr(8, colon - 8), item, 1, INT32_MAX) &&
+           ParseRange(text.substr(colon + 1), module, 1, INT32_MAX);
+}
+
+// "mov", "mp4" (one of ours, with the module settings given so far) or "FORMAT:INFO".
+bool AddQueueModule(const std::string& text, const ModuleJob& settings, CommandLineJob& job) {
+    QueueModuleJob module;
+    if (text == "mov" || text == "mp4") {
+        module.module = settings;
+        module.module.container = text;
+    } else {
+        const auto colon = text.find(':');
+        if (colon == std::string::npos || colon == 0) {
+            return false;
+        }
+        module.ours = false;
+        module.format = text.substr(0, colon);
+        module.info = text.substr(colon + 1);
+    }
+    job.queueModules.push_back(module);
+    return true;
+}
+
+// The options only some jobs take; false when `arg` is not one of them for this job.
+bool ApplyJobOption(const std::string& arg, const std::string& value, const ModuleJob& settings,
+                    CommandLineJob& job, bool& valid) {
+    const JobKind kind = job.kind;
+    if (arg == "--queue" && kind != JobKind::Register) {
+        job.queuePath = value;
+        valid = !value.empty();
+    } else if (arg == "--item" && (kind == JobKind::Options || kind == JobKind::Render)) {
+        valid = ParseRange(value, job.item, 1, INT32_MAX);
+    } else if (arg == "--module" && kind == JobKind::Options) {
+        valid = ParseRange(value, job.module, 1, INT32_MAX);
+    } else if (arg == "--module" && kind == JobKind::QueueAdd) {
+        valid = AddQueueModule(value, settings, job);
+    } else if (arg == "--comment" && kind == JobKind::QueueAdd) {
+        job.comment = value;
+        valid = true;
+    } else if (arg == "--copies" && kind == JobKind::QueueAdd) {
+        valid = ParseRange(value, job.copies, 1, 100000);
+    } else if (arg == "--after-render" && kind == JobKind::Options) {
+        job.afterRender = true;
+        valid = true;
+    } else if (arg == "--reenter" && (kind == JobKind::Options || kind == JobKind::Menu)) {
+        job.reenter = value;
+        valid = IsReenterAction(value);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool TakesJobValue(const std::string& arg) {
+    return arg == "--queue" || arg == "--item" || arg == "--module" || arg == "--comment" ||
+           arg == "--copies" || arg == "--reenter";
+}
+
+bool ReadJobWord(const std::string& word, CommandLineJob& job, bool& wordSeen) {
+    if (wordSeen) {
+        return false;
+    }
+    wordSeen = true;
+    if (job.kind == JobKind::QueueShow && (word == "add" || word == "show")) {
+        job.kind = word == "add" ? JobKind::QueueAdd : JobKind::QueueShow;
+        return true;
+    }
+    if (job.kind == JobKind::Menu &&
+        (word == "settings" || word == "describe" || word == "update")) {
+        job.menuCommand = word;
+        return true;
+    }
+    return false;
+}
+
+bool CheckJob(const CommandLineJob& job, const ModuleJob& first, std::string& error) {
+    switch (job.kind) {
+    case JobKind::Render:
+        if (job.queuePath.empty() && first.outputPath.empty()) {
+            error = "render needs --out PATH, or --queue FILE --item I";
+        } else if (!job.queuePath.empty() && job.item == 0) {
+            error = "render --queue needs --item I";
+        }
+        break;
+    case JobKind::QueueAdd:
+    case JobKind::QueueShow:
+        if (job.queuePath.empty()) {
+            error = "queue needs --queue FILE, then add or show";
+        }
+        break;
+    case JobKind::Options:
+        if (job.queuePath.empty() || job.item == 0 || job.module == 0) {
+            error = "options needs --queue FILE --item I --module M";
+        }
+        break;
+    case JobKind::Menu:
+        if (job.menuCommand.empty()) {
+            error = "menu needs settings, describe or update";
+        }
+        break;
+    default:
+        break;
+    }
+    return error.empty();
+}
+
 } // namespace
+
+bool ApplyRenderArgs(const std::vector<std::string>& args, RenderJobOptions& job,
+                     std::string& error) {
+    AeHostOptions host;
+    ModuleJob module;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const OptionSpec* spec = FindOption(args[i]);
+        if (spec == nullptr || IsHostOption(args[i]) || IsModuleOption(args[i]) ||
+            args[i] == "--module") {
+            error = "not a render flag: " + args[i];
+            return false;
+        }
+        const std::string value = spec->takesValue && i + 1 < args.size() ? args[++i] : "";
+        if (!spec->apply(value, host, job, module)) {
+            error = "bad value for " + std::string(spec->name) + ": " + value;
+            return false;
+        }
+    }
+    return true;
+}
 
 bool ParseCommandLine(int argc, char** argv, AeHostOptions& host, CommandLineJob& job,
                       std::string& error) {
     host.pluginPath = ProgramFolder() + "TessavoxAE.so";
     int i = 1;
-    if (i < argc && std::string(argv[i]) == "register") {
+    bool wordSeen = true;
+    const std::string verb = i < argc ? argv[i] : "";
+    if (verb == "register") {
         job.kind = JobKind::Register;
-        ++i;
-    } else if (i < argc && std::string(argv[i]) == "render") {
+    } else if (verb == "render") {
         job.kind = JobKind::Render;
-        ++i;
+    } else if (verb == "queue") {
+        job.kind = JobKind::QueueShow; // until the word after it says add
+        wordSeen = false;
+    } else if (verb == "options") {
+        job.kind = JobKind::Options;
+    } else if (verb == "menu") {
+        job.kind = JobKind::Menu;
+        wordSeen = false;
+    } else {
+        --i;
     }
+    ++i;
     ModuleJob first;
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -291,35 +459,68 @@ bool ParseCommandLine(int argc, char** argv, AeHostOptions& host, CommandLineJob
             job.kind = JobKind::Help;
             return true;
         }
-        const OptionSpec* spec = nullptr;
-        for (const auto& s : Options()) {
-            if (arg == s.name) {
-                spec = &s;
+        if (arg.rfind("--", 0) != 0) {
+            if (!ReadJobWord(arg, job, wordSeen)) {
+                error = "unexpected word " + arg;
+                return false;
             }
+            continue;
         }
-        if (spec == nullptr) {
-            error = "unknown option " + arg;
-            return false;
-        }
+        const OptionSpec* spec = FindOption(arg);
+        const bool takesValue = spec != nullptr ? spec->takesValue : TakesJobValue(arg);
         std::string value;
-        if (spec->takesValue) {
+        if (takesValue) {
             if (i + 1 >= argc) {
                 error = arg + " needs a value";
                 return false;
             }
             value = argv[++i];
         }
-        if (!spec->apply(value, host, job.render, first)) {
+        bool valid = false;
+        if (ApplyJobOption(arg, value, first, job, valid)) {
+            if (!valid) {
+                error = "bad value for " + arg + ": " + value;
+                return false;
+            }
+            continue;
+        }
+        if (spec == nullptr) {
+            error = "unknown option " + arg;
+            return false;
+        }
+        // Module settings after a --module of an item being queued are that module's.
+        ModuleJob& target = job.kind == JobKind::QueueAdd && !job.queueModules.empty() &&
+                                    job.queueModules.back().ours
+                                ? job.queueModules.back().module
+                                : first;
+        if (!spec->apply(value, host, job.render, target)) {
             error = "bad value for " + arg + ": " + value;
             return false;
         }
-    }
-    if (job.kind == JobKind::Render) {
-        if (first.outputPath.empty()) {
-            error = "render needs --out PATH";
-            return false;
+        // Kept for the queued item, or added to a queued item's own when rendering it.
+        if ((job.kind == JobKind::QueueAdd || job.kind == JobKind::Render) && !IsHostOption(arg) &&
+            !IsModuleOption(arg) && arg != "--module") {
+            job.renderArgs.push_back(arg);
+            if (takesValue) {
+                job.renderArgs.push_back(value);
+            }
         }
+    }
+    if (!wordSeen) {
+        error = job.kind == JobKind::Menu ? "menu needs settings, describe or update"
+                                          : "queue needs add or show";
+        return false;
+    }
+    if (!CheckJob(job, first, error)) {
+        return false;
+    }
+    if (job.kind == JobKind::Render && job.queuePath.empty()) {
         job.render.modules.insert(job.render.modules.begin(), first);
+    }
+    if (job.kind == JobKind::QueueAdd && job.queueModules.empty()) {
+        QueueModuleJob module;
+        module.module = first;
+        job.queueModules.push_back(module);
     }
     return true;
 }
@@ -327,6 +528,13 @@ bool ParseCommandLine(int argc, char** argv, AeHostOptions& host, CommandLineJob
 std::string UsageText() {
     return "usage: tvx-ae-host render --out PATH [options]\n"
            "       tvx-ae-host register [--ae-version MAJOR.MINOR] [--fail ...]\n"
+           "       tvx-ae-host queue --queue FILE add [render flags] [--module mov|mp4|FORMAT:INFO]"
+           " [--comment TEXT] [--copies N]\n"
+           "       tvx-ae-host queue --queue FILE show\n"
+           "       tvx-ae-host render --queue FILE --item I [render flags]\n"
+           "       tvx-ae-host options --queue FILE --item I --module M [--after-render] "
+           "[--reenter ACTION]\n"
+           "       tvx-ae-host menu settings|describe|update [--queue FILE] [--reenter ACTION]\n"
            "Loads the output module plug-in and drives it as After Effects would.\n"
            "  --plugin PATH            plug-in to load (default: TessavoxAE.so beside this "
            "program)\n"
@@ -367,7 +575,23 @@ std::string UsageText() {
            "  --world-size WxH         render worlds of this size\n"
            "  --cancel-after N         the user stops the render after N frames\n"
            "  --fail FUNCTION[@N][=CODE]   the Nth call of a host function fails\n"
-           "  --refuse-suite NAME:VERSION  the basic suite refuses that suite\n";
+           "  --refuse-suite NAME:VERSION  the basic suite refuses that suite\n"
+           "The render queue (a file kept between runs, as a project keeps it):\n"
+           "  --module mov|mp4         queue add: one of the item's Tessavox output modules; "
+           "--out,\n"
+           "                           --codec, --set, --params-id after it are its own (before "
+           "any\n"
+           "                           --module, every module's); without --module: one, "
+           "--container's\n"
+           "  --module FORMAT:INFO     queue add: another plug-in's output module, with these "
+           "texts\n"
+           "  --comment TEXT           queue add: the item's comment (UTF-8)\n"
+           "  --copies N               queue add: the same item N times\n"
+           "  --item I --module M      the item and output module (from 1) to work on\n"
+           "  --after-render           options: render the item first\n"
+           "  --reenter ACTION         while a dialog runs, the host's own events call: settings,"
+           "\n"
+           "                           describe, update or options:ITEM:MODULE\n";
 }
 
 } // namespace tvx::aehost

@@ -136,17 +136,13 @@ bool MakeOutSpecFacts(const RenderJobOptions& job, const ModuleJob& module, OutS
     return true;
 }
 
-RenderOutcome RunRender(AeHost& host, const RenderJobOptions& job, std::FILE* out) {
-    RenderOutcome outcome;
-    auto fail = [&](const std::string& text) {
-        outcome.callbacksSucceeded = false;
-        outcome.failures.push_back(text);
-        std::fprintf(stderr, "tvx-ae-host: %s\n", text.c_str());
-    };
+void RenderOutcome::Fail(const std::string& text) {
+    callbacksSucceeded = false;
+    failures.push_back(text);
+    std::fprintf(stderr, "tvx-ae-host: %s\n", text.c_str());
+}
 
-    // The project: one comp, one render-queue item, its output modules.
-    ProjectModel& project = host.Project();
-    project.project.path = job.projectPath;
+ae::CompRec* SetUpComp(ProjectModel& project, const RenderJobOptions& job, std::string& error) {
     ae::CompRec& comp = project.AddComp();
     comp.hasItem = job.hasCompId;
     comp.item.id = job.compId;
@@ -156,53 +152,58 @@ RenderOutcome RunRender(AeHost& host, const RenderJobOptions& job, std::FILE* ou
     bool drop = job.dropFrame;
     if (!job.compStart.empty() &&
         !testhost::ParseTimecode(job.compStart, job.fpsNum, job.fpsDen, startFrame, drop)) {
-        fail("--comp-start " + job.compStart + " is not a time code at this frame rate");
-        return outcome;
+        error = "--comp-start " + job.compStart + " is not a time code at this frame rate";
+        return nullptr;
     }
     if (!FramesAsTime(startFrame, job, comp.displayStart) ||
         !FramesAsTime(job.hasWorkArea ? job.workAreaStart : 0, job, comp.workAreaStart) ||
         !FramesAsTime(job.hasWorkArea ? job.workAreaDuration : frames, job,
                       comp.workAreaDuration)) {
-        fail("the comp's times do not fit a host time");
-        return outcome;
+        error = "the comp's times do not fit a host time";
+        return nullptr;
     }
-    ae::RQItemRec& item = project.AddItem(comp);
+    return &comp;
+}
 
-    std::vector<ae::OutputModuleRec*> modules;
-    for (const ModuleJob& m : job.modules) {
-        const int registered = host.FindModule(ModuleName(m.container));
-        if (registered < 0) {
-            fail(std::string("the plug-in registered no module \"") + ModuleName(m.container) +
-                 "\"");
-            return outcome;
-        }
-        ae::OutputModuleRec& om = host.AddOutputModule(item, registered);
-        std::string error;
-        std::vector<std::uint8_t> bytes;
-        if (!MakeOutSpecFacts(job, m, om.spec.facts, error) ||
-            !BuildOptionsBytes(m, m.container == "mp4" ? 3 : 2, bytes, error)) {
-            fail(error);
-            return outcome;
-        }
-        // The options as the project stored them, handed in as old options.
-        om.spec.options = host.Handles().NewWithBytes("stored options", bytes);
-        if (const ae::Err r = host.InitOutputSpec(om)) {
-            fail("InitOutputSpec answered " + std::to_string(r));
-            return outcome;
-        }
-        ae::Verbiage verbiage{};
-        if (const ae::Err r = host.GetOutputInfo(om, verbiage)) {
-            fail("GetOutputInfo answered " + std::to_string(r));
-        } else {
-            om.infoText = verbiage.subType;
-            std::string description = verbiage.subType;
-            std::replace(description.begin(), description.end(), '\n', ' ');
-            std::fprintf(out, "output module %zu: %s, %s: %s\n", modules.size() + 1, verbiage.name,
-                         verbiage.type, description.c_str());
-        }
-        modules.push_back(&om);
+ae::OutputModuleRec* OpenOurModule(AeHost& host, ae::RQItemRec& item, const RenderJobOptions& job,
+                                   const ModuleJob& module,
+                                   const std::vector<std::uint8_t>& storedOptions, std::FILE* out,
+                                   RenderOutcome& outcome) {
+    const int registered = host.FindModule(ModuleName(module.container));
+    if (registered < 0) {
+        outcome.Fail(std::string("the plug-in registered no module \"") +
+                     ModuleName(module.container) + "\"");
+        return nullptr;
     }
+    ae::OutputModuleRec& om = host.AddOutputModule(item, registered);
+    std::string error;
+    if (!MakeOutSpecFacts(job, module, om.spec.facts, error)) {
+        outcome.Fail(error);
+        return nullptr;
+    }
+    // The options as the project stored them, handed in as old options.
+    om.spec.options = host.Handles().NewWithBytes("stored options", storedOptions);
+    if (const ae::Err r = host.InitOutputSpec(om)) {
+        outcome.Fail("InitOutputSpec answered " + std::to_string(r));
+        return nullptr;
+    }
+    ae::Verbiage verbiage{};
+    if (const ae::Err r = host.GetOutputInfo(om, verbiage)) {
+        outcome.Fail("GetOutputInfo answered " + std::to_string(r));
+    } else if (out != nullptr) {
+        std::string description = verbiage.subType;
+        std::replace(description.begin(), description.end(), '\n', ' ');
+        std::fprintf(out, "output module %zu: %s, %s: %s\n", item.modules.size(), verbiage.name,
+                     verbiage.type, description.c_str());
+    }
+    return &om;
+}
 
+void RenderModules(AeHost& host, const RenderJobOptions& job,
+                   const std::vector<ae::OutputModuleRec*>& modules, std::FILE* out,
+                   RenderOutcome& outcome) {
+    auto fail = [&](const std::string& text) { outcome.Fail(text); };
+    const std::int64_t frames = FrameCount(job);
     // The render.
     std::vector<bool> started(modules.size(), false);
     for (std::size_t i = 0; i < modules.size(); ++i) {
@@ -308,25 +309,58 @@ RenderOutcome RunRender(AeHost& host, const RenderJobOptions& job, std::FILE* ou
             fail("EndAdding answered " + std::to_string(r));
         }
         // After Effects hears nothing of a render that fails at its end; the user sees no file.
-        if (started[i] && outcome.callbacksSucceeded && !OutputWritten(job.modules[i].outputPath)) {
+        if (started[i] && outcome.callbacksSucceeded &&
+            !OutputWritten(modules[i]->spec.facts.outputPath)) {
             fail("output module " + std::to_string(i + 1) + " wrote no file for " +
-                 job.modules[i].outputPath);
+                 modules[i]->spec.facts.outputPath);
         }
     }
     for (std::size_t i = 0; i < modules.size(); ++i) {
         std::fprintf(out, "output module %zu: sound samples delivered: %llu\n", i + 1,
                      (unsigned long long)outcome.samplesDelivered[i]);
     }
+}
 
-    // The project closes: every output module's options go.
+void CloseModules(AeHost& host, const std::vector<ae::OutputModuleRec*>& modules,
+                  RenderOutcome& outcome) {
     for (ae::OutputModuleRec* om : modules) {
         if (om->spec.options == nullptr) {
             continue;
         }
         if (const ae::Err r = host.DisposeOutputOptions(*om, om->spec.options)) {
-            fail("DisposeOutputOptions answered " + std::to_string(r));
+            outcome.Fail("DisposeOutputOptions answered " + std::to_string(r));
         }
     }
+}
+
+RenderOutcome RunRender(AeHost& host, const RenderJobOptions& job, std::FILE* out) {
+    RenderOutcome outcome;
+    // The project: one comp, one render-queue item, its output modules.
+    ProjectModel& project = host.Project();
+    project.project.path = job.projectPath;
+    std::string error;
+    ae::CompRec* comp = SetUpComp(project, job, error);
+    if (comp == nullptr) {
+        outcome.Fail(error);
+        return outcome;
+    }
+    ae::RQItemRec& item = project.AddItem(*comp);
+    std::vector<ae::OutputModuleRec*> modules;
+    for (const ModuleJob& m : job.modules) {
+        std::vector<std::uint8_t> bytes;
+        if (!BuildOptionsBytes(m, m.container == "mp4" ? 3 : 2, bytes, error)) {
+            outcome.Fail(error);
+            return outcome;
+        }
+        ae::OutputModuleRec* om = OpenOurModule(host, item, job, m, bytes, out, outcome);
+        if (om == nullptr) {
+            return outcome;
+        }
+        modules.push_back(om);
+    }
+    RenderModules(host, job, modules, out, outcome);
+    // The project closes: every output module's options go.
+    CloseModules(host, modules, outcome);
     return outcome;
 }
 

@@ -78,7 +78,30 @@ struct RenderOutcome {
     std::vector<std::string> failures;           // "StartAdding answered 1", ...
     std::vector<std::uint64_t> samplesDelivered; // per module
     int framesRendered = 0;
+    // Records a failure and says it on standard error.
+    void Fail(const std::string& text);
 };
+
+// The comp of a job, added to the project; null with a reason when its times do not fit.
+ae::CompRec* SetUpComp(ProjectModel& project, const RenderJobOptions& job, std::string& error);
+
+// A Tessavox output module of `item` as After Effects opens one from a project: its output spec
+// from the job, `storedOptions` handed in as old options (InitOutputSpec), then its description
+// (GetOutputInfo), printed to `out` unless it is null. Null when the module could not be opened.
+ae::OutputModuleRec* OpenOurModule(AeHost& host, ae::RQItemRec& item, const RenderJobOptions& job,
+                                   const ModuleJob& module,
+                                   const std::vector<std::uint8_t>& storedOptions, std::FILE* out,
+                                   RenderOutcome& outcome);
+
+// Renders the job's frames and sound through these output modules (already opened), from
+// SetOutputFile to EndAdding.
+void RenderModules(AeHost& host, const RenderJobOptions& job,
+                   const std::vector<ae::OutputModuleRec*>& modules, std::FILE* out,
+                   RenderOutcome& outcome);
+
+// The project closes: every module's options are disposed of.
+void CloseModules(AeHost& host, const std::vector<ae::OutputModuleRec*>& modules,
+                  RenderOutcome& outcome);
 
 RenderOutcome RunRender(AeHost& host, const RenderJobOptions& job, std::FILE* out);
 

@@ -1,6 +1,7 @@
 // tvx-ae-host: runs the output module plug-in as After Effects would.
 
 #include "hosts/ae/CommandLine.h"
+#include "hosts/ae/QueueJobs.h"
 #include "hosts/ae/RegistrationDump.h"
 
 #include <cstdio>
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;
     }
+    if (job.kind == JobKind::QueueShow) {
+        return RunQueueShow(job, stdout);
+    }
     AeHost host(options);
     if (!host.Load(error)) {
         std::fprintf(stderr, "tvx-ae-host: %s\n", error.c_str());
@@ -31,6 +35,19 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tvx-ae-host: unbalanced: %s\n", p.c_str());
         }
         return problems.empty() ? 0 : 3;
+    }
+    switch (job.kind) {
+    case JobKind::QueueAdd:
+        return RunQueueAdd(host, job, stdout);
+    case JobKind::Options:
+        return RunOptionsJob(host, job, stdout);
+    case JobKind::Menu:
+        return RunMenuJob(host, job, stdout);
+    default:
+        break;
+    }
+    if (!job.queuePath.empty()) {
+        return RunQueueRender(host, job, stdout);
     }
     return RunRenderJob(host, job.render, stdout);
 }

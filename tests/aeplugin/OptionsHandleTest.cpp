@@ -227,22 +227,23 @@ TEST_F(OptionsHandleTest, CallbacksThatOnlyAnswer) {
     EXPECT_EQ(host->SetUserData(om), ae::kErrNone);
     EXPECT_EQ(host->AddMarker(om), ae::kErrNone);
     EXPECT_EQ(host->Idle(om), ae::kErrNone);
-    // No dialog in this build: the options are handed back as they are.
-    ae::MemHandle before = om.spec.options;
-    const auto bytes = Bytes(before);
-    EXPECT_EQ(host->UserOptionsDialog(om), ae::kErrNone);
-    EXPECT_EQ(om.spec.options, before);
-    EXPECT_EQ(Bytes(before), bytes);
     ExpectBalancedAfterDisposal({&om});
 }
 
-TEST_F(OptionsHandleTest, MenuCommandsArePassedOn) {
-    for (ae::int32 command : host->Registration().commandsGiven) {
+// The format options and our own menu commands are tried through tvx-ae-host (tests/aemenu).
+TEST_F(OptionsHandleTest, AfterEffectsOwnCommandsArePassedOn) {
+    const auto& given = host->Registration().commandsGiven;
+    for (ae::int32 command : {1, 2, 2999, aehost::kFirstCommand + 100}) {
+        ASSERT_EQ(std::count(given.begin(), given.end(), command), 0);
         bool handled = true;
         EXPECT_EQ(host->RunCommand(command, handled), ae::kErrNone);
         EXPECT_FALSE(handled) << command;
     }
-    EXPECT_EQ(host->UpdateMenus(), ae::kErrNone);
+    // The separator is not a command of the plug-in's to pass on or take: still passed on.
+    bool handled = true;
+    EXPECT_EQ(host->RunCommand(given.front(), handled), ae::kErrNone);
+    EXPECT_FALSE(handled);
+    EXPECT_TRUE(host->BalanceProblems().empty());
 }
 
 class RefusedSuiteTest : public PluginTest {

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <png.h>
 #include <random>
 #include <spawn.h>
 #include <sstream>
@@ -270,20 +271,37 @@ std::map<std::string, std::string> GuiEnvironment(const fs::path& configHome) {
     return {{"XDG_CONFIG_HOME", configHome.string()}, {"NO_AT_BRIDGE", "1"}};
 }
 
+// xdotool walks the window tree with plain Xlib calls, and a window that goes away during the
+// walk (a tooltip, a closing dialog, another program's window) kills it with a BadWindow error:
+// such a failed look is looked again, until the bound.
 unsigned long FindWindow(const std::string& title, pid_t pid, std::chrono::milliseconds bound) {
     std::vector<std::string> args = SearchArgs(title, pid);
     args.insert(args.begin() + 1, "--sync");
-    const auto listing = Xdotool(args, bound);
-    if (!listing)
-        return 0;
-    const std::vector<unsigned long> ids = WindowIds(*listing);
-    return ids.empty() ? 0 : ids.front();
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left <= 0ms)
+            return 0;
+        // --sync waits for a match: an answer without one is a failed look.
+        if (const auto listing = Xdotool(args, left)) {
+            const std::vector<unsigned long> ids = WindowIds(*listing);
+            if (!ids.empty())
+                return ids.front();
+        }
+        std::this_thread::sleep_for(100ms);
+    }
 }
 
 int CountWindows(const std::string& title, pid_t pid) {
-    // xdotool answers 1 when nothing matches.
-    const auto listing = Xdotool(SearchArgs(title, pid));
-    return listing ? static_cast<int>(WindowIds(*listing).size()) : 0;
+    // xdotool answers 1 when nothing matches, and also when a window vanished during its walk:
+    // a few looks tell the two apart.
+    for (int look = 0; look < 5; ++look) {
+        if (const auto listing = Xdotool(SearchArgs(title, pid)))
+            return static_cast<int>(WindowIds(*listing).size());
+        std::this_thread::sleep_for(100ms);
+    }
+    return 0;
 }
 
 bool FocusWindow(unsigned long window) {
@@ -295,7 +313,13 @@ bool PressKey(const std::string& key) {
 }
 
 bool ParkPointer(int x, int y) {
-    return Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}).has_value();
+    // Looked up through the window tree too (see FindWindow): a failed move is tried again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}))
+            return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
 }
 
 std::optional<WindowBox> WindowGeometry(unsigned long window) {
@@ -458,6 +482,25 @@ bool ClickOk(unsigned long window) {
         std::this_thread::sleep_for(100ms);
     } while (std::chrono::steady_clock::now() < deadline);
     return false;
+}
+
+bool SaveScreenshotArtefact(const Screenshot& shot, const std::string& suite,
+                            const std::string& name) {
+    if (shot.width <= 0 || shot.height <= 0 ||
+        shot.rgb.size() != std::size_t(shot.width) * std::size_t(shot.height) * 3)
+        return false;
+    const fs::path folder = fs::path(TVX_BIN_DIR).parent_path() / "artifacts" / suite;
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(shot.width);
+    image.height = png_uint_32(shot.height);
+    image.format = PNG_FORMAT_RGB;
+    const bool written = png_image_write_to_file(&image, (folder / (name + ".png")).c_str(), 0,
+                                                 shot.rgb.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return written;
 }
 
 } // namespace tvxtest

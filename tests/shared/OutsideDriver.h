@@ -132,6 +132,11 @@ std::vector<Patch> FindPatches(const Screenshot& shot, const std::function<bool(
 // when there is none.
 std::optional<WindowBox> FindFilledPatch(const Screenshot& shot, Rgb fill, int fromRow);
 
+// Saves a screenshot as <build>/artifacts/<suite>/<name>.png, for a person to look at (never a
+// check); false when it could not be written.
+bool SaveScreenshotArtefact(const Screenshot& shot, const std::string& suite,
+                            const std::string& name);
+
 // A real click with the left button at a point of the window.
 bool ClickInWindow(unsigned long window, int x, int y);
 // Real turns of the wheel (button 5 away from the user, 4 towards) at a point of the window.
