@@ -1,10 +1,12 @@
 // The encoder executable the sessions start: it takes the custom build's command lines,
 // translates what stock ffmpeg lacks and replaces itself with ffmpeg, so that standard input,
 // standard error and the exit status are ffmpeg's own. Hap Q Alpha, which stock ffmpeg cannot
-// encode, it encodes itself and hands to an ffmpeg child that writes the output.
+// encode, it encodes itself and hands to an ffmpeg child that writes the output; so it does with
+// the raw frames of ProRes and Hap lines, which stock ffmpeg reads slowly from a pipe.
 
 #include "encoder/ArgumentTranslation.h"
 #include "encoder/pipeline/HapQAlphaPipeline.h"
+#include "encoder/pipeline/RawEncodePipeline.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +22,15 @@ namespace {
 // The command-line dialect this program speaks; the probe checks this first line.
 constexpr const char* kBanner = "ffvantor version 4.1-103 (Tessavox encoder, ffmpeg command "
                                 "line of the 4.1-103 build)";
+
+// Set to 1, every line stock ffmpeg can encode goes to it as it is, raw frames included: the
+// way to hold the stand-in's own encoding against stock ffmpeg's.
+constexpr const char* kStockVariable = "TVX_STOCK_FFMPEG";
+
+bool StockAsked() {
+    const char* value = std::getenv(kStockVariable);
+    return value != nullptr && std::string(value) == "1";
+}
 
 std::string FfmpegPath() {
     const char* chosen = std::getenv("TVX_FFMPEG");
@@ -49,6 +60,12 @@ int main(int argc, char** argv) {
     if (translation.hapQAlpha) {
         return tvx::ffvantor::RunHapQAlphaPipeline(
             ffmpeg, translation.arguments,
+            translation.hasReport ? std::optional(translation.reportSetting) : std::nullopt);
+    }
+    tvx::ffvantor::RawEncodeLines rawLines;
+    if (!StockAsked() && tvx::ffvantor::EncodesInStandIn(translation.arguments, rawLines)) {
+        return tvx::ffvantor::RunRawEncodePipeline(
+            ffmpeg, rawLines,
             translation.hasReport ? std::optional(translation.reportSetting) : std::nullopt);
     }
     if (translation.hasReport && setenv("FFREPORT", translation.reportSetting.c_str(), 1) != 0) {

@@ -268,9 +268,11 @@ TEST(HapQAlpha, EveryFrameDecodesWithItsAlpha) {
         ASSERT_EQ(uint8_t(planes[i]), i % kWidth < kWidth / 2 ? 0 : 255) << "pixel " << i;
 }
 
-// Ways to end a run half-way: who is stopped, and the status ffvantor ends with.
+// Ways to end a run half-way: who is stopped, and the status ffvantor ends with. Hap Q (stock
+// ffmpeg's encoder, the raw frames read and encoded in ffvantor) has the same writer stage.
 struct StopCase {
     const char* name;
+    const char* format;
     bool stopWriterStage; // else ffvantor itself
     int signal;
     int exitCode;
@@ -285,7 +287,7 @@ TEST_P(HapQAlphaStopped, LeavesNothingRunningAndNoFinishedFile) {
     const Sources sources(folder, 1);
     const std::string frame = ReadFile(sources.frames);
     const fs::path out = folder.path / "stopped.mov";
-    RunningEncoder encoder(HapLine(sources, "hap_q_alpha", {"-compressor", "snappy"}, out));
+    RunningEncoder encoder(HapLine(sources, c.format, {"-compressor", "snappy"}, out));
     ASSERT_TRUE(encoder.started);
     ASSERT_TRUE(encoder.FindWriterStage());
     // Frames until the writer stage has begun the output: the run is under way.
@@ -304,11 +306,16 @@ TEST_P(HapQAlphaStopped, LeavesNothingRunningAndNoFinishedFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stops, HapQAlphaStopped,
-    testing::Values(StopCase{"WriterStageKilled", true, SIGKILL, 128 + SIGKILL,
+    testing::Values(StopCase{"WriterStageKilled", "hap_q_alpha", true, SIGKILL, 128 + SIGKILL,
                              "writing the file failed: ffmpeg ended with exit code 137"},
-                    StopCase{"FfvantorTerminated", false, SIGTERM, 128 + SIGTERM, ""},
-                    StopCase{"FfvantorInterrupted", false, SIGINT, 128 + SIGINT, ""},
-                    StopCase{"FfvantorKilled", false, SIGKILL, 128 + SIGKILL, ""}),
+                    StopCase{"FfvantorTerminated", "hap_q_alpha", false, SIGTERM, 128 + SIGTERM,
+                             ""},
+                    StopCase{"FfvantorInterrupted", "hap_q_alpha", false, SIGINT, 128 + SIGINT, ""},
+                    StopCase{"FfvantorKilled", "hap_q_alpha", false, SIGKILL, 128 + SIGKILL, ""},
+                    StopCase{"HapQWriterStageKilled", "hap_q", true, SIGKILL, 128 + SIGKILL,
+                             "hap: writing the file failed: ffmpeg ended with exit code 137"},
+                    StopCase{"HapQFfvantorTerminated", "hap_q", false, SIGTERM, 128 + SIGTERM, ""},
+                    StopCase{"HapQFfvantorKilled", "hap_q", false, SIGKILL, 128 + SIGKILL, ""}),
     [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 struct FailureCase {
