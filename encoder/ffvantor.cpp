@@ -1,10 +1,15 @@
 // The encoder executable the sessions start: it takes the custom build's command lines,
 // translates what stock ffmpeg lacks and replaces itself with ffmpeg, so that standard input,
-// standard error and the exit status are ffmpeg's own. Hap Q Alpha, which stock ffmpeg cannot
-// encode, it encodes itself and hands to an ffmpeg child that writes the output; so it does with
-// the raw frames of ProRes and Hap lines, which stock ffmpeg reads slowly from a pipe.
+// standard error and the exit status are ffmpeg's own. A line asking for metadata stock ffmpeg
+// cannot write runs ffmpeg as a child instead and writes that metadata into the output after it.
+// Hap Q Alpha, which stock ffmpeg cannot encode, it encodes itself and hands to an ffmpeg child
+// that writes the output; so it does with the raw frames of ProRes and Hap lines, which stock
+// ffmpeg reads slowly from a pipe. Their metadata follows the same way.
 
 #include "encoder/ArgumentTranslation.h"
+#include "encoder/HostWatch.h"
+#include "encoder/MetadataArguments.h"
+#include "encoder/MetadataPass.h"
 #include "encoder/pipeline/HapQAlphaPipeline.h"
 #include "encoder/pipeline/RawEncodePipeline.h"
 
@@ -37,6 +42,33 @@ std::string FfmpegPath() {
     return chosen && *chosen ? chosen : TVX_FFMPEG_PATH;
 }
 
+// Hap Q Alpha through the stand-in's own stages, then the metadata pass over their output.
+int RunHapQAlpha(const std::string& ffmpeg, const tvx::ffvantor::MetadataArguments& request,
+                 const tvx::ffvantor::Translation& translation) {
+    // Taken over before the pipeline starts a thread: every thread inherits the blocked signals.
+    tvx::ffvantor::StopSignals signals;
+    const int status = tvx::ffvantor::RunHapQAlphaPipeline(
+        ffmpeg, translation.arguments,
+        translation.hasReport ? std::optional(translation.reportSetting) : std::nullopt, signals);
+    if (status != 0 || request.metadata.Empty())
+        return status;
+    return tvx::ffvantor::RunMetadataPass(request.outputPath, request.metadata, signals);
+}
+
+// Raw frames read and encoded in ffvantor, then the metadata pass over the output.
+int RunRawEncode(const std::string& ffmpeg, const tvx::ffvantor::MetadataArguments& request,
+                 const tvx::ffvantor::Translation& translation,
+                 const tvx::ffvantor::RawEncodeLines& lines) {
+    // Taken over before the reader thread starts: every thread inherits the blocked signals.
+    tvx::ffvantor::StopSignals signals;
+    const int status = tvx::ffvantor::RunRawEncodePipeline(
+        ffmpeg, lines,
+        translation.hasReport ? std::optional(translation.reportSetting) : std::nullopt, signals);
+    if (status != 0 || request.metadata.Empty())
+        return status;
+    return tvx::ffvantor::RunMetadataPass(request.outputPath, request.metadata, signals);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -49,32 +81,41 @@ int main(int argc, char** argv) {
                      kBanner, ffmpeg.c_str());
         return 1;
     }
+    tvx::ffvantor::EndWithTheHost();
+    const tvx::ffvantor::MetadataArguments request =
+        tvx::ffvantor::ReadMetadataArguments(std::vector<std::string>(argv + 1, argv + argc));
+    for (const std::string& warning : request.warnings)
+        std::fprintf(stderr, "%s\n", warning.c_str());
+    if (!request.error.empty()) {
+        std::fprintf(stderr, "%s\n", request.error.c_str());
+        return 1;
+    }
     const tvx::ffvantor::Translation translation =
-        tvx::ffvantor::TranslateArguments(std::vector<std::string>(argv + 1, argv + argc));
+        tvx::ffvantor::TranslateArguments(request.arguments);
     for (const std::string& warning : translation.warnings)
         std::fprintf(stderr, "%s\n", warning.c_str());
     if (!translation.refusal.empty()) {
         std::fprintf(stderr, "%s\n", translation.refusal.c_str());
         return 1;
     }
-    if (translation.hapQAlpha) {
-        return tvx::ffvantor::RunHapQAlphaPipeline(
-            ffmpeg, translation.arguments,
-            translation.hasReport ? std::optional(translation.reportSetting) : std::nullopt);
-    }
+    if (translation.hapQAlpha)
+        return RunHapQAlpha(ffmpeg, request, translation);
     tvx::ffvantor::RawEncodeLines rawLines;
-    if (!StockAsked() && tvx::ffvantor::EncodesInStandIn(translation.arguments, rawLines)) {
-        return tvx::ffvantor::RunRawEncodePipeline(
-            ffmpeg, rawLines,
-            translation.hasReport ? std::optional(translation.reportSetting) : std::nullopt);
-    }
+    if (!StockAsked() && tvx::ffvantor::EncodesInStandIn(translation.arguments, rawLines))
+        return RunRawEncode(ffmpeg, request, translation, rawLines);
     if (translation.hasReport && setenv("FFREPORT", translation.reportSetting.c_str(), 1) != 0) {
         std::fprintf(stderr, "ffvantor: error: cannot set FFREPORT: %s\n", std::strerror(errno));
         return 1;
     }
+    std::vector<std::string> command{ffmpeg};
+    command.insert(command.end(), translation.arguments.begin(), translation.arguments.end());
+    if (!request.metadata.Empty()) {
+        tvx::ffvantor::StopSignals signals;
+        return tvx::ffvantor::RunWithMetadataPass(command, request.outputPath, request.metadata,
+                                                  signals);
+    }
     std::vector<char*> args;
-    args.push_back(const_cast<char*>(ffmpeg.c_str()));
-    for (const std::string& arg : translation.arguments)
+    for (const std::string& arg : command)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     execv(ffmpeg.c_str(), args.data());

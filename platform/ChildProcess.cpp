@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -109,42 +113,37 @@ private:
     bool raised = false;
 };
 
-} // namespace
-
-bool MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
+// One process's process group and processor time (user + system, in clock ticks) from its
+// /proc stat line; false when it is gone or the line cannot be read.
+bool ReadProcessStat(const char* pid, pid_t& group, unsigned long long& ticks) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%s/stat", pid);
+    UniqueFd file(open(path, O_RDONLY | O_CLOEXEC));
+    if (!file.IsOpen())
         return false;
-    UniqueFd ends[2] = {UniqueFd(fds[0]), UniqueFd(fds[1])};
-    for (UniqueFd& end : ends) {
-        if (end.Get() > STDERR_FILENO)
-            continue;
-        const int moved = fcntl(end.Get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-        if (moved < 0)
-            return false;
-        end = UniqueFd(moved);
-    }
-    readEnd = std::move(ends[0]);
-    writeEnd = std::move(ends[1]);
+    char line[1024];
+    const ssize_t n = read(file.Get(), line, sizeof line - 1);
+    if (n <= 0)
+        return false;
+    line[n] = '\0';
+    // The command name in parentheses may hold anything: the fields follow its last ')'.
+    const char* after = std::strrchr(line, ')');
+    if (after == nullptr)
+        return false;
+    // Fields from 3 on: state, ppid, pgrp, session, tty, tpgid, flags, minflt, cminflt, majflt,
+    // cmajflt, utime, stime.
+    char state = 0;
+    long parent = 0, pgrp = 0;
+    unsigned long long user = 0, system = 0;
+    if (std::sscanf(after + 1, " %c %ld %ld %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &state,
+                    &parent, &pgrp, &user, &system) != 5)
+        return false;
+    group = static_cast<pid_t>(pgrp);
+    ticks = user + system;
     return true;
 }
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-        Reset();
-        fd = other.Release();
-    }
-    return *this;
-}
-
-bool UniqueFd::Reset() {
-    if (fd < 0)
-        return true;
-    // close on Linux frees the descriptor even when it reports EINTR: never retry it.
-    const int rc = close(fd);
-    fd = -1;
-    return rc == 0 || errno == EINTR;
-}
+} // namespace
 
 ChildProcess::~ChildProcess() {
     ErrnoKeeper keep;
@@ -288,6 +287,47 @@ ptrdiff_t ChildProcess::ReadError(void* buffer, size_t size) {
         if (n >= 0 || errno != EINTR)
             return n;
     }
+}
+
+ptrdiff_t ChildProcess::ReadError(void* buffer, size_t size, std::chrono::milliseconds wait) {
+    if (!error.IsOpen()) {
+        errno = EBADF;
+        return -1;
+    }
+    pollfd source{error.Get(), POLLIN, 0};
+    const int ready = poll(&source, 1, static_cast<int>(std::max<int64_t>(wait.count(), 0)));
+    if (ready == 0 || (ready < 0 && errno == EINTR)) {
+        errno = EAGAIN;
+        return -1;
+    }
+    if (ready < 0)
+        return -1;
+    return ReadError(buffer, size);
+}
+
+std::optional<std::chrono::nanoseconds> ChildProcess::GroupCpuTime() const {
+    if (!Running())
+        return std::nullopt;
+    DIR* folder = opendir("/proc");
+    if (folder == nullptr)
+        return std::nullopt;
+    unsigned long long total = 0;
+    bool childSeen = false;
+    while (const dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+            continue;
+        pid_t group = 0;
+        unsigned long long ticks = 0;
+        if (!ReadProcessStat(entry->d_name, group, ticks) || group != pid)
+            continue;
+        total += ticks;
+        childSeen = childSeen || std::atol(entry->d_name) == pid;
+    }
+    closedir(folder);
+    const long perSecond = sysconf(_SC_CLK_TCK);
+    if (!childSeen || perSecond <= 0)
+        return std::nullopt;
+    return std::chrono::nanoseconds(static_cast<int64_t>(total * (1000000000ull / perSecond)));
 }
 
 bool ChildProcess::CloseError() {

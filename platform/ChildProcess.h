@@ -4,6 +4,8 @@
 // standard output going nowhere. Failing calls leave errno set, so that callers can describe
 // them with the system's own words.
 
+#include "platform/UniqueFd.h"
+
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -12,37 +14,6 @@
 #include <vector>
 
 namespace tvx {
-
-// Owns one file descriptor.
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : fd(other.Release()) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept;
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() { Reset(); }
-
-    int Get() const { return fd; }
-    bool IsOpen() const { return fd >= 0; }
-    int Release() {
-        const int old = fd;
-        fd = -1;
-        return old;
-    }
-    // Closes the descriptor; false with errno set when close reported an error (the
-    // descriptor is gone all the same).
-    bool Reset();
-
-private:
-    int fd = -1;
-};
-
-// A pipe whose ends are both close-on-exec and above the standard descriptors, so that a dup2
-// onto 0, 1 or 2 in a child always makes a fresh, inheritable copy even in a process that started
-// with its standard descriptors closed. False with errno set.
-bool MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd);
 
 class ChildProcess {
 public:
@@ -82,6 +53,9 @@ public:
 
     // Reads the child's standard error: the byte count, 0 at its end, -1 with errno on failure.
     ptrdiff_t ReadError(void* buffer, size_t size);
+    // As ReadError, but waits at most `wait` for something to read: -1 with errno EAGAIN when
+    // nothing came, so that a reader can give up on an output that never ends.
+    ptrdiff_t ReadError(void* buffer, size_t size, std::chrono::milliseconds wait);
     bool CloseError();
     bool ErrorOpen() const { return error.IsOpen(); }
 
@@ -95,6 +69,10 @@ public:
     // Kills what is left of the child's process group once the child itself is gone: processes
     // it started may outlive it and keep its standard error open.
     void KillGroup();
+    // Processor time used so far by the child and every process still in its process group
+    // (what it started to do its work); empty once the child is reaped or when the system cannot
+    // tell.
+    std::optional<std::chrono::nanoseconds> GroupCpuTime() const;
     // Exit code once reaped; 128 + signal number when a signal ended the child.
     std::optional<int> ExitCode() const;
     bool KilledBySignal() const;

@@ -55,4 +55,58 @@ bool IsWritableFile(const std::string& path) {
     return true;
 }
 
+size_t FileNameLimit(const std::string& folder) {
+    constexpr size_t kUsual = 255;
+    errno = 0;
+    const long limit = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<size_t>(limit) : kUsual;
+}
+
+bool CanCreateFilesIn(const std::string& folder) {
+    const std::string path = folder.empty() ? "." : folder;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    if (!S_ISDIR(info.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    // The effective ids decide what the encoder, started by us, may create there.
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+UniqueFd CreateNewFile(const std::string& path, unsigned mode) {
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    // The umask may have taken bits away; the caller asked for exactly these.
+    if (fd.IsOpen() && ::fchmod(fd.Get(), mode) != 0) {
+        const int error = errno;
+        fd.Reset();
+        ::unlink(path.c_str());
+        errno = error;
+    }
+    return fd;
+}
+
+bool RemoveFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
+
+std::optional<std::int64_t> FileModifiedMilliseconds(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return std::int64_t{info.st_mtim.tv_sec} * 1000 + info.st_mtim.tv_nsec / 1000000;
+}
+
+bool TouchEmptyFile(const std::string& path, unsigned mode) {
+    const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+    UniqueFd fd(::open(path.c_str(), flags, mode));
+    if (!fd.IsOpen() && errno == ELOOP && ::unlink(path.c_str()) == 0)
+        fd = UniqueFd(::open(path.c_str(), flags, mode));
+    if (!fd.IsOpen())
+        return false;
+    const bool timed = ::futimens(fd.Get(), nullptr) == 0;
+    return fd.Reset() && timed;
+}
+
 } // namespace tvx

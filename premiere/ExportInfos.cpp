@@ -147,6 +147,15 @@ tvxOS MakeDefaultButtonRecord(int hostKind) {
     return record;
 }
 
+void ReadStoredSettings(const tvxOS& record, wxCodecInfo& info) {
+    tvxOS_ToCodecInfo(record, info);
+    const int32_t container = info.container;
+    info.ValidateSettings(false);
+    if (container >= 1 && container <= 4) {
+        info.container = container;
+    }
+}
+
 PrResult FillExportInfos(ExporterInstance& instance, uint32 exporterID, bool video, bool audio,
                          bool writeBack) {
     ParamAccess params(instance.suites.param, exporterID);
@@ -180,7 +189,7 @@ PrResult FillExportInfos(ExporterInstance& instance, uint32 exporterID, bool vid
     session.frameBuffer = nullptr;
 
     copy.Set(tvxOS::SlotContainer, params.ReadInt(kParamVideoCodec) == 2 ? 2 : 3);
-    tvxOS_ToCodecInfo(copy, info);
+    ReadStoredSettings(copy, info);
     DescribeCodecInfo(&info);
 
     // Frame rate. A damaged preset (0 or negative) falls back to the source's frame duration;

@@ -4,6 +4,7 @@
 
 #include "hostsdk/premiere/ExporterTypes.h"
 
+class wxCodecInfo;
 struct ExporterInstance;
 struct tvxOS;
 
@@ -23,6 +24,12 @@ ppro::PrResult PrepareExport(ExporterInstance& instance);
 // The settings button's record when nothing is stored: the defaults, container MOV, the host's
 // kind, stamped.
 tvxOS MakeDefaultButtonRecord(int hostKind);
+
+// The settings of a stored record as every host reads them: validated, so values out of range
+// fall back to their defaults and a record whose defaults are in force (reset flag) reads as the
+// defaults. The container keeps the record's slot, which holds the format popup's choice in the
+// instance's copy. The record itself is not changed.
+void ReadStoredSettings(const tvxOS& record, wxCodecInfo& info);
 
 // The host's ticks per second (0 when it cannot say).
 ppro::PrTime HostTicksPerSecond(const ExporterInstance& instance);

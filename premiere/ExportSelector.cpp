@@ -318,7 +318,7 @@ PrResult ExportFromStartToEnd(ExporterInstance& instance, PrTime start, PrTime e
     session.projectPath = wxT("aep");
     session.SetOutputPath(&info, outputPath);
     session.outputReady = true;
-    tvxOS_ToCodecInfo(*instance.recordCopy, info);
+    ReadStoredSettings(*instance.recordCopy, info);
 
     if (prepared != kResultNone || hostPath.empty()) {
         session.logLines.push_back(prepared != kResultNone
@@ -331,7 +331,8 @@ PrResult ExportFromStartToEnd(ExporterInstance& instance, PrTime start, PrTime e
         result = kResultExportFailed;
     }
 
-    if (result == kResultNone && info.vrMode == kVrModeAuto) {
+    // The sequence's VR facts are asked, and their notices logged, whatever the launch gave.
+    if (info.vrMode == kVrModeAuto) {
         AskVrFacts(instance, session, info);
     }
 
@@ -403,12 +404,16 @@ PrResult FrameCompletionCallback(uint32, uint32, uint32 repeatCount, PPixHand fr
 }
 
 PrResult ExportRenderedFrame(ExporterInstance& instance, PPixHand frame, uint32 repeatCount) {
-    if (frame == nullptr) {
-        return kResultNoPixels;
-    }
     ExportSession& es = *instance.session;
     wxCodecInfo& info = *es.info;
     CompressionSession& session = SessionOf(instance);
+    if (frame == nullptr) {
+        // The export cannot be whole: it fails, says why, and what it wrote goes.
+        session.LogAndReport(wxString::Format(wxT("Render frame error : the host handed over a "
+                                                  "frame without pixels after %d frames"),
+                                              session.framesWritten));
+        return kResultNoPixels;
+    }
     const PPixSuite* ppix = instance.suites.ppix;
     if (ppix == nullptr) {
         session.LogAndReport(wxT("Render frame error : the host gives no frame access"));
@@ -436,10 +441,17 @@ PrResult ExportRenderedFrame(ExporterInstance& instance, PPixHand frame, uint32 
         encoderMayFlip = !info.encoderInput16Bit;
     }
 
-    // A frame smaller than the export would be read past its end.
+    // A frame smaller than the export would be read past its end. A host that cannot tell the
+    // frame's size is trusted to deliver the size it was asked for; the row bytes are still
+    // checked against what a row needs.
     int32 frameWidth = 0, frameHeight = 0;
-    if (ppix->GetBounds == nullptr || ppix->GetBounds(frame, &frameWidth, &frameHeight) != 0 ||
-        frameWidth < info.width || frameHeight < info.height) {
+    if (ppix->GetBounds == nullptr || ppix->GetBounds(frame, &frameWidth, &frameHeight) != 0) {
+        if (!instance.frameBoundsUnknownLogged) {
+            instance.frameBoundsUnknownLogged = true;
+            session.logLines.push_back(wxT("The host cannot tell the size of its frames: they "
+                                           "are taken to be of the export's size."));
+        }
+    } else if (frameWidth < info.width || frameHeight < info.height) {
         session.LogAndReport(wxString::Format(wxT("Render frame error : the host delivered a frame "
                                                   "of %d x %d for an export of %d x %d"),
                                               frameWidth, frameHeight, info.width, info.height));

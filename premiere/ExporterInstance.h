@@ -29,6 +29,7 @@ struct ExporterInstance {
     bool hasRanges = false;
     std::unique_ptr<std::vector<MultiRenderRange>> ranges;
     bool exportCancelled = false; // the user cancelled the export: no further range renders
+    bool frameBoundsUnknownLogged = false; // the host could not tell a frame's size (said once)
     ppro::int32 sourceWidth = 0;
     ppro::int32 sourceHeight = 0;
     ppro::int32 exportAudio = 0;

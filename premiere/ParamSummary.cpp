@@ -165,7 +165,7 @@ PrResult exSDKQueryOutputSettings(QueryOutputSettingsRec* rec) {
         tvxOS_SetDefaults(record);
     }
     wxCodecInfo info;
-    tvxOS_ToCodecInfo(record, info);
+    ReadStoredSettings(record, info);
     DescribeCodecInfo(&info);
 
     const double audioKbps = withAudio ? info.audioBitrateKbps : 0.0;

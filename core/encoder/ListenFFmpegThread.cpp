@@ -31,8 +31,17 @@ constexpr int kLineCloseError = 695;
 
 // How much of the encoder's last words goes into a report of its failure.
 constexpr size_t kReportedOutputTail = 2000;
-// How long the reader may still take to read the end of the output once the child is gone.
+// How long the reader may still take to read the end of the output once the child is gone, after
+// a bound; and after a normal end, before what the child left behind holding the output is ended.
 constexpr std::chrono::milliseconds kReaderGrace{250};
+constexpr std::chrono::milliseconds kLeftoverGrace{3000};
+// Once the left-behind processes are killed, how long the reader may take to see the end before
+// it stops waiting for it (a process that left the group can hold the output for ever).
+constexpr std::chrono::milliseconds kAbandonWait{1000};
+// The reader waits for output in slices of this length, so that it can be told to give up.
+constexpr std::chrono::milliseconds kReadSlice{100};
+// How often a child that is waited for is checked for signs of work.
+constexpr std::chrono::milliseconds kActivityCheck{2000};
 // While the mux runs on the main thread, the progress window is served this often.
 constexpr std::chrono::milliseconds kPumpInterval{50};
 
@@ -75,20 +84,24 @@ void ListenFFmpegThread::Teardown() {
     joined = true;
 }
 
-bool ListenFFmpegThread::JoinReader(std::optional<std::chrono::steady_clock::time_point> deadline) {
+bool ListenFFmpegThread::JoinReader(std::chrono::steady_clock::time_point deadline) {
     if (!readerThread.joinable())
         return true;
     bool inTime = true;
-    if (deadline && child) {
+    if (child) {
         // The reader ends at the end of the child's standard error, which a process the child
         // started can hold open long after the child itself is gone. A child that ended just
         // at the bound still gets a moment for its last words to be read.
-        const auto until = std::max(*deadline, std::chrono::steady_clock::now() + kReaderGrace);
-        while (!readerFinished.load() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (!readerFinished.load()) {
+        auto waitForReader = [this](std::chrono::steady_clock::time_point until) {
+            while (!readerFinished.load() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return readerFinished.load();
+        };
+        if (!waitForReader(std::max(deadline, std::chrono::steady_clock::now() + kReaderGrace))) {
             child->KillGroup();
             inTime = false;
+            if (!waitForReader(std::chrono::steady_clock::now() + kAbandonWait))
+                abandonReading = true;
         }
     }
     readerThread.join();
@@ -290,23 +303,35 @@ bool ListenFFmpegThread::StopListening() {
     }
     inputClosed = true;
 
-    // A normal end waits as long as the encoder works: a finished render is never killed. After
-    // an error or a cancel, or where the caller set a bound, the wait is bounded.
+    // A normal end waits as long as the encoder works: a finished render is never killed, but a
+    // child that went quiet is hung. After an error or a cancel, or where the caller set a bound,
+    // the wait is bounded.
     std::optional<std::chrono::milliseconds> bound = exitWaitLimit;
     if (stopRequest.load())
         bound = bound ? std::min(*bound, kTeardownWait) : kTeardownWait;
-    std::optional<std::chrono::steady_clock::time_point> deadline;
-    if (bound)
-        deadline = std::chrono::steady_clock::now() + *bound;
     bool killed = false;
-    if (child && !WaitForChild(bound)) {
-        child->KillAndReap();
-        killed = true;
+    bool hung = false;
+    if (child) {
+        if (bound) {
+            if (!WaitForChild(bound)) {
+                child->KillAndReap();
+                killed = true;
+            }
+        } else if (!WaitWhileWorking()) {
+            child->KillAndReap();
+            hung = true;
+        }
     }
-    if (!JoinReader(deadline))
+    // The child is gone: what is left of its output is read at once. After a normal end, processes
+    // it left behind holding that output get a short grace and are then ended; the render they
+    // would hold up is complete.
+    const auto readerDeadline =
+        std::chrono::steady_clock::now() + (bound ? std::chrono::milliseconds(0) : kLeftoverGrace);
+    if (!JoinReader(readerDeadline) && bound)
         killed = true;
     if (killed)
         killedPastBound = true;
+    endedAsHung = hung;
     joined = true;
     if (child)
         exitCode = child->ExitCode();
@@ -314,6 +339,13 @@ bool ListenFFmpegThread::StopListening() {
         PumpEventsWhileWaiting();
 
     const wxString who = title.empty() ? wxString("ffvantor") : "ffvantor (" + title + ")";
+    if (hung) {
+        Report(wxString::Format("%s neither wrote anything nor used the processor for %lld s after "
+                                "its input ended: it was stopped as hung.\n",
+                                who, static_cast<long long>(quietLimit.count() / 1000)) +
+               OutputTail());
+        return false;
+    }
     if (killed) {
         Report(wxString::Format("%s did not end within %lld ms and was stopped.\n", who,
                                 static_cast<long long>(bound ? bound->count() : 0)) +
@@ -325,6 +357,29 @@ bool ListenFFmpegThread::StopListening() {
         return false;
     }
     return true;
+}
+
+std::chrono::steady_clock::time_point ListenFFmpegThread::LastOutputTime() const {
+    return std::chrono::steady_clock::time_point(
+        std::chrono::steady_clock::duration(lastOutputAt.load()));
+}
+
+bool ListenFFmpegThread::WaitWhileWorking() {
+    auto lastActivity = std::chrono::steady_clock::now();
+    std::optional<std::chrono::nanoseconds> lastCpu = child->GroupCpuTime();
+    for (;;) {
+        if (WaitForChild(std::min(kActivityCheck, quietLimit)))
+            return true;
+        const auto now = std::chrono::steady_clock::now();
+        const std::optional<std::chrono::nanoseconds> cpu = child->GroupCpuTime();
+        // Where the system cannot tell the processor time, nothing proves the child idle.
+        if (!cpu || cpu != lastCpu)
+            lastActivity = now;
+        lastCpu = cpu;
+        lastActivity = std::max(lastActivity, LastOutputTime());
+        if (now - lastActivity >= quietLimit)
+            return false;
+    }
 }
 
 wxString ListenFFmpegThread::OutputTail() const {
@@ -349,18 +404,25 @@ void ListenFFmpegThread::ListenLoop() {
     bool readOk = true;
     do {
         wxString chunk;
-        const ptrdiff_t n = child->ReadError(readBuffer, kReadBufferSize - 1);
+        // Waits in slices, so that a stop can give up on an output that a process the child left
+        // behind holds open.
+        ptrdiff_t n = 0;
+        int error = 0;
+        do {
+            n = child->ReadError(readBuffer, kReadBufferSize - 1, kReadSlice);
+            error = errno;
+        } while (n < 0 && error == EAGAIN && !abandonReading.load());
         if (n > 0) {
             bytesRead = static_cast<uint32_t>(n);
+            lastOutputAt = std::chrono::steady_clock::now().time_since_epoch().count();
             chunk = decoder.Decode(readBuffer, static_cast<size_t>(n));
         } else {
-            const int error = errno;
             bytesRead = 0;
             readOk = false;
             // The end of the child's output, normally because it exited. Bytes of a character
             // it never finished are shown as one replacement character.
             chunk = decoder.Flush();
-            if (n < 0)
+            if (n < 0 && error != EAGAIN)
                 ReportApi("ReadFile", kLineReadFile, error);
         }
         lastChunk = chunk;

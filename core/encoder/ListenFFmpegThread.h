@@ -40,6 +40,9 @@ public:
     // A child that takes no input for this long has stopped reading: the write fails instead
     // of hanging the host.
     static constexpr std::chrono::milliseconds kDefaultWriteStallLimit{120000};
+    // A child whose input has ended and that for this long neither says anything nor uses the
+    // processor (it and what it started) is hung: it is ended instead of waited for forever.
+    static constexpr std::chrono::milliseconds kDefaultQuietLimit{60000};
 
     // Keeps a copy of errorHandler: every report of this runner goes to the copy.
     explicit ListenFFmpegThread(const qmErrorHandler& errorHandler);
@@ -56,10 +59,12 @@ public:
     // Returns true on success; bytesWritten tells how far it got either way.
     bool WriteToEncoder(const void* bytes, uint32_t byteCount, uint32_t& bytesWritten);
     // Closes the child's standard input, waits for the child and joins the reader. Waits as
-    // long as the child works unless stopRequest is set or exitWaitLimit is given: then the
-    // wait is bounded and the child killed past it. Returns true on success, including when
-    // there was nothing to do; false when closing failed or the child did not end well
-    // (non-zero exit, killed), which is then reported through the runner's error handler.
+    // long as the child works (a child quiet for quietLimit is hung and ended) unless stopRequest
+    // is set or exitWaitLimit is given: then the wait is bounded and the child killed past it.
+    // Once the child is gone, whatever it left behind holding its standard error gets a short
+    // grace and is then ended. Returns true on success, including when there was nothing to do;
+    // false when closing failed or the child did not end well (non-zero exit, killed, hung),
+    // which is then reported through the runner's error handler.
     bool StopListening();
     // Closes the runner's end of the child's standard error (reader thread).
     void CloseListenHandle();
@@ -82,6 +87,8 @@ public:
     std::optional<int> GetExitCode() const { return exitCode; }
     // The child did not end within the bound of StopListening and was killed.
     bool WasKilled() const { return killedPastBound; }
+    // The child went quiet after its input ended and was ended as hung.
+    bool WasHung() const { return endedAsHung; }
     // Progress the reader parsed from "frame=" lines: the last frame number, -1 before any.
     int64_t GetLastProgressFrame() const { return lastProgressFrame.load(); }
     MuxingDialog* GetProgressWindow() const { return progressWindow.get(); }
@@ -107,6 +114,7 @@ public:
     // executable that never exits). Empty: a normal end waits as long as the child works.
     std::optional<std::chrono::milliseconds> exitWaitLimit;
     std::chrono::milliseconds writeStallLimit = kDefaultWriteStallLimit;
+    std::chrono::milliseconds quietLimit = kDefaultQuietLimit;
     // Asks the reader loop to end after its current read, and makes every wait bounded.
     std::atomic<bool> stopRequest{false};
 
@@ -118,9 +126,14 @@ private:
     void ReportApi(const char* name, int line, int errorCode);
     // Waits for the child, bounded or not; false when the bound passed (the child still runs).
     bool WaitForChild(std::optional<std::chrono::milliseconds> bound);
-    // Joins the reader. With a deadline, whatever the child left running that still holds its
-    // standard error open is killed at the deadline; false when that had to happen.
-    bool JoinReader(std::optional<std::chrono::steady_clock::time_point> deadline);
+    // Waits for the child as long as it writes to its standard error or uses the processor;
+    // false when it stayed quiet for quietLimit (the child still runs).
+    bool WaitWhileWorking();
+    std::chrono::steady_clock::time_point LastOutputTime() const;
+    // Joins the reader. Whatever the child left running that still holds its standard error open
+    // is killed at the deadline, and the reader stops waiting for an end of output that never
+    // comes; false when that had to happen.
+    bool JoinReader(std::chrono::steady_clock::time_point deadline);
     wxString OutputTail() const;
     void Teardown();
     // Main-thread side of the progress window.
@@ -139,6 +152,11 @@ private:
     std::atomic<bool> readerFinished{true};
     std::optional<int> exitCode;
     bool killedPastBound = false;
+    bool endedAsHung = false;
+    // Set when the reader must stop waiting for the child's output to end.
+    std::atomic<bool> abandonReading{false};
+    // When the reader last got something from the child (steady clock ticks).
+    std::atomic<std::chrono::steady_clock::rep> lastOutputAt{0};
 
     mutable std::mutex outputMutex;
     std::vector<wxString> outputLines;

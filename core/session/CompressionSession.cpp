@@ -7,6 +7,7 @@
 #include "core/session/CommandText.h"
 #include "core/util/FixOutputPath.h"
 #include "core/util/RemoveForbiddenFileNameChars.h"
+#include "platform/OutputClaim.h"
 
 #include <wx/filename.h>
 
@@ -17,6 +18,17 @@ constexpr const char* kSessionErrorTitle = "Tessavox Error";
 // cause under their consequences.
 constexpr std::uint64_t kLoggedErrors = 4;
 
+wxString AbsoluteInCurrentFolder(const wxString& path) {
+    std::filesystem::path native(path.utf8_string());
+    if (path.empty() || native.is_absolute())
+        return path;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    if (error)
+        return path;
+    return wxString::FromUTF8((folder / native).string());
+}
+
 } // namespace
 
 CompressionSession::CompressionSession(void* window)
@@ -24,6 +36,7 @@ CompressionSession::CompressionSession(void* window)
 
 CompressionSession::~CompressionSession() {
     TeardownRunners();
+    outputClaim.reset();
 }
 
 void CompressionSession::TeardownRunners() {
@@ -64,6 +77,9 @@ void CompressionSession::SetOutputPath(wxCodecInfo* settings, const wxString& ho
     wxString fixed;
     FixOutputPath(hostPath, fixed, wxT(".") + settings->containerExtension, afterEffects,
                   settings->outputExtension);
+    // A bare or relative name lies in the current folder: the report files and the encode log
+    // derive from the output's folder, which must never be empty (that would be the root).
+    fixed = AbsoluteInCurrentFolder(fixed);
     const wxString dotExtension = wxT(".") + settings->outputExtension;
     wxString base = fixed;
     if (base.EndsWith(dotExtension))

@@ -19,6 +19,9 @@
 
 class ListenFFmpegThread;
 class TestFFmpeg;
+namespace tvx {
+class OutputClaim;
+}
 class qmErrorHandler;
 class tvxHost;
 class wxCodecInfo;
@@ -117,6 +120,12 @@ private:
         std::filesystem::file_time_type writeTime{};
     };
 
+    // Before anything is written: the output's folder takes files, and no other render writes
+    // the output. False (with the error reported) when the render must not go on.
+    bool ClaimOutput();
+    // A file of this render's beside the output: the output's name + `suffix`, fitted to the file
+    // system and numbered where a file that is not this render's has the name.
+    wxString DerivedPath(const wxString& suffix, bool fromStem = false) const;
     bool ProbeEncoder();
     void BuildCommandPrefixes();
     void ReportRunnerFailure(int index, const wxString& what);
@@ -129,11 +138,16 @@ private:
     void RenameVideoToOutput();
     void CheckOutputExists();
     void DeleteLeftoverTemporaryFiles();
+    void DeleteOutputWrittenHere();
     void TeardownRunners();
 
     void* hostWindow = nullptr;
     std::unique_ptr<qmErrorHandler> errorHandler;
     std::array<std::unique_ptr<ListenFFmpegThread>, kRunnerCount> runners;
+    // Held from the launch to the end of the render: no other render may write the output.
+    std::unique_ptr<tvx::OutputClaim> outputClaim;
+    // The video's temporary file became the output at the end (no audio arrived).
+    bool videoRenamedToOutput = false;
     // What lay at each runner's output path before its child started, so that a failed render
     // deletes only what its own children wrote.
     std::array<FileStamp, kRunnerCount> stampsBeforeLaunch;

@@ -52,7 +52,7 @@ bool CompressionSession::LaunchCompression() {
 
         audioMaps = parts.audioMaps;
         audioLayoutOption = parts.layoutOption;
-        audio.outputPath = outputPath + wxT(".audio.") + parts.fileExtension;
+        audio.outputPath = DerivedPath(wxT(".audio.") + parts.fileExtension);
         extraAudioOptions.clear();
         audio.commandLine =
             tvx::BuildAudioCommandLine(audio.commandPrefix, parts, GetAudioInputPath());

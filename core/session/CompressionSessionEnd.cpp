@@ -4,6 +4,7 @@
 #include "core/model/wxCodecInfo.h"
 #include "core/session/CompressionSession.h"
 #include "core/util/OpenInShell.h"
+#include "platform/OutputClaim.h"
 
 #include <algorithm>
 #include <system_error>
@@ -131,6 +132,9 @@ void CompressionSession::EndCompression() {
         OpenInShell(outputPath, false, false);
     if (!errorHandler->HasError() || logWritten)
         DeleteReportFiles();
+    // The output is final (or gone): another render may write it now.
+    if (outputClaim)
+        outputClaim->Release();
 }
 
 void CompressionSession::CloseEncoderInputs() {
@@ -202,6 +206,7 @@ void CompressionSession::RenameVideoToOutput() {
     if (FileExists(videoPath) && videoPath != finalPath) {
         std::error_code error;
         std::filesystem::rename(FsPath(videoPath), FsPath(finalPath), error);
+        videoRenamedToOutput = !error;
         if (error) {
             const wxString text =
                 wxString::Format(wxT("Could not rename the video file %s to %s: %s"), videoPath,
@@ -215,11 +220,28 @@ void CompressionSession::RenameVideoToOutput() {
 }
 
 void CompressionSession::CheckOutputExists() {
-    if (FileExists(outputPath))
+    std::error_code error;
+    const bool exists = FileExists(outputPath);
+    const std::uintmax_t size = exists ? std::filesystem::file_size(FsPath(outputPath), error) : 0;
+    if (exists && !error && size > 0)
         return;
-    errorHandler->Error(
-        (wxT("The render ended but its output file was not written: ") + outputPath).utf8_string());
+    // An encoder that said it succeeded but wrote nothing has failed the render.
+    errorHandler->Error(((exists ? wxT("The render ended but its output file is empty: ")
+                                 : wxT("The render ended but its output file was not written: ")) +
+                         outputPath)
+                            .utf8_string());
     ReportSessionError();
+    if (exists)
+        DeleteOutputWrittenHere();
+}
+
+void CompressionSession::DeleteOutputWrittenHere() {
+    // Written by the video child itself, by the muxer, or renamed here from the video's temporary
+    // file; an output this render never wrote stays.
+    const bool byVideo =
+        runners[kVideo] && runners[kVideo]->outputPath == outputPath && WroteSinceLaunch(kVideo);
+    if (byVideo || WroteSinceLaunch(kMux) || videoRenamedToOutput)
+        DeleteFileQuietly(outputPath);
 }
 
 void CompressionSession::DeleteLeftoverTemporaryFiles() {

@@ -5,10 +5,18 @@
 #include "core/model/DescribeCodecInfo.h"
 #include "core/model/wxCodecInfo.h"
 #include "core/session/CompressionSession.h"
+#include "core/session/DerivedFileName.h"
 #include "core/session/ReportFileOption.h"
+#include "platform/Files.h"
+#include "platform/OutputClaim.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 #include <wx/app.h>
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/thread.h>
 
@@ -16,6 +24,14 @@ namespace {
 
 constexpr const wxChar* kRunnerTitles[CompressionSession::kRunnerCount] = {
     wxT("Video Encoding"), wxT("Audio encoding"), wxT("AV Muxing")};
+
+constexpr const wxChar* kLogNotice =
+    wxT("Error occured while encoding, log file avalaible at : \n%s\r\n === Please always send "
+        "this .log file when filing a bug report === ");
+
+wxString SystemText(int error) {
+    return wxString::FromUTF8(std::strerror(error));
+}
 
 // The one question of a launch. Without a toolkit that can show it (render nodes, CI, a reader
 // thread) the answer is the safe one: do not render without an encoder.
@@ -37,6 +53,7 @@ bool CompressionSession::LaunchCodec() {
 
     logWritten = false;
     audioFinished = false;
+    videoRenamedToOutput = false;
     audioSamplesDelivered = 0;
     extraAudioOptions.clear();
 
@@ -51,14 +68,18 @@ bool CompressionSession::LaunchCodec() {
     noAudioArrived = false;
     processCount = (info.hasVideo ? 1 : 0) + (info.hasAudio ? 1 : 0);
     muxNeeded = processCount > 1 && !info.audioExported;
+
+    // A render that cannot write its output, or whose output another render is writing, stops
+    // here having touched nothing; its log goes to the settings folder.
+    if (!ClaimOutput()) {
+        errorHandler->SetExtraText(wxString::Format(kLogNotice, encodeLogPath).utf8_string());
+        ReportSessionError();
+        return true;
+    }
     running = true;
 
-    encodeLogPath = outputPath + wxT(".log");
-    errorHandler->SetExtraText(
-        wxString::Format(wxT("Error occured while encoding, log file avalaible at : \n%s\r\n === "
-                             "Please always send this .log file when filing a bug report === "),
-                         encodeLogPath)
-            .utf8_string());
+    encodeLogPath = DerivedPath(wxT(".log"));
+    errorHandler->SetExtraText(wxString::Format(kLogNotice, encodeLogPath).utf8_string());
 
     // A relaunch replaces the runners of the previous launch; their children must be gone first.
     TeardownRunners();
@@ -86,6 +107,44 @@ bool CompressionSession::LaunchCodec() {
         return true;
     }
     return LaunchCompression();
+}
+
+bool CompressionSession::ClaimOutput() {
+    auto fail = [this](const wxString& text) {
+        logLines.push_back(text);
+        errorHandler->Error(text.utf8_string());
+        return false;
+    };
+    if (!tvx::CanCreateFilesIn(outputFolder.utf8_string())) {
+        const int error = errno;
+        return fail(wxString::Format(wxT("Cannot write into the output folder %s : %s"),
+                                     outputFolder, SystemText(error)));
+    }
+    std::error_code resolveError;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(
+        std::filesystem::path(outputPath.utf8_string()), resolveError);
+    outputClaim = std::make_unique<tvx::OutputClaim>();
+    if (outputClaim->Claim(resolveError ? outputPath.utf8_string() : resolved.string()))
+        return true;
+    const int error = errno;
+    if (error == EADDRINUSE) {
+        return fail(wxString::Format(wxT("Another render is writing %s at this moment: this render "
+                                         "did not start and left that file alone."),
+                                     outputPath));
+    }
+    // A system that refuses the guard still renders; only two renders into one file at once go
+    // unnoticed there.
+    logLines.push_back(wxString::Format(
+        wxT("Warning : the output could not be guarded against other renders : %s"),
+        SystemText(error)));
+    return true;
+}
+
+wxString CompressionSession::DerivedPath(const wxString& suffix, bool fromStem) const {
+    const wxFileName output(outputPath);
+    const wxString base = fromStem ? output.GetName() : output.GetFullName();
+    return wxString::FromUTF8(tvx::FreeDerivedPathOnDisk(outputFolder.utf8_string(),
+                                                         base.utf8_string(), suffix.utf8_string()));
 }
 
 bool CompressionSession::ProbeEncoder() {
@@ -130,7 +189,8 @@ void CompressionSession::BuildCommandPrefixes() {
 
     for (unsigned i = 0; i < unsigned(kRunnerCount); ++i) {
         ListenFFmpegThread& runner = *runners[i];
-        runner.reportPath = wxString::Format(wxT("%s_%u.log"), reportStem, i);
+        // reportStem + "_<i>.log", unless a file that is not this render's has that name.
+        runner.reportPath = DerivedPath(wxString::Format(wxT("_%u.log"), i), true);
         runner.commandPrefix = common + tvx::BuildReportFileOption(runner.reportPath) + wxT(" ");
     }
 }

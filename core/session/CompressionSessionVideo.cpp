@@ -78,6 +78,7 @@ bool CompressionSession::LaunchVideoCompression() {
     facts.muxNeeded = muxNeeded;
     facts.videoCommandPrefix = runners[kVideo]->commandPrefix;
     facts.videoOutputPath = runners[kVideo]->outputPath;
+    facts.videoTemporaryPath = DerivedPath(wxT(".video.") + codecSettings->outputExtension);
     facts.muxCommandPrefix = runners[kMux]->commandPrefix;
     facts.muxOutputPath = runners[kMux]->outputPath;
     facts.audioInputPart = audioInputPart;

@@ -33,11 +33,17 @@ const char* RawInputName(EncoderRawInput input) {
     return "none";
 }
 
+// Pixels of a 4:2:2 packed row come in pairs sharing one chroma sample: the encoder reads a whole
+// pair for an odd last pixel too.
+int64_t YuyvRowBytes(int64_t width) {
+    return 4 * ((width + 1) / 2);
+}
+
 // Bytes of output per row of the picture, by the frame's layout (for planar frames: the Y row).
 int64_t OutputRowBytesOf(FramePixelKind kind, int outputBytesPerPixel, int64_t width) {
     switch (kind) {
     case FramePixelKind::Yuyv8:
-        return 2 * width;
+        return YuyvRowBytes(width);
     case FramePixelKind::Yuv420Planar8:
         return width;
     case FramePixelKind::Yuv422Planar10:
@@ -68,6 +74,10 @@ int64_t HostRowBytesNeeded(const FrameConversionState& state) {
     case PxConvName::Argb8ToRgba64ProRes:
     case PxConvName::Bgra8ToRgba64ProRes:
         return 4 * width;
+    case PxConvName::Yuyv8PassThrough:
+        // Every pixel's luma and the chroma byte beside it; an odd last pair may be cut short and
+        // is completed when written.
+        return 2 * width;
     default:
         return state.outputRowBytes;
     }
@@ -94,6 +104,23 @@ bool WritePassThrough(const FrameConversionState& state, const FrameByteSink& si
         return sink(state.pixels, size_t(state.bufferSize));
     return WriteRows(state.pixels, state.inputRowBytes, state.height, state.outputRowBytes,
                      state.bottomUp, sink);
+}
+
+// "yuyv422" rows. A host row of an odd width may stop after the last pixel's luma and blue
+// difference: the pair is completed from that pixel (its luma again) and the red difference of the
+// pair before it, as the encoder reads whole pairs.
+bool WriteYuyv(const FrameConversionState& state, const FrameByteSink& sink) {
+    if (state.inputRowBytes >= state.outputRowBytes)
+        return WritePassThrough(state, sink);
+    const int64_t given = 2 * int64_t{state.width};
+    for (int64_t r = 0; r < state.height; ++r) {
+        const uint8_t* row =
+            HostRow(state.pixels, state.inputRowBytes, state.height, r, state.bottomUp);
+        const uint8_t completion[2] = {row[given - 2], given >= 6 ? row[given - 3] : uint8_t(128)};
+        if (!sink(row, size_t(given)) || !sink(completion, sizeof completion))
+            return false;
+    }
+    return true;
 }
 
 bool WritePlanar420(const FrameConversionState& state, const FrameByteSink& sink) {
@@ -316,9 +343,11 @@ FrameWriteResult ConvertAndWriteFrame(const FrameConversionState& state, std::sp
         result.written = WriteArgbOneByteLate(state, sink);
         break;
     case PxConvName::Bgra8PassThrough:
-    case PxConvName::Yuyv8PassThrough:
     case PxConvName::HostBgraUpperAsBgr32:
         result.written = WritePassThrough(state, sink);
+        break;
+    case PxConvName::Yuyv8PassThrough:
+        result.written = WriteYuyv(state, sink);
         break;
     case PxConvName::Yuv420PlanarPassThrough:
         result.written = WritePlanar420(state, sink);

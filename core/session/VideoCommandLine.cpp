@@ -98,7 +98,9 @@ VideoCommandLines BuildVideoCommandLines(wxCodecInfo& info, const VideoLaunchFac
     if (facts.processCount > 1) {
         // A render muxed at its end encodes its video into a temporary file first.
         if (!info.audioExported && info.codecKind != kCodecAnimatedGif)
-            out.videoOutputPath += ".video." + info.outputExtension;
+            out.videoOutputPath = facts.videoTemporaryPath.empty()
+                                      ? facts.videoOutputPath + ".video." + info.outputExtension
+                                      : facts.videoTemporaryPath;
         out.quotedVideoOutputPath = Quote(out.videoOutputPath);
         out.quotedFinalOutputPath = Quote(facts.muxOutputPath);
     }

@@ -51,6 +51,9 @@ struct VideoLaunchFacts {
     // them (runner 2's output path is the final output).
     wxString videoCommandPrefix;
     wxString videoOutputPath;
+    // Where a render muxed at its end encodes its video first; empty: the video output path
+    // followed by ".video." and the output extension.
+    wxString videoTemporaryPath;
     wxString muxCommandPrefix;
     wxString muxOutputPath;
 

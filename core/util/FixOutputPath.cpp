@@ -1,8 +1,18 @@
 #include "core/util/FixOutputPath.h"
 
-#include "core/util/RemoveForbiddenFileNameChars.h"
-
 namespace {
+
+// A file name on this platform may hold any character but the separator (and the terminating
+// zero): the name the host gave is kept as it is. The toolkit's Windows set is for names the
+// system makes from outside text (marker names), not for the user's own.
+wxString RemovePlatformForbiddenFileNameChars(const wxString& name) {
+    wxString out;
+    out.reserve(name.length());
+    for (wxUniChar c : name)
+        if (c != '/' && c != wxUniChar(0))
+            out += c;
+    return out;
+}
 
 bool IsAsciiLetter(wxUniChar c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -38,7 +48,7 @@ bool FixOutputPath(const wxString& path, wxString& output, const wxString& marke
         else
             name = name.substr(0, at + marker.length());
     }
-    output = folder + RemoveForbiddenFileNameChars(name);
+    output = folder + RemovePlatformForbiddenFileNameChars(name);
 
     if (trimToDrive) {
         const int start = DrivePatternStart(output);

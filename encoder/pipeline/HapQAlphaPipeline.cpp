@@ -4,10 +4,13 @@
 #include "encoder/pipeline/HapQAlphaLines.h"
 #include "encoder/pipeline/ParallelHapEncoder.h"
 #include "encoder/pipeline/StageProcess.h"
+#include "encoder/pipeline/StageStopWatch.h"
 #include "encoder/pipeline/WriterStage.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -73,7 +76,7 @@ bool Encode(const HapQAlphaLines& lines, WriterStage& writer, StageMovieWriter& 
 } // namespace
 
 int RunHapQAlphaPipeline(const std::string& ffmpeg, const std::vector<std::string>& arguments,
-                         const std::optional<std::string>& report) {
+                         const std::optional<std::string>& report, StopSignals& signals) {
     HapQAlphaLines lines;
     std::string error;
     if (!BuildHapQAlphaLines(arguments, lines, error)) {
@@ -81,6 +84,13 @@ int RunHapQAlphaPipeline(const std::string& ffmpeg, const std::vector<std::strin
         return 1;
     }
     PrepareForStages();
+    // Watched from before the writer stage starts, so that no stop finds it unwatched.
+    const StageStopWatch watch(signals);
+    if (!watch.Watching()) {
+        std::fprintf(stderr, "ffvantor: error: Hap Q Alpha: cannot watch for stop signals: %s\n",
+                     std::strerror(errno));
+        return 1;
+    }
     WriterStage writer(ffmpeg, lines.writerStage, "Hap Q Alpha");
     if (const int failed = writer.Start(report))
         return failed;

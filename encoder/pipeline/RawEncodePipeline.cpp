@@ -3,9 +3,12 @@
 #include "encoder/pipeline/FrameSource.h"
 #include "encoder/pipeline/LineEncoder.h"
 #include "encoder/pipeline/RawFrameReader.h"
+#include "encoder/pipeline/StageStopWatch.h"
 #include "encoder/pipeline/WriterStage.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 extern "C" {
@@ -87,7 +90,7 @@ bool EncodesInStandIn(const std::vector<std::string>& arguments, RawEncodeLines&
 }
 
 int RunRawEncodePipeline(const std::string& ffmpeg, const RawEncodeLines& lines,
-                         const std::optional<std::string>& report) {
+                         const std::optional<std::string>& report, StopSignals& signals) {
     PrepareForStages();
     if (!lines.cpuFlags.empty()) {
         // The line's processor features hold for ffvantor's own use of the libraries too.
@@ -101,6 +104,12 @@ int RunRawEncodePipeline(const std::string& ffmpeg, const RawEncodeLines& lines,
     if (!ReadRawFrameFormat(lines.frames.videoSize, lines.frames.pixelFormat,
                             lines.frames.frameRate, format, error)) {
         writer.Say(error);
+        return 1;
+    }
+    // Watched from before the writer stage starts, so that no stop finds it unwatched.
+    const StageStopWatch watch(signals);
+    if (!watch.Watching()) {
+        writer.Say(std::string("cannot watch for stop signals: ") + std::strerror(errno));
         return 1;
     }
     if (const int failed = writer.Start(report))

@@ -6,6 +6,7 @@
 // with the line's other inputs and options. The exit status is the failing stage's; when anything
 // fails, or ffvantor is stopped, the child is killed before it finishes the output.
 
+#include "encoder/SupervisedChild.h"
 #include "encoder/pipeline/RawEncodeLines.h"
 
 #include <optional>
@@ -19,8 +20,9 @@ namespace tvx::ffvantor {
 bool EncodesInStandIn(const std::vector<std::string>& arguments, RawEncodeLines& lines);
 
 // Runs the line with `ffmpeg` as the writer stage; `report` is the FFREPORT setting that stage
-// gets, if any. Returns ffvantor's exit status.
+// gets, if any. A stop signal while it runs ends ffvantor by that signal once the writer stage is
+// dead; one that comes after it stays in `signals`. Returns ffvantor's exit status.
 int RunRawEncodePipeline(const std::string& ffmpeg, const RawEncodeLines& lines,
-                         const std::optional<std::string>& report);
+                         const std::optional<std::string>& report, StopSignals& signals);
 
 } // namespace tvx::ffvantor

@@ -6,7 +6,7 @@
 // frame is read in one piece rather than in chunks that grow. Each frame is handed out as a
 // libav buffer reference; the buffer comes back to the reader when the last reference goes.
 
-#include "platform/ChildProcess.h"
+#include "platform/UniqueFd.h"
 
 #include <condition_variable>
 #include <cstddef>

@@ -1,11 +1,11 @@
 #include "encoder/pipeline/StageProcess.h"
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -15,30 +15,24 @@
 namespace tvx::ffvantor {
 namespace {
 
-constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+// The signals a stage gets back at their defaults, whatever ffvantor does with them.
+constexpr int kDefaultSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE};
 
-// The running stages, for the stop handler. A slot is cleared before its child is reaped: until
-// then the child's pid cannot belong to anyone else, so the handler never kills a stranger.
-std::atomic<pid_t> runningStages[4];
-static_assert(std::atomic<pid_t>::is_always_lock_free, "read in a signal handler");
+// The running stages, for a stop. A slot is cleared, under the lock, just before its child is
+// reaped: until then the child's pid cannot belong to anyone else, so a stop never kills a
+// stranger.
+std::mutex stagesLock;
+pid_t runningStages[4];
 
 int TakeSlot(pid_t pid) {
+    std::lock_guard lock(stagesLock);
     for (int i = 0; i < int(std::size(runningStages)); ++i) {
-        pid_t expected = 0;
-        if (runningStages[i].compare_exchange_strong(expected, pid))
+        if (runningStages[i] == 0) {
+            runningStages[i] = pid;
             return i;
+        }
     }
     return -1;
-}
-
-void StopEverything(int signal) {
-    for (auto& slot : runningStages) {
-        const pid_t pid = slot.load();
-        if (pid > 0)
-            kill(pid, SIGKILL);
-    }
-    // The handler was reset on entry: raised again, the signal ends ffvantor once this returns.
-    raise(signal);
 }
 
 [[noreturn]] void ChildFails(int statusPipe) {
@@ -76,7 +70,7 @@ bool StageProcess::Start(const std::string& program, const std::vector<std::stri
         error = std::string("cannot make a pipe: ") + std::strerror(errno);
         return false;
     }
-    // No signal may run our handlers in the child, nor come between the fork and the slot.
+    // No signal may come between the fork and the child's own signal settings.
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
@@ -85,9 +79,8 @@ bool StageProcess::Start(const std::string& program, const std::vector<std::stri
     if (pid == 0) {
         struct sigaction defaults {};
         defaults.sa_handler = SIG_DFL;
-        for (const int signal : kStopSignals)
+        for (const int signal : kDefaultSignals)
             sigaction(signal, &defaults, nullptr);
-        sigaction(SIGPIPE, &defaults, nullptr);
         // Dies with ffvantor, even when ffvantor is killed without a chance to clean up.
         if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
             ChildFails(status[1]);
@@ -138,14 +131,17 @@ bool StageProcess::Reap(bool block) {
     } while (rc < 0 && errno == EINTR);
     if (rc == 0 && info.si_pid == 0)
         return false; // still running
-    if (slot_ >= 0)
-        runningStages[slot_].store(0);
-    slot_ = -1;
     int waitStatus = 0;
     pid_t done;
-    do {
-        done = waitpid(pid_, &waitStatus, 0);
-    } while (done < 0 && errno == EINTR);
+    {
+        std::lock_guard lock(stagesLock);
+        if (slot_ >= 0)
+            runningStages[slot_] = 0;
+        slot_ = -1;
+        do {
+            done = waitpid(pid_, &waitStatus, 0);
+        } while (done < 0 && errno == EINTR);
+    }
     reaped_ = true;
     if (done != pid_)
         exitCode_ = 127; // reaped by someone else: nothing is known of how it ended
@@ -181,13 +177,25 @@ void StageProcess::Kill() {
     kill(pid_, SIGKILL);
 }
 
-void InstallStageStopHandlers() {
-    struct sigaction stop {};
-    stop.sa_handler = StopEverything;
-    stop.sa_flags = SA_RESETHAND;
-    sigemptyset(&stop.sa_mask);
-    for (const int signal : kStopSignals)
-        sigaction(signal, &stop, nullptr);
+int KillRunningStages() {
+    std::vector<pid_t> killed;
+    {
+        std::lock_guard lock(stagesLock);
+        for (const pid_t pid : runningStages) {
+            if (pid > 0 && kill(pid, SIGKILL) == 0)
+                killed.push_back(pid);
+        }
+    }
+    // Dead once waitable; left for the owner to reap (or already reaped by it).
+    for (const pid_t pid : killed) {
+        siginfo_t info{};
+        while (waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+        }
+    }
+    return int(killed.size());
+}
+
+void IgnoreBrokenPipes() {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, nullptr);

@@ -2,8 +2,10 @@
 
 // One ffmpeg of the stand-in's own pipeline: a child in ffvantor's process group (so that a kill
 // of the group reaches it), killed by the system should ffvantor die without cleaning up, and
-// killed and reaped when its owner goes. Standard error is shared with ffvantor, so that the
-// child's own messages reach whoever reads ffvantor's.
+// killed and reaped when its owner goes. Started from the thread that lives longest (the main
+// thread): the system's kill on ffvantor's death follows the thread that started the child.
+// Standard error is shared with ffvantor, so that the child's own messages reach whoever reads
+// ffvantor's.
 
 #include <string>
 #include <sys/types.h>
@@ -48,8 +50,11 @@ private:
     int exitCode_ = -1;
 };
 
-// ffvantor asked to stop (SIGTERM, SIGINT, SIGHUP, SIGQUIT) kills every running stage and then
-// ends by that signal; a closed pipe is an error to report, never a signal that ends ffvantor.
-void InstallStageStopHandlers();
+// Kills every stage still running (ffvantor was asked to stop) and waits until each is dead, so
+// that none writes anything more; how many were running. Safe while their owners wait for them.
+int KillRunningStages();
+
+// A closed pipe is an error to report, never a signal that ends ffvantor.
+void IgnoreBrokenPipes();
 
 } // namespace tvx::ffvantor

@@ -93,7 +93,7 @@ int WriterStage::ExitWithWriter() const {
 }
 
 void PrepareForStages() {
-    InstallStageStopHandlers();
+    IgnoreBrokenPipes();
     // Frames of several megabytes come and go many times a second. Left to itself, the allocator
     // hands each back to the system and the next one is faulted in page by page, which costs
     // more than encoding a flat frame: they stay in the heap instead.

@@ -7,7 +7,7 @@
 
 #include "encoder/pipeline/StageMovieWriter.h"
 #include "encoder/pipeline/StageProcess.h"
-#include "platform/ChildProcess.h"
+#include "platform/UniqueFd.h"
 
 #include <optional>
 #include <string>
@@ -49,8 +49,8 @@ private:
     bool writerFailed_ = false;
 };
 
-// Sets ffvantor up for running its own stages: stop signals kill them, large frames stay in the
-// heap, the libraries report errors only.
+// Sets ffvantor up for running its own stages: a closed pipe is an error, not a death, large
+// frames stay in the heap, the libraries report errors only.
 void PrepareForStages();
 
 } // namespace tvx::ffvantor

@@ -1,5 +1,6 @@
 #include "hosts/ae/RenderJob.h"
 
+#include "core/model/ParamsId.h"
 #include "core/model/tvxOS.h"
 #include "hosts/ae/WorldSource.h"
 #include "hosts/common/RecordFields.h"
@@ -77,7 +78,7 @@ bool BuildOptionsBytes(const ModuleJob& module, int moduleIndex, std::vector<std
     tvxOS_SetDefaults(record);
     if (module.hasParamsId) {
         std::vector<std::uint8_t> decoded;
-        if (!testhost::DecodeParamsId(module.paramsId, decoded) || decoded.size() < 8) {
+        if (!DecodeParamsId(module.paramsId, decoded) || decoded.size() < 8) {
             error = "--params-id is not a base64 identifier";
             return false;
         }

@@ -61,25 +61,6 @@ template <class T> bool ParseWhole(std::string_view text, T& out) {
     return !text.empty() && ec == std::errc() && p == end;
 }
 
-int Base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') {
-        return c - 'A';
-    }
-    if (c >= 'a' && c <= 'z') {
-        return c - 'a' + 26;
-    }
-    if (c >= '0' && c <= '9') {
-        return c - '0' + 52;
-    }
-    if (c == '+') {
-        return 62;
-    }
-    if (c == '/') {
-        return 63;
-    }
-    return -1;
-}
-
 } // namespace
 
 bool SetRecordField(tvxOS& record, const std::string& field, const std::string& text,
@@ -129,32 +110,6 @@ bool SetRecordField(tvxOS& record, const std::string& field, const std::string& 
     }
     error = "the settings have no field \"" + field + "\"";
     return false;
-}
-
-bool DecodeParamsId(const std::string& identifier, std::vector<std::uint8_t>& bytes) {
-    bytes.clear();
-    std::uint32_t buffer = 0;
-    int bits = 0;
-    std::size_t end = identifier.size();
-    while (end > 0 && identifier[end - 1] == '=') {
-        --end;
-    }
-    if (end == 0 || identifier.size() - end > 2) {
-        return false;
-    }
-    for (std::size_t i = 0; i < end; ++i) {
-        const int v = Base64Value(identifier[i]);
-        if (v < 0) {
-            return false;
-        }
-        buffer = (buffer << 6) | std::uint32_t(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            bytes.push_back(std::uint8_t(buffer >> bits));
-        }
-    }
-    return true;
 }
 
 std::string RecordFieldNames() {

@@ -1,7 +1,7 @@
 #pragma once
 // A preset as a user would make it for the test host: the settings record edited field by field,
-// by the names the settings object gives its fields, or taken whole from the desktop program's
-// identifier.
+// by the names the settings object gives its fields (a whole record comes from the desktop
+// program's identifier, DecodeParamsId).
 
 #include "core/model/tvxOS.h"
 
@@ -15,9 +15,6 @@ namespace tvx::testhost {
 // the field is unknown or the text is not a value of its type. The record is not stamped.
 bool SetRecordField(tvxOS& record, const std::string& field, const std::string& text,
                     std::string& error);
-
-// The record bytes of a desktop program identifier (standard base64); false when it is not one.
-bool DecodeParamsId(const std::string& identifier, std::vector<std::uint8_t>& bytes);
 
 // Every field SetRecordField knows, for the usage text.
 std::string RecordFieldNames();

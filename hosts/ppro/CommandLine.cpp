@@ -157,6 +157,44 @@ const std::vector<OptionSpec>& Options() {
              h.source.sampleRate = std::strtod(v.c_str(), &end);
              return !v.empty() && end == v.c_str() + v.size() && h.source.sampleRate > 0;
          }},
+        {"--vr", true,
+         [](const std::string& v, HostOptions& h, JobOptions&) {
+             // PROJECTION,LAYOUT,HVIEW,VVIEW
+             int32 parts[4] = {0, 0, 0, 0};
+             std::string_view rest = v;
+             for (int i = 0; i < 4; ++i) {
+                 const auto comma = rest.find(',');
+                 if ((comma == std::string_view::npos) != (i == 3) ||
+                     !ParseInt32(rest.substr(0, comma), parts[i], INT32_MIN, INT32_MAX)) {
+                     return false;
+                 }
+                 rest = i < 3 ? rest.substr(comma + 1) : std::string_view();
+             }
+             h.source.vrProjection = parts[0];
+             h.source.vrStereoLayout = parts[1];
+             h.source.vrHorizontalView = parts[2];
+             h.source.vrVerticalView = parts[3];
+             return true;
+         }},
+        {"--alpha-type", true,
+         [](const std::string& v, HostOptions& h, JobOptions&) {
+             return ParseInt32(v, h.alpha.type, INT32_MIN, INT32_MAX);
+         }},
+        {"--matte-colour", true,
+         [](const std::string& v, HostOptions& h, JobOptions&) {
+             // RRGGBB in hexadecimal
+             char* end = nullptr;
+             const unsigned long colour = std::strtoul(v.c_str(), &end, 16);
+             if (v.size() != 6 || end != v.c_str() + v.size()) {
+                 return false;
+             }
+             h.alpha.matteColour = static_cast<int32>(colour);
+             return true;
+         }},
+        {"--alpha-invert", true,
+         [](const std::string& v, HostOptions& h, JobOptions&) {
+             return ParseInt32(v, h.alpha.invert, 0, 1);
+         }},
         {"--refuse-suite", true,
          [](const std::string& v, HostOptions& h, JobOptions&) {
              h.refusedSuites.insert(v);
@@ -262,6 +300,11 @@ std::string UsageText() {
            "  --par N/D                 source pixel aspect\n"
            "  --audio CHANNELS          source audio channels (default 2)\n"
            "  --audio-rate HZ           source sample rate (default 48000)\n"
+           "  --vr P,L,H,V              the sequence's VR projection, stereo layout and captured "
+           "views (default 0,0,0,0: not VR)\n"
+           "  --alpha-type N            the host's alpha type (0 straight, else premultiplied)\n"
+           "  --matte-colour RRGGBB     the host's alpha matte colour (hexadecimal)\n"
+           "  --alpha-invert 0|1        the host inverts the alpha it renders\n"
            "  --refuse-suite NAME[@V]   refuse a suite (repeatable)\n"
            "  --fail-alloc N            refuse the Nth memory request\n"
            "  --stored-record FILE      restore these bytes as the settings button's data\n"

@@ -26,6 +26,10 @@ struct ExportHostOptions {
     int deliverHeight = 0;
     ppro::int32 reportedRowBytes = 0; // row bytes the PPix suite claims; 0: the real ones
     int nullFrameAt = -1;             // this frame is handed over without a frame
+    // Every frame is handed over once for this many frames of the range, as the host does for
+    // a still: the exporter writes it that many times.
+    int repeat = 1;
+    bool refuseFrameBounds = false; // the PPix suite cannot tell a frame's size
     // The user's actions, by frame of the export loop or by progress update (1-based).
     int pauseAtFrame = -1;
     int cancelAtFrame = -1;

@@ -1,5 +1,6 @@
 #include "hosts/ppro/ExportJob.h"
 
+#include "core/model/ParamsId.h"
 #include "core/model/tvxOS.h"
 #include "core/util/TextConversion.h"
 #include "core/util/Utf16Buffer.h"
@@ -17,7 +18,6 @@ namespace tvx::pprohost {
 
 using namespace ppro;
 using testhost::AddNameValue;
-using testhost::DecodeParamsId;
 using testhost::ParseInt;
 using testhost::RecordFieldNames;
 using testhost::SetRecordField;
@@ -114,6 +114,10 @@ const std::vector<ExportOptionSpec>& Specs() {
              h.exportOptions.reportedRowBytes = n;
              return true;
          }},
+        {"--repeat", true,
+         [](const std::string& v, H& h, J&) { return ParseCount(v, h.exportOptions.repeat, 1); }},
+        {"--refuse-frame-bounds", false,
+         [](const std::string&, H& h, J&) { return h.exportOptions.refuseFrameBounds = true; }},
         {"--null-frame", true,
          [](const std::string& v, H& h, J&) {
              return ParseCount(v, h.exportOptions.nullFrameAt, 0);
@@ -205,6 +209,9 @@ bool ApplyPreset(PproHost& host, const ExportJobOptions& job, std::string& error
         }
         tvxOS record;
         std::memcpy(record.data(), bytes.data(), tvxOS::Size);
+        // Settings the user chose are confirmed, as the settings dialog's OK confirms them: the
+        // defaults are no longer in force (unless a --set says otherwise).
+        record.Set(tvxOS::SlotRecordReset, 0);
         if (job.codecKind != 0) {
             record.Set(tvxOS::SlotCodecKind, std::uint64_t(job.codecKind));
         }
@@ -258,7 +265,8 @@ std::string ExportUsageText() {
            "9 Hap, 1 H.264, 15 GIF)\n"
            "  --container mov|mp4       the Format parameter\n"
            "  --frames N                sequence length in frames (default 48)\n"
-           "  --set FIELD=VALUE         any other setting of the record (repeatable): " +
+           "  --set FIELD=VALUE         any other setting of the record, stored as given, "
+           "unchecked (repeatable): " +
            RecordFieldNames() +
            "\n"
            "  --params-id ID            the whole record as the desktop program's identifier\n"
@@ -272,6 +280,8 @@ std::string ExportUsageText() {
            "yuy3, vuya, Vuya, Bgra, Yv17)\n"
            "  --deliver-size WxH        deliver frames of this size\n"
            "  --report-row-bytes N      claim these row bytes for every frame\n"
+           "  --repeat N                hand every frame over once for N frames of the range\n"
+           "  --refuse-frame-bounds     the host cannot tell a frame's size\n"
            "  --null-frame N            hand frame N over without a frame\n"
            "  --pause-at-frame N --cancel-at-frame N       the user pauses or cancels there\n"
            "  --pause-at-progress K --cancel-at-progress K  ... at the Kth progress update\n"

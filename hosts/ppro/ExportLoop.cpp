@@ -71,13 +71,19 @@ PrResult DoMultiPassExportLoop(uint32, const ExportLoopRenderParams* params, uin
         state.frame->Width() != width || state.frame->Height() != height) {
         state.frame =
             std::make_unique<SyntheticFrame>(format, width, height, o.sourceAlpha, o.rowPadding);
+        const HostAlphaSettings& alpha = host.Options().alpha;
+        state.frame->RenderAlpha(alpha.type != 0,
+                                 {std::uint8_t(alpha.matteColour >> 16),
+                                  std::uint8_t(alpha.matteColour >> 8),
+                                  std::uint8_t(alpha.matteColour), 255},
+                                 alpha.invert != 0);
         if (o.reportedRowBytes != 0) {
             state.frame->ReportRowBytes(o.reportedRowBytes);
         }
     }
 
     PrResult answer = kResultNone;
-    for (PrTime t = params->startTime; t < params->endTime; t += duration) {
+    for (PrTime t = params->startTime; t < params->endTime;) {
         const auto frameNumber = static_cast<std::uint32_t>(t / duration);
         if (state.cancelled || int64(frameNumber) == o.cancelAtFrame) {
             state.cancelled = true;
@@ -89,16 +95,26 @@ PrResult DoMultiPassExportLoop(uint32, const ExportLoopRenderParams* params, uin
             answer = kResultExportPaused;
             break;
         }
+        // A repeated frame covers the next frames of the range; a pause or cancel that falls
+        // inside it cuts it there, so the copies before it are all the exporter gets.
+        const PrTime left = (params->endTime - t + duration - 1) / duration;
+        int64 repeat = std::clamp<int64>(o.repeat, 1, left);
+        for (const int at : {o.cancelAtFrame, state.pauseDelivered ? -1 : o.pauseAtFrame}) {
+            if (at > int64(frameNumber) && at < int64(frameNumber) + repeat) {
+                repeat = at - int64(frameNumber);
+            }
+        }
         state.frame->Draw(frameNumber);
         PPixHand frame = int64(frameNumber) == o.nullFrameAt
                              ? nullptr
                              : reinterpret_cast<PPixHand>(state.frame.get());
         state.framesDelivered.push_back(frameNumber);
         ++record.framesDelivered;
-        answer = callback(0, frameNumber, 1, frame, callbackData);
+        answer = callback(0, frameNumber, uint32(repeat), frame, callbackData);
         if (answer != kResultNone) {
             break;
         }
+        t += repeat * duration;
     }
     record.answer = answer;
     state.loops.push_back(record);
@@ -116,7 +132,8 @@ PrResult GetPixels(PPixHand frame, int32, char** outPixels) {
 
 PrResult GetBounds(PPixHand frame, int32* outWidth, int32* outHeight) {
     SyntheticFrame* f = FrameOf(frame);
-    if (f == nullptr || outWidth == nullptr || outHeight == nullptr) {
+    if (f == nullptr || outWidth == nullptr || outHeight == nullptr ||
+        CurrentHost().Options().exportOptions.refuseFrameBounds) {
         return kResultHostRefused;
     }
     *outWidth = f->Width();

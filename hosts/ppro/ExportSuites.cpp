@@ -67,17 +67,18 @@ PrResult GetPlatformPath(uint32 fileObject, int32* ioLength, char16_t* buffer) {
     return kResultNone;
 }
 
-// The test sequence is never a VR sequence.
+// The sequence's VR facts as the source describes them (a flat sequence answers 0 for all).
 PrResult GetProjectionAttributes(uint32, int32* outProjection, int32* outStereoLayout,
                                  int32* outHorizontalView, int32* outVerticalView) {
     if (outProjection == nullptr || outStereoLayout == nullptr || outHorizontalView == nullptr ||
         outVerticalView == nullptr) {
         return kResultHostRefused;
     }
-    *outProjection = 0;
-    *outStereoLayout = 0;
-    *outHorizontalView = 0;
-    *outVerticalView = 0;
+    const SourceFacts& source = CurrentHost().Options().source;
+    *outProjection = source.vrProjection;
+    *outStereoLayout = source.vrStereoLayout;
+    *outHorizontalView = source.vrHorizontalView;
+    *outVerticalView = source.vrVerticalView;
     return kResultNone;
 }
 

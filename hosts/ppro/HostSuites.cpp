@@ -152,8 +152,29 @@ PrResult ChangeParam(uint32, int32, const char* identifier, const ParamValues* v
     return kResultNone;
 }
 
+// The host's own alpha settings, which it answers although the exporter never defined them.
+bool HostAlphaParam(const std::string& identifier, ParamValues& out) {
+    const HostAlphaSettings& alpha = Host().Options().alpha;
+    const std::pair<const char*, int32> values[] = {
+        {kParamVideoAlphaType, alpha.type},
+        {kParamVideoAlphaMatteColor, alpha.matteColour},
+        {kParamVideoAlphaInvert, alpha.invert},
+    };
+    for (const auto& [name, value] : values) {
+        if (identifier == name) {
+            out = ParamValues{};
+            out.value.intValue = value;
+            return true;
+        }
+    }
+    return false;
+}
+
 PrResult GetParamValue(uint32, int32, const char* identifier, ParamValues* out) {
     const StoredParam* p = Host().Params().Find(Ident(identifier));
+    if (p == nullptr && out != nullptr && HostAlphaParam(Ident(identifier), *out)) {
+        return kResultNone;
+    }
     if (p == nullptr || p->isGroup || out == nullptr) {
         return kNoSuchParam;
     }

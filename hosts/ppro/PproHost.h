@@ -39,6 +39,21 @@ struct SourceFacts {
     bool dropFrame = false;
     std::vector<ppro::uint32> pixelFormatsFirst;
     std::vector<ppro::uint32> pixelFormatsSecond;
+    // The sequence's VR answers: projection (1 equirectangular), stereo layout (0 mono, 1
+    // top-bottom, 2 left-right) and captured views in degrees. A flat sequence answers 0.
+    ppro::int32 vrProjection = 0;
+    ppro::int32 vrStereoLayout = 0;
+    ppro::int32 vrHorizontalView = 0;
+    ppro::int32 vrVerticalView = 0;
+};
+
+// The host's own alpha settings of an export, which it applies to the frames it renders with
+// alpha and answers to the exporter as the parameters ADBEVideoAlphaType, ADBEVideoAlphaMatteColor
+// and ADBEVideoAlphaInvert.
+struct HostAlphaSettings {
+    ppro::int32 type = 0;        // 0 straight, otherwise premultiplied on the matte
+    ppro::int32 matteColour = 0; // 0xRRGGBB
+    ppro::int32 invert = 0;      // not 0: the alpha is inverted
 };
 
 struct HostOptions {
@@ -54,6 +69,7 @@ struct HostOptions {
     int failAllocationAt = 0;  // refuse the Nth memory request (1-based); 0: never
     bool noBasicSuite = false; // the standard parameters carry no basic suite
     ExportHostOptions exportOptions;
+    HostAlphaSettings alpha;
 };
 
 class PproHost {

@@ -94,6 +94,19 @@ SyntheticFrame::SyntheticFrame(uint32 pixelFormat, int width, int height, bool a
     plane_[0] = storage_.data();
 }
 
+Rgba8 SyntheticFrame::Rendered(Rgba8 c, bool premultiplied, Rgba8 matte, bool invert) {
+    if (premultiplied) {
+        auto over = [&](std::uint8_t colour, std::uint8_t behind) {
+            return std::uint8_t((colour * c.a + behind * (255 - c.a) + 127) / 255);
+        };
+        c = {over(c.r, matte.r), over(c.g, matte.g), over(c.b, matte.b), c.a};
+    }
+    if (invert) {
+        c.a = std::uint8_t(255 - c.a);
+    }
+    return c;
+}
+
 void SyntheticFrame::Draw(std::uint32_t frame) {
     if (!drawn_) {
         DrawRect({0, 0, geometry_.width, geometry_.height}, frame);
@@ -109,7 +122,8 @@ void SyntheticFrame::DrawRect(const Rect& area, std::uint32_t frame) {
     const int x0 = area.x, x1 = std::min(w, area.x + area.width);
     const int y0 = area.y, y1 = std::min(h, area.y + area.height);
     auto at = [&](int x, int y) {
-        return geometry_.PixelAt(std::min(x, w - 1), std::min(y, h - 1), frame, alpha_);
+        const Rgba8 c = geometry_.PixelAt(std::min(x, w - 1), std::min(y, h - 1), frame, alpha_);
+        return alpha_ ? Rendered(c, premultiplied_, matte_, invert_) : c;
     };
     YuvCache yuv(IsBt709(format_));
     auto* base = reinterpret_cast<std::uint8_t*>(plane_[0]);

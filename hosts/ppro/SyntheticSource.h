@@ -41,6 +41,16 @@ public:
     char* Plane(int index) { return plane_[index]; }
     ppro::uint32 PlaneRowBytes(int index) const { return ppro::uint32(rowBytes_[index]); }
 
+    // How the host renders a source with alpha: colours premultiplied on a matte colour, and the
+    // alpha inverted, as its own alpha settings ask. Set before the first Draw.
+    void RenderAlpha(bool premultiplied, Rgba8 matte, bool invert) {
+        premultiplied_ = premultiplied;
+        matte_ = matte;
+        invert_ = invert;
+    }
+    // The pixel as the host renders it, for the tests that read an export back.
+    static Rgba8 Rendered(Rgba8 c, bool premultiplied, Rgba8 matte, bool invert);
+
     // Lies about the row bytes it reports (a damaged host), keeping the real layout.
     // Drawing keeps to the real row bytes: rows laid at the reported ones would overlap.
     void ReportRowBytes(ppro::int32 rowBytes) { reportedRowBytes_ = rowBytes; }
@@ -60,6 +70,9 @@ private:
     ppro::int32 reportedRowBytes_ = 0; // 0: the real ones
     int bytesPerPixel_ = 4;
     bool bottomUp_ = false;
+    bool premultiplied_ = false;
+    Rgba8 matte_{0, 0, 0, 255};
+    bool invert_ = false;
 };
 
 } // namespace tvx::pprohost

@@ -3,6 +3,8 @@
 
 #include "AeExport.h"
 #include "hosts/ae/WorldSource.h"
+#include "shared/BoxList.h"
+#include "shared/FfprobeReadings.h"
 
 namespace tvx::aeexporttest {
 namespace {
@@ -33,6 +35,11 @@ TEST(AeHapQAlpha, DeepStraightAlphaIsHapQAlphaWithTheCompsAlpha) {
     EXPECT_EQ(video[0].at("nb_frames"), std::to_string(kFrames));
     EXPECT_EQ(video[0].at("tag:encoder").rfind("Hap Q Alpha", 0), 0u) << video[0].at("tag:encoder");
     EXPECT_EQ(StreamsOfType(streams, "audio").size(), 1u);
+    // The alpha tag, written after the temporary's writer stage and again after the mux.
+    EXPECT_EQ(test::ProbeWith(file, {"-show_entries", "format_tags=adobe_alpha", "-of", "csv=p=0"})
+                  .report,
+              "straight:0x000000\n");
+    EXPECT_EQ(test::ListBoxes(file).OfType("keys").size(), 1u);
 
     const test::DecodedFrame first = DecodeFrame(file, 0, kWidth, kHeight, scratch);
     ASSERT_TRUE(first.Ok());

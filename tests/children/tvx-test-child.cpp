@@ -3,6 +3,7 @@
 // lets a test copy it into a folder as "ffvantor" and script what that prints.
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -84,14 +85,39 @@ int FromBehaviourFile(const char* program) {
 
 } // namespace
 
+// In place of ffmpeg behind the encoder stand-in: says it waits, then which stop signal came,
+// and exits with 40 + its number, so that a test sees the signal was passed on.
+[[noreturn]] void AwaitStopSignal() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGHUP);
+    sigaddset(&stops, SIGQUIT);
+    sigprocmask(SIG_BLOCK, &stops, nullptr);
+    Say("waiting\n");
+    int signal = 0;
+    sigwait(&stops, &signal);
+    Say("got signal " + std::to_string(signal) + "\n");
+    _exit(40 + signal);
+}
+
 int main(int argc, char** argv) {
+    if (std::getenv("TVX_CHILD_AWAIT_SIGNAL"))
+        AwaitStopSignal();
     if (std::getenv("TVX_CHILD_PRINT_ARGS")) {
-        // In place of ffmpeg behind the encoder stand-in: shows what it would have run.
+        // In place of ffmpeg behind the encoder stand-in: shows what it would have run, then
+        // ends as TVX_CHILD_EXIT (a status) or TVX_CHILD_RAISE (a signal) say.
         for (int i = 1; i < argc; ++i)
             Say(std::string("arg:") + argv[i] + "\n");
         const char* report = std::getenv("FFREPORT");
         Say(std::string("FFREPORT=") + (report ? report : "<unset>") + "\n");
-        return 0;
+        if (const char* raise = std::getenv("TVX_CHILD_RAISE")) {
+            signal(std::atoi(raise), SIG_DFL);
+            kill(getpid(), std::atoi(raise));
+        }
+        const char* status = std::getenv("TVX_CHILD_EXIT");
+        return status ? std::atoi(status) : 0;
     }
     if (argc < 2)
         return FromBehaviourFile(argv[0]);
@@ -143,6 +169,42 @@ int main(int argc, char** argv) {
     }
     if (mode == "orphan") {
         LeaveAProcessBehind();
+        return 0;
+    }
+    if (mode == "escape") { // leaves a process behind in a session of its own, out of reach
+        const pid_t left = fork();
+        if (left == 0) {
+            setsid();
+            Forever();
+        }
+        Say("left=" + std::to_string(left) + "\n");
+        return 0;
+    }
+    if (mode == "family") { // says its id and its helper's, then waits for ever with it
+        const pid_t helper = fork();
+        if (helper == 0)
+            Forever();
+        Say("pid=" + std::to_string(getpid()) + " left=" + std::to_string(helper) + "\n");
+        DrainInput();
+        Forever();
+    }
+    if (mode == "busy-after-input") { // busy MS milliseconds without a word, then exits 0
+        DrainInput();
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(argv[2]));
+        volatile uint64_t spin = 0;
+        while (std::chrono::steady_clock::now() < until)
+            spin = spin + 1;
+        return 0;
+    }
+    if (mode == "chatty-after-input") { // idle MS milliseconds, saying something now and then
+        DrainInput();
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(argv[2]));
+        while (std::chrono::steady_clock::now() < until) {
+            Say("frame=    1 fps=0.0\n");
+            Pause(200);
+        }
         return 0;
     }
     if (mode == "split-utf8") {

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, FixOutputPaths,
     testing::Values(
         FixCase{"CutAfterMarker", "/out/clip.ext", ".", false, "", "/out/clip.", true},
-        FixCase{"MarkerMissingKeepsCleanedPath", "/out/cl|ip", "#", false, "", "/out/clip", false},
+        FixCase{"MarkerMissingKeepsThePath", "/out/cl|ip", "#", false, "", "/out/cl|ip", false},
         FixCase{"NewExtension", "/out/clip.mov.mov", ".mov", false, "mp4", "/out/clip.mov.mp4",
                 true},
         FixCase{"LastOccurrence", "/out/a.b.c", ".", false, "", "/out/a.b.", true},
@@ -50,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "/home/u/my.project/clip", false},
         FixCase{"DotInFolderWithNewExtension", "/home/u/my.project/clip", ".", false, "mov",
                 "/home/u/my.project/clip", false},
-        FixCase{"ForbiddenOnlyInName", "/a:b/x?y*z.mov", ".", false, "", "/a:b/xyz.", true},
+        // Only "/" cannot be in a name here: every other character the host gave stays.
+        FixCase{"NameKeepsEveryCharacter", "/a:b/x?y*z|\"<>\\.mov", ".", false, "",
+                "/a:b/x?y*z|\"<>\\.", true},
         FixCase{"LinuxPathWithColonNotTrimmed", "/media/c:/clip.mov", ".", true, "",
                 "/media/c:/clip.", true},
         FixCase{"DrivePatternTrimmed", "junk C:/out/clip.mov", ".", true, "", "C:/out/clip.", true},

@@ -3,8 +3,12 @@
 // nothing left running and no output that passes for complete.
 
 #include "RunProgram.h"
+#include "SessionVrText.h"
 #include "TempFolder.h"
 #include "platform/ChildProcess.h"
+#include "shared/BoxList.h"
+#include "shared/FfprobeReadings.h"
+#include "shared/ProcessChecks.h"
 
 #include <csignal>
 #include <fstream>
@@ -17,23 +21,23 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using tvx::test::ListBoxes;
+using tvx::test::PacketHashes;
+using tvx::test::ProbeWith;
+using tvx::test::ReadWholeFile;
 using tvx::test::RunProgram;
+using tvx::test::SideData;
 using tvx::test::TempFolder;
+using tvx::test::VrOptions;
 using Args = std::vector<std::string>;
 
 const std::string kFfvantor = std::string(TVX_BIN_DIR) + "/ffvantor";
 constexpr int kWidth = 128, kHeight = 72;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Raw BGRA frames and a stereo sound file, as the exporter hands them to the encoder.
+// Raw BGRA frames and a sound file (stereo unless told), as the exporter hands them to the
+// encoder.
 struct Sources {
-    explicit Sources(const TempFolder& folder, int frames = 12)
+    explicit Sources(const TempFolder& folder, int frames = 12, int channels = 2)
         : frames(folder.path / "frames.bgra"), sound(folder.path / "sound.wav") {
         RunProgram({TVX_FFMPEG_PATH, "-v", "error", "-y", "-f", "lavfi", "-i",
                     "testsrc2=size=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
@@ -41,8 +45,8 @@ struct Sources {
                     "-frames:v", std::to_string(frames), "-pix_fmt", "bgra", "-f", "rawvideo",
                     this->frames.string()});
         RunProgram({TVX_FFMPEG_PATH, "-v", "error", "-y", "-f", "lavfi", "-i",
-                    "sine=frequency=440:duration=1", "-ac", "2", "-c:a", "pcm_s16le",
-                    sound.string()});
+                    "sine=frequency=440:duration=1", "-ac", std::to_string(channels), "-c:a",
+                    "pcm_s16le", sound.string()});
     }
     fs::path frames, sound;
 };
@@ -127,26 +131,18 @@ public:
         return child.ExitCode();
     }
 
-    // The writer stage: ffvantor's child. Its process start time tells it from a later process
-    // that got the same id.
+    // The writer stage: ffvantor's child that runs ffmpeg (its other child watches the host).
+    // Its process start time tells it from a later process that got the same id.
     bool FindWriterStage() {
-        const std::string children = "/proc/" + std::to_string(child.Pid()) + "/task/" +
-                                     std::to_string(child.Pid()) + "/children";
-        for (auto deadline = std::chrono::steady_clock::now() + 30s;
-             std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(5ms)) {
-            std::istringstream(ReadFile(children)) >> writerPid;
-            if (writerPid > 0) {
-                writerStart = StartTime(writerPid);
-                return !writerStart.empty();
-            }
-        }
-        return false;
+        writerPid = tvx::test::ChildRunning(child.Pid(), "ffmpeg");
+        writerStart = writerPid > 0 ? StartTime(writerPid) : "";
+        return !writerStart.empty();
     }
     // The writer stage is gone (or an unreaped zombie, which runs nothing).
     bool WriterGone() const {
         for (auto deadline = std::chrono::steady_clock::now() + 30s;
              std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(5ms)) {
-            const std::string stat = ReadFile("/proc/" + std::to_string(writerPid) + "/stat");
+            const std::string stat = ReadWholeFile("/proc/" + std::to_string(writerPid) + "/stat");
             const size_t state = stat.rfind(')');
             if (stat.empty() || StartTime(writerPid) != writerStart ||
                 (state != std::string::npos && stat.compare(state, 4, ") Z ") == 0))
@@ -156,7 +152,7 @@ public:
     }
 
     static std::string StartTime(pid_t pid) {
-        const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+        const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
         const size_t close = stat.rfind(')');
         if (close == std::string::npos)
             return "";
@@ -183,7 +179,7 @@ std::map<std::string, std::string> Describe(const fs::path& file) {
     RunProgram({TVX_FFPROBE_PATH, "-v", "error", "-show_streams", "-show_format", "-of", "flat",
                 "-o", report.string(), file.string()});
     std::map<std::string, std::string> fields;
-    std::istringstream lines(ReadFile(report));
+    std::istringstream lines(ReadWholeFile(report));
     for (std::string line; std::getline(lines, line);) {
         const size_t equals = line.find('=');
         if (equals != std::string::npos)
@@ -208,7 +204,7 @@ class HapQAlphaOutput : public testing::TestWithParam<WhatHapQWritesCase> {};
 TEST_P(HapQAlphaOutput, IsWhatHapQWritesButForTheCodecTag) {
     TempFolder folder;
     const Sources sources(folder);
-    const std::string frames = ReadFile(sources.frames);
+    const std::string frames = ReadWholeFile(sources.frames);
     std::map<std::string, std::map<std::string, std::string>> described;
     for (const std::string format : {"hap_q", "hap_q_alpha"}) {
         const fs::path out = folder.path / (format + ".mov");
@@ -249,7 +245,7 @@ TEST(HapQAlpha, EveryFrameDecodesWithItsAlpha) {
     TempFolder folder;
     const Sources sources(folder);
     // Half the picture transparent: the alpha that comes back is the alpha that went in.
-    std::string frames = ReadFile(sources.frames);
+    std::string frames = ReadWholeFile(sources.frames);
     for (size_t i = 0; i < frames.size(); i += 4)
         frames[i + 3] = (i / 4) % kWidth < kWidth / 2 ? 0 : char(255);
     const fs::path out = folder.path / "alpha.mov";
@@ -262,7 +258,7 @@ TEST(HapQAlpha, EveryFrameDecodesWithItsAlpha) {
         RunProgram({TVX_FFMPEG_PATH, "-v", "error", "-xerror", "-i", out.string(), "-vf",
                     "alphaextract", "-f", "rawvideo", "-pix_fmt", "gray", alpha.string()});
     ASSERT_EQ(decode.exitCode, 0) << decode.errors;
-    const std::string planes = ReadFile(alpha);
+    const std::string planes = ReadWholeFile(alpha);
     ASSERT_EQ(planes.size(), size_t(12 * kWidth * kHeight));
     for (size_t i = 0; i < planes.size(); ++i)
         ASSERT_EQ(uint8_t(planes[i]), i % kWidth < kWidth / 2 ? 0 : 255) << "pixel " << i;
@@ -285,9 +281,12 @@ TEST_P(HapQAlphaStopped, LeavesNothingRunningAndNoFinishedFile) {
     const StopCase& c = GetParam();
     TempFolder folder;
     const Sources sources(folder, 1);
-    const std::string frame = ReadFile(sources.frames);
+    const std::string frame = ReadWholeFile(sources.frames);
     const fs::path out = folder.path / "stopped.mov";
-    RunningEncoder encoder(HapLine(sources, c.format, {"-compressor", "snappy"}, out));
+    // With the metadata the encoder writes after ffmpeg: none of it may follow a stop.
+    Args options = VrOptions(8);
+    options.insert(options.end(), {"-compressor", "snappy"});
+    RunningEncoder encoder(HapLine(sources, c.format, options, out));
     ASSERT_TRUE(encoder.started);
     ASSERT_TRUE(encoder.FindWriterStage());
     // Frames until the writer stage has begun the output: the run is under way.
@@ -301,7 +300,9 @@ TEST_P(HapQAlphaStopped, LeavesNothingRunningAndNoFinishedFile) {
     EXPECT_EQ(encoder.Finish(), c.exitCode) << encoder.errors;
     EXPECT_NE(encoder.errors.find(c.says), std::string::npos) << encoder.errors;
     EXPECT_TRUE(encoder.WriterGone());
+    EXPECT_TRUE(tvx::test::GroupEnded(encoder.child.Pid(), 30s)) << "ffvantor left a process";
     EXPECT_FALSE(LooksComplete(out));
+    EXPECT_TRUE(ListBoxes(out).OfType("st3d").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -309,14 +310,146 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StopCase{"WriterStageKilled", "hap_q_alpha", true, SIGKILL, 128 + SIGKILL,
                              "writing the file failed: ffmpeg ended with exit code 137"},
                     StopCase{"FfvantorTerminated", "hap_q_alpha", false, SIGTERM, 128 + SIGTERM,
-                             ""},
-                    StopCase{"FfvantorInterrupted", "hap_q_alpha", false, SIGINT, 128 + SIGINT, ""},
+                             "ffvantor: stopped by signal 15; the writer stage was killed before "
+                             "it finished the output."},
+                    StopCase{"FfvantorInterrupted", "hap_q_alpha", false, SIGINT, 128 + SIGINT,
+                             "ffvantor: stopped by signal 2;"},
+                    StopCase{"FfvantorHungUp", "hap_q_alpha", false, SIGHUP, 128 + SIGHUP,
+                             "ffvantor: stopped by signal 1;"},
                     StopCase{"FfvantorKilled", "hap_q_alpha", false, SIGKILL, 128 + SIGKILL, ""},
                     StopCase{"HapQWriterStageKilled", "hap_q", true, SIGKILL, 128 + SIGKILL,
                              "hap: writing the file failed: ffmpeg ended with exit code 137"},
-                    StopCase{"HapQFfvantorTerminated", "hap_q", false, SIGTERM, 128 + SIGTERM, ""},
+                    StopCase{"HapQFfvantorTerminated", "hap_q", false, SIGTERM, 128 + SIGTERM,
+                             "ffvantor: stopped by signal 15; the writer stage was killed before "
+                             "it finished the output."},
                     StopCase{"HapQFfvantorKilled", "hap_q", false, SIGKILL, 128 + SIGKILL, ""}),
     [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// --- The metadata stock ffmpeg cannot write, on a Hap Q Alpha line ---
+
+struct MetadataCase {
+    const char* name;
+    int vrMode;          // the session's VR mode
+    int ambisonicLayout; // -1: stereo sound, no spatial audio
+    bool faststart;
+    size_t v1Boxes;     // uuid
+    size_t v2Boxes;     // sv3d
+    const char* stereo; // ffprobe's "Stereo 3D" type, "" for none
+};
+
+class HapQAlphaMetadata : public testing::TestWithParam<MetadataCase> {};
+
+TEST_P(HapQAlphaMetadata, IsWrittenIntoTheHapMovieAfterFfmpeg) {
+    const MetadataCase& c = GetParam();
+    TempFolder folder;
+    const Sources sources(folder, 12, c.ambisonicLayout < 0 ? 2 : 4);
+    const std::string frames = ReadWholeFile(sources.frames);
+    Args options = {"-compressor", "snappy"};
+    if (c.faststart)
+        options.insert(options.end(), {"-movflags", "+faststart"});
+    Args vrOptions = VrOptions(c.vrMode, c.ambisonicLayout < 0 ? 0 : 4, c.ambisonicLayout);
+    vrOptions.insert(vrOptions.end(), options.begin(), options.end());
+    const fs::path plain = folder.path / "plain.mov";
+    const fs::path vr = folder.path / "vr.mov";
+    for (const auto& [out, hapOptions] : {std::pair{plain, options}, std::pair{vr, vrOptions}}) {
+        RunningEncoder encoder(HapLine(sources, "hap_q_alpha", hapOptions, out));
+        ASSERT_TRUE(encoder.started);
+        EXPECT_TRUE(encoder.Feed(frames));
+        ASSERT_EQ(encoder.Finish(), 0) << encoder.errors;
+        EXPECT_EQ(encoder.errors, "") << "nothing to say at -loglevel error";
+    }
+
+    auto described = Describe(vr);
+    EXPECT_EQ(described["streams.stream.0.codec_tag_string"], "\"HapM\"");
+    EXPECT_EQ(described["streams.stream.0.nb_frames"], "\"12\"");
+    EXPECT_EQ(PacketHashes(vr), PacketHashes(plain));
+    const auto boxes = ListBoxes(vr);
+    EXPECT_FALSE(boxes.broken);
+    EXPECT_EQ(boxes.OfType("uuid").size(), c.v1Boxes);
+    EXPECT_EQ(boxes.OfType("sv3d").size(), c.v2Boxes);
+    EXPECT_EQ(boxes.OfType("st3d").size(), c.v2Boxes > 0 && *c.stereo ? 1u : 0u);
+    EXPECT_EQ(boxes.OfType("SA3D").size(), c.ambisonicLayout < 0 ? 0u : 1u);
+    EXPECT_EQ(boxes.OfType("keys").size(), 1u);
+    const auto side = SideData(vr);
+    ASSERT_TRUE(side.count("Spherical Mapping"));
+    if (*c.stereo) {
+        ASSERT_TRUE(side.count("Stereo 3D"));
+        EXPECT_EQ(side.at("Stereo 3D").at("type"), c.stereo);
+    } else {
+        EXPECT_FALSE(side.count("Stereo 3D"));
+    }
+    // Both runs carry the exporter's alpha tag.
+    for (const fs::path& file : {plain, vr}) {
+        EXPECT_EQ(
+            ProbeWith(file, {"-show_entries", "format_tags=adobe_alpha", "-of", "csv=p=0"}).report,
+            "straight:0x000000\n");
+    }
+    // Fast start kept: the movie box stays in front of the media.
+    std::vector<std::string> order;
+    for (const auto& box : boxes.boxes) {
+        if (box.path == box.type && (box.type == "moov" || box.type == "mdat"))
+            order.push_back(box.type);
+    }
+    EXPECT_EQ(order, c.faststart ? (std::vector<std::string>{"moov", "mdat"})
+                                 : (std::vector<std::string>{"mdat", "moov"}));
+    EXPECT_EQ(folder.Names(),
+              (std::set<std::string>{"frames.bgra", "sound.wav", plain.filename(), vr.filename()}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, HapQAlphaMetadata,
+                         testing::Values(MetadataCase{"Vr360Mono", 3, -1, false, 1, 0, ""},
+                                         MetadataCase{"Vr180TopBottomAmbisonicFaststart", 8, 1,
+                                                      true, 0, 1, "top and bottom"}),
+                         [](const testing::TestParamInfo<MetadataCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(HapQAlphaMetadata, StoppedHalfWayLeavesTheMovieAsEncodedAndNothingRunning) {
+    TempFolder folder;
+    const Sources sources(folder);
+    const fs::path encoded = folder.path / "encoded.mov";
+    const fs::path stopped = folder.path / "stopped.mov";
+    const Args snappy = {"-compressor", "snappy"};
+    // The same line without the metadata options: what ffmpeg writes before the rewrite.
+    Args plain = HapLine(sources, "hap_q_alpha", snappy, encoded);
+    const auto alphaTag = std::find(plain.begin(), plain.end(), "-metadata");
+    plain.erase(alphaTag, alphaTag + 2);
+    Args withMetadata = VrOptions(6);
+    withMetadata.insert(withMetadata.end(), snappy.begin(), snappy.end());
+    for (const auto& [out, line] :
+         {std::pair{encoded, plain},
+          std::pair{stopped, HapLine(sources, "hap_q_alpha", withMetadata, stopped)}}) {
+        const bool stopsHalfWay = out == stopped;
+        const std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+        if (stopsHalfWay) {
+            // A stop signal the moment the rewrite has appended the new movie box and flushes.
+            setenv("LD_PRELOAD", TVX_STOP_ON_FSYNC, 1);
+            // The sanitizers' runtime wants to come first; the preloaded library does here.
+            setenv("ASAN_OPTIONS", (asan + ":verify_asan_link_order=0").c_str(), 1);
+        }
+        RunningEncoder encoder(line);
+        unsetenv("LD_PRELOAD");
+        asan.empty() ? unsetenv("ASAN_OPTIONS") : setenv("ASAN_OPTIONS", asan.c_str(), 1);
+        ASSERT_TRUE(encoder.started);
+        EXPECT_TRUE(encoder.Feed(ReadWholeFile(sources.frames)));
+        if (!stopsHalfWay) {
+            ASSERT_EQ(encoder.Finish(), 0) << encoder.errors;
+            continue;
+        }
+        EXPECT_EQ(encoder.Finish(), 128 + SIGTERM) << encoder.errors;
+        EXPECT_NE(encoder.errors.find("ffvantor: stopped by signal 15 before the VR video "
+                                      "metadata and the alpha tag went into '" +
+                                      stopped.string() + "'; the file stays as it was encoded."),
+                  std::string::npos)
+            << encoder.errors;
+        EXPECT_TRUE(tvx::test::GroupEnded(encoder.child.Pid(), 30s)) << "ffvantor left a process";
+    }
+    // Undone to the last byte: the movie as ffmpeg finished it, and nothing beside it.
+    EXPECT_EQ(ReadWholeFile(stopped), ReadWholeFile(encoded));
+    EXPECT_TRUE(ListBoxes(stopped).OfType("sv3d").empty());
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"frames.bgra", "sound.wav", encoded.filename(),
+                                                     stopped.filename()}));
+}
 
 struct FailureCase {
     const char* name;
@@ -336,7 +469,7 @@ TEST_P(HapQAlphaFailure, EndsWithTheFailingStagesStatus) {
     const fs::path out = folder.path / "failed.mov";
     RunningEncoder encoder(GetParam().line(sources, out));
     ASSERT_TRUE(encoder.started);
-    encoder.Feed(ReadFile(sources.frames));
+    encoder.Feed(ReadWholeFile(sources.frames));
     EXPECT_EQ(encoder.Finish(), GetParam().exitCode) << encoder.errors;
     EXPECT_NE(encoder.errors.find(GetParam().says), std::string::npos) << encoder.errors;
     EXPECT_FALSE(fs::exists(out));
@@ -392,7 +525,7 @@ TEST(HapQAlpha, FailingHalfWayLeavesNoFinishedFile) {
                  std::string("scale=w='128-64*gte(n\\,40)':h=72:eval=frame"));
     RunningEncoder encoder(line);
     ASSERT_TRUE(encoder.started);
-    const std::string frames = ReadFile(sources.frames);
+    const std::string frames = ReadWholeFile(sources.frames);
     const size_t frameBytes = frames.size() / 60;
     ASSERT_TRUE(encoder.Feed(frames.substr(0, 40 * frameBytes)));
     for (auto deadline = std::chrono::steady_clock::now() + 60s;

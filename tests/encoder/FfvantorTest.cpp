@@ -13,14 +13,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using tvx::test::RunProgram;
+using tvx::test::TempFolder;
 
 const std::string kFfvantor = std::string(TVX_BIN_DIR) + "/ffvantor";
 
 std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
 }
-
-using tvx::test::TempFolder;
 
 // ffprobe's answer for one entry of the first video stream, or empty.
 std::string Probe(const fs::path& file, const std::string& entry) {
@@ -49,7 +48,6 @@ struct TranslationCase {
     std::vector<std::string> arguments;
     std::string expectedArguments; // one "arg:" line per argument
     std::string expectedReport;
-    bool expectVrWarning;
 };
 
 class FfvantorTranslation : public testing::TestWithParam<TranslationCase> {
@@ -73,12 +71,6 @@ TEST_P(FfvantorTranslation, RunsFfmpegWithStockOptions) {
     std::istringstream words(GetParam().expectedArguments);
     for (std::string word; words >> word;)
         expected += "arg:" + word + "\n";
-    const std::string warning = "ffvantor: warning: VR options";
-    const size_t warningAt = result.errors.find(warning);
-    EXPECT_EQ(warningAt != std::string::npos, GetParam().expectVrWarning) << result.errors;
-    if (warningAt != std::string::npos) {
-        EXPECT_EQ(result.errors.find(warning, warningAt + 1), std::string::npos) << "one line";
-    }
     EXPECT_NE(result.errors.find(expected + "FFREPORT=" + GetParam().expectedReport + "\n"),
               std::string::npos)
         << result.errors;
@@ -90,46 +82,48 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{"PlainPassesUnchanged",
                         {"-y", "-i", "in.mov", "out.mov"},
                         "-y -i in.mov out.mov",
-                        "<unset>",
-                        false},
+                        "<unset>"},
         TranslationCase{
             "ReportBecomesEnvironment",
             {"-loglevel", "error", "-ffreport", "file=D\\:\\\\a b_1.log:level=48", "out.mov"},
             "-loglevel error out.mov",
-            "file=D\\:\\\\a b_1.log:level=48",
-            false},
+            "file=D\\:\\\\a b_1.log:level=48"},
         TranslationCase{"DisableAvx512",
                         {"-disable_avx512", "-loglevel", "error"},
                         "-cpuflags -avx512 -loglevel error",
-                        "<unset>",
-                        false},
+                        "<unset>"},
         TranslationCase{"HapEncoderAndItsOptions",
                         {"-c:v", "hap_tvx", "-squish_stats", "1", "-format", "hap", "-dxt_encoder",
                          "jmp", "-compressor", "snappy", "-chunks", "8", "o.mov"},
                         "-c:v hap -format hap -compressor snappy -chunks 8 o.mov",
-                        "<unset>",
-                        false},
+                        "<unset>"},
         TranslationCase{"ProResCompatDropped",
                         {"-c:v", "prores_ks", "-adobe_compat", "1", "-q:v", "4", "o.mov"},
                         "-c:v prores_ks -q:v 4 o.mov",
-                        "<unset>",
-                        false},
-        TranslationCase{"VrOptionsDroppedWithOneWarning",
-                        {"-vr_video", "projection=equirectangular:stereo_layout=mono", "-vr_audio",
-                         "type=periphonic:channel_map=0,1,3,2", "o.mov"},
-                        "o.mov",
-                        "<unset>",
-                        true},
-        TranslationCase{"AlphaTagPassedOn",
-                        {"-metadata", "adobe_alpha=premul:0xFFFFFF", "o.mov"},
-                        "-metadata adobe_alpha=premul:0xFFFFFF o.mov",
-                        "<unset>",
-                        false},
-        TranslationCase{"HapInputNameUntouched",
-                        {"-i", "hap_tvx", "o.mov"},
-                        "-i hap_tvx o.mov",
-                        "<unset>",
-                        false}),
+                        "<unset>"},
+        TranslationCase{"CompatReadsPackedHostYuvAsVideoRange",
+                        {"-pixel_format", "yuyv422", "-i", "-", "-c:v", "prores_ks", "-pix_fmt",
+                         "yuv422p10le", "-adobe_compat", "1", "-vf",
+                         "setfield=prog,scale=in_range=full:out_range=mpeg:out_color_matrix=bt709",
+                         "o.mov"},
+                        "-pixel_format yuyv422 -i - -c:v prores_ks -pix_fmt yuv422p10le -vf "
+                        "setfield=prog,scale=in_range=tv:out_range=mpeg:out_color_matrix=bt709:"
+                        "in_color_matrix=bt709 o.mov",
+                        "<unset>"},
+        TranslationCase{"CompatLeavesRgbInputFullRange",
+                        {"-pixel_format", "bgra", "-i", "-", "-pix_fmt", "yuv422p10le",
+                         "-adobe_compat", "1", "-vf",
+                         "scale=in_range=full:out_range=mpeg:out_color_matrix=bt709", "o.mov"},
+                        "-pixel_format bgra -i - -pix_fmt yuv422p10le -vf "
+                        "scale=in_range=full:out_range=mpeg:out_color_matrix=bt709 o.mov",
+                        "<unset>"},
+        TranslationCase{"CompatOffLeavesTheFilter",
+                        {"-pixel_format", "yuyv422", "-i", "-", "-adobe_compat", "0", "-vf",
+                         "scale=in_range=full:out_range=mpeg", "o.mov"},
+                        "-pixel_format yuyv422 -i - -vf scale=in_range=full:out_range=mpeg o.mov",
+                        "<unset>"},
+        TranslationCase{
+            "HapInputNameUntouched", {"-i", "hap_tvx", "o.mov"}, "-i hap_tvx o.mov", "<unset>"}),
     [](const testing::TestParamInfo<TranslationCase>& info) {
         return std::string(info.param.name);
     });

@@ -3,8 +3,11 @@
 #include "core/host/qmErrorHandler.h"
 #include "core/util/Quote.h"
 #include "tests/platform/DescriptorCeiling.h"
+#include "tests/shared/ProcessChecks.h"
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -164,35 +167,47 @@ TEST_F(Runner, ChildThatNeverExitsIsKilledPastTheBound) {
     EXPECT_NE(error.find("input ended"), std::string::npos) << error;
 }
 
-TEST_F(Runner, DestroyingARunnerWhoseChildStillRunsEndsIt) {
-    auto runner = Start("never-exit");
-    runner.reset();
-    SUCCEED();
-}
-
-// The process a child left behind, from its "left=<pid>" line; -1 when it said none.
-pid_t LeftBehind(const wxString& output) {
-    const int at = output.Find("left=");
+// The number after `key` in a child's output ("left=<pid>"); -1 when it said none.
+pid_t SaidPid(const wxString& output, const wxString& key) {
+    const int at = output.Find(key);
     long pid = -1;
-    if (at == wxNOT_FOUND || !output.Mid(at + 5).BeforeFirst('\n').ToLong(&pid))
+    if (at == wxNOT_FOUND ||
+        !output.Mid(at + key.length()).BeforeFirst('\n').BeforeFirst(' ').ToLong(&pid))
         return -1;
     return static_cast<pid_t>(pid);
 }
 
-// Gone, or dead and waiting for whoever adopted it to reap it.
+// The process a child left behind, from its "left=<pid>" line; -1 when it said none.
+pid_t LeftBehind(const wxString& output) {
+    return SaidPid(output, "left=");
+}
+
+// Waits until the child has said `key`, so that a loaded machine has really started it.
+pid_t WaitForPid(const ListenFFmpegThread& runner, const wxString& key) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    pid_t pid = -1;
+    while ((pid = SaidPid(JoinedOutput(runner), key)) < 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    return pid;
+}
+
+TEST_F(Runner, DestroyingARunnerWhoseChildStillRunsEndsIt) {
+    auto runner = Start("family");
+    const pid_t pid = WaitForPid(*runner, "pid=");
+    const pid_t helper = LeftBehind(JoinedOutput(*runner));
+    ASSERT_GT(pid, 0) << JoinedOutput(*runner);
+    ASSERT_GT(helper, 0);
+    ASSERT_EQ(kill(pid, 0), 0) << "still running before the runner goes";
+    runner.reset();
+    // The runner reaps its child before it goes; the helper in the child's group is killed with
+    // it (its own reaping is up to whoever adopted it).
+    EXPECT_TRUE(kill(pid, 0) != 0 && errno == ESRCH) << "the child was reaped";
+    EXPECT_TRUE(tvx::test::GroupEnded(pid, 5s)) << "nothing left in the child's process group";
+}
+
 bool Ended(pid_t pid) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            return true;
-        const size_t close = line.rfind(')');
-        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z')
-            return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
+    return tvx::test::ProcessEnded(pid, 5s);
 }
 
 // A child that exits but leaves a process holding its standard error must not hold up a
@@ -226,6 +241,62 @@ TEST_F(Runner, ProcessLeftBehindHoldingTheOutputIsEndedAtTheBound) {
         const pid_t left = LeftBehind(JoinedOutput(*runner));
         ASSERT_GT(left, 0) << JoinedOutput(*runner);
         EXPECT_TRUE(Ended(left));
+    }
+}
+
+// After a normal end the child is waited for as long as it takes, but what it left behind
+// holding its output only gets a short grace: the finished render goes on, and nothing is left.
+// A process that even left the child's process group cannot be ended with it: the reader stops
+// waiting for the end of the output instead of hanging the stop.
+TEST_F(Runner, ProcessLeftBehindDoesNotHoldUpANormalStop) {
+    for (const bool leftTheGroup : {false, true}) {
+        SCOPED_TRACE(leftTheGroup ? "left the group" : "in the group");
+        auto runner = Start(leftTheGroup ? "escape" : "orphan");
+        const pid_t left = WaitForPid(*runner, "left=");
+        ASSERT_GT(left, 0) << JoinedOutput(*runner);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(runner->StopListening()) << LastError(*runner);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+        EXPECT_TRUE(runner->IsJoined());
+        EXPECT_TRUE(runner->IsReaderFinished());
+        EXPECT_EQ(runner->GetExitCode(), 0);
+        EXPECT_FALSE(runner->GetErrorHandler().HasError()) << LastError(*runner);
+        if (leftTheGroup)
+            kill(left, SIGKILL); // ours to end: the test started it
+        else
+            EXPECT_TRUE(Ended(left));
+    }
+}
+
+// A child that takes its input and then neither says anything nor works is hung: ended, and the
+// stop fails naming it.
+TEST_F(Runner, QuietChildAfterItsInputEndedIsEndedAsHung) {
+    auto runner = Start("family");
+    const pid_t pid = WaitForPid(*runner, "pid=");
+    ASSERT_GT(pid, 0);
+    runner->quietLimit = 1500ms;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(runner->StopListening());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 1500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    EXPECT_TRUE(runner->WasHung());
+    EXPECT_EQ(runner->GetExitCode(), 128 + 9);
+    const std::string error = LastError(*runner);
+    EXPECT_NE(error.find("ffvantor (Video Encoding) neither wrote anything nor used the processor"),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(tvx::test::GroupEnded(pid, 5s));
+}
+
+// A working child is waited for however long it takes, whether it says something or only works.
+TEST_F(Runner, WorkingChildIsNeverEndedAsHung) {
+    for (const char* mode : {"busy-after-input 5000", "chatty-after-input 5000"}) {
+        SCOPED_TRACE(mode);
+        auto runner = Start(mode);
+        runner->quietLimit = 2000ms;
+        EXPECT_TRUE(runner->StopListening()) << LastError(*runner);
+        EXPECT_FALSE(runner->WasHung());
+        EXPECT_EQ(runner->GetExitCode(), 0);
     }
 }
 

@@ -15,7 +15,10 @@ enum class Leftovers {
 struct FailureCase {
     const char* name;
     std::vector<std::string> args;
-    const char* encoder; // TVX_FFMPEG: "" for the real one, "dying" for one that dies mid-way
+    // TVX_FFMPEG: "" for the real one, "dying" for one that dies mid-way, "empty" for one that
+    // takes the frames (raw, or those ffvantor encoded) and writes an empty output, reporting
+    // success.
+    const char* encoder;
     std::vector<const char*> errorTexts;
     Leftovers leftovers;
 };
@@ -26,12 +29,27 @@ protected:
     ScratchFolder scratch;
 };
 
+// An ffmpeg that reads the frames, leaves the output empty and says it succeeded.
+std::string WriteEmptyOutputEncoder(const ScratchFolder& scratch) {
+    return WriteScript(scratch, "empty-ffmpeg",
+                       "case \"$*\" in *rawvideo*|*\"-i pipe:0\"*)\n"
+                       "  cat >/dev/null\n"
+                       "  for last; do :; done\n"
+                       "  : > \"$last\"\n"
+                       "  exit 0;;\n"
+                       "esac\n"
+                       "exec " TVX_FFMPEG_PATH " \"$@\"\n");
+}
+
 TEST_P(FailureTest, FailsClearlyAndLeavesNothingBehind) {
     const FailureCase& c = GetParam();
     std::set<std::string> own;
     if (std::string(c.encoder) == "dying") {
         setenv("TVX_FFMPEG", test::WriteDyingEncoder(scratch / "dying-ffmpeg").c_str(), 1);
         own.insert("dying-ffmpeg");
+    } else if (std::string(c.encoder) == "empty") {
+        setenv("TVX_FFMPEG", WriteEmptyOutputEncoder(scratch).c_str(), 1);
+        own.insert("empty-ffmpeg");
     } else if (*c.encoder) {
         setenv("TVX_FFMPEG", c.encoder, 1);
     } else {
@@ -76,6 +94,16 @@ INSTANTIATE_TEST_SUITE_P(
             "EncoderDiesMidExport", Args{"--codec", "7", "--audio", "2"}, "dying",
             Texts{"event 3: Tessavox Error", "simulated encoder crash", "export answered 20"},
             Leftovers::OnlyLog},
+        FailureCase{"EncoderWritesAnEmptyOutput", Args{"--codec", "7", "--audio", "2"}, "empty",
+                    Texts{"event 3: Tessavox Error: The render ended but its output file is empty",
+                          "export answered 20"},
+                    Leftovers::OnlyLog},
+        FailureCase{"FrameWithoutPixels", Args{"--codec", "7", "--audio", "2", "--null-frame", "1"},
+                    "",
+                    Texts{"event 3: Tessavox Error: Render frame error : the host handed over a "
+                          "frame without pixels",
+                          "export answered 20"},
+                    Leftovers::OnlyLog},
         FailureCase{"OddSizeFor420",
                     Args{"--codec", "1", "--width", "321", "--height", "181", "--audio", "2"}, "",
                     Texts{"cannot be odd", "export answered 20"}, Leftovers::OnlyLog},

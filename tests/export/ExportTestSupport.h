@@ -56,11 +56,13 @@ protected:
         ASSERT_TRUE(host->Params().SetFromText(identifier, text, error)) << error;
     }
 
-    // The stored preset with one slot changed, stamped as the settings dialog stores it.
+    // The stored preset with one slot changed, confirmed and stamped as the settings dialog
+    // stores it on OK (the defaults are no longer in force).
     void SetRecordSlot(tvxOS::Slot slot, std::uint64_t value) {
         auto& arb = Param(ppro::kParamCodecPrefsButton).arb;
         tvxOS record;
         std::memcpy(record.data(), arb.data(), std::min(arb.size(), tvxOS::Size));
+        record.Set(tvxOS::SlotRecordReset, 0);
         record.Set(slot, value);
         StampParamsRecord(record);
         arb.assign(record.data(), record.data() + tvxOS::Size);

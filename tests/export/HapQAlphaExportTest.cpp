@@ -3,6 +3,7 @@
 // sizes that are not a multiple of 4, and the failures a user can meet half-way.
 
 #include "EndToEnd.h"
+#include "shared/FfprobeReadings.h"
 
 #include <cmath>
 #include <csignal>
@@ -113,6 +114,10 @@ TEST_P(HapQAlphaExport, IsTheHapQExportWithAlpha) {
     EXPECT_EQ(StreamsOfType(alphaStreams, "audio"), StreamsOfType(plainStreams, "audio"));
     EXPECT_EQ(StreamsOfType(alphaStreams, "data"), StreamsOfType(plainStreams, "data"));
     ASSERT_EQ(StreamsOfType(alphaStreams, "audio").size(), 1u);
+    // The exporter's alpha tag, which the encoder writes once ffmpeg has finished the file.
+    const Args alphaTag = {"-show_entries", "format_tags=adobe_alpha", "-of", "csv=p=0"};
+    EXPECT_EQ(test::ProbeWith(alpha, alphaTag).report, "straight:0x000000\n");
+    EXPECT_EQ(test::ProbeWith(plain, alphaTag).report, "\n");
 
     EXPECT_EQ(DecodableFrames(alpha, scratch), kFrames);
 

@@ -193,6 +193,7 @@ wxCodecInfo DerivedRecord(ExporterInstance&, pprohost::PproHost& host) {
     std::memcpy(record.data(), arb.data(), std::min(arb.size(), tvxOS::Size));
     wxCodecInfo info;
     tvxOS_ToCodecInfo(record, info);
+    info.ValidateSettings(false);
     DescribeCodecInfo(&info);
     return info;
 }
@@ -278,6 +279,36 @@ TEST_F(ParamSummaryTest, ZeroFrameDurationTakesTheSourcesOrGivesNoEstimate) {
     EXPECT_EQ(damaged.outBitratePerSecond, atSourceRate);
 
     host->Options().source.fpsNum = 0; // the source has no rate either
+    EXPECT_EQ(Query(false, -7).outBitratePerSecond, -7);
+}
+
+// A stored record is validated wherever the exporter reads it: values out of range show and
+// export as their defaults, and the stored bytes stay as they were.
+TEST_F(ParamSummaryTest, OutOfRangeSettingsAreRepairedWhereverTheRecordIsRead) {
+    Start();
+    SetRecordSlot(tvxOS::SlotCodecKind, 1);
+    SetRecordSlot(tvxOS::SlotQuality, 500);
+    SetRecordSlot(tvxOS::SlotSpeed, 20);
+    const std::vector<std::uint8_t> stored = Param(kParamCodecPrefsButton).arb;
+    const std::string bitrate = Summarise(false).bitrate;
+    EXPECT_EQ(bitrate.rfind("H264 Q=70 S=5", 0), 0u) << bitrate;
+    const wxCodecInfo info = Derived(false);
+    EXPECT_EQ(info.quality, 70u);
+    EXPECT_EQ(info.speed, 5u);
+    EXPECT_EQ(Param(kParamCodecPrefsButton).arb, stored) << "the stored record is not rewritten";
+}
+
+// While the reset flag says the defaults are in force, every reader sees the defaults, whatever
+// the other slots hold, until the settings dialog confirms settings.
+TEST_F(ParamSummaryTest, RecordWithItsDefaultsInForceReadsAsTheDefaults) {
+    Start();
+    SetRecordSlot(tvxOS::SlotCodecKind, 8);
+    const int32 proRes = Query(false, -7).outBitratePerSecond;
+    ASSERT_GT(proRes, 0);
+    SetRecordSlot(tvxOS::SlotRecordReset, 1);
+    EXPECT_EQ(Summarise(false).bitrate.rfind("H264 ", 0), 0u);
+    EXPECT_EQ(Derived(false).codecKind, 1);
+    // H.264 in quality mode makes no estimate: the field stays as the host passed it.
     EXPECT_EQ(Query(false, -7).outBitratePerSecond, -7);
 }
 

@@ -66,19 +66,6 @@ TEST(RecordFieldsTest, SetsEachKindOfFieldByItsName) {
     EXPECT_NE(error.find("noSuchField"), std::string::npos);
 }
 
-TEST(RecordFieldsTest, IdentifierDecodesToTheRecordBytes) {
-    tvxOS record;
-    tvxOS_SetDefaults(record);
-    record.Set(tvxOS::SlotCodecKind, 9);
-    StampParamsRecord(record);
-    const wxString id = wxBase64Encode(record.data(), tvxOS::Size);
-    ASSERT_EQ(id.length(), 352u);
-    std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(testhost::DecodeParamsId(id.utf8_string(), bytes));
-    EXPECT_EQ(bytes, std::vector<std::uint8_t>(record.data(), record.data() + tvxOS::Size));
-    EXPECT_FALSE(testhost::DecodeParamsId("not base64!", bytes));
-}
-
 class PresetExportTest : public ::testing::Test {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }
@@ -107,6 +94,26 @@ TEST_F(PresetExportTest, ParamsIdentifierChoosesTheSettings) {
 
 TEST_F(PresetExportTest, SetFieldEditsThePreset) {
     EXPECT_EQ(VideoCodecOf({"--set", "codecKind=9", "--set", "hapChunks=2"}), "hap");
+}
+
+// A preset chosen on the command line is confirmed, as the settings dialog's OK confirms it; one
+// that keeps its reset flag exports the defaults (H.264), whatever else it holds.
+TEST_F(PresetExportTest, ResetFlagKeepsTheDefaultsInForce) {
+    EXPECT_EQ(VideoCodecOf({"--codec", "7"}), "prores");
+    EXPECT_EQ(VideoCodecOf({"--codec", "7", "--set", "recordReset=1"}), "h264");
+}
+
+// Values out of range in a stored preset never reach the encoder.
+TEST_F(PresetExportTest, OutOfRangeValuesExportAsTheirDefaults) {
+    fs::create_directories(scratch.Path() / "config/Orvalen/Tessavox");
+    std::ofstream(scratch.Path() / "config/Orvalen/Tessavox/Config.ini") << "writeLog=1\n";
+    const auto run =
+        RunHost({"--out", scratch / "clip.mov", "--width", "160", "--height", "90", "--frames", "2",
+                 "--audio", "0", "--codec", "1", "--set", "speed=20", "--set", "quality=500"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string log = ReadText(scratch / "clip.mov.log");
+    EXPECT_EQ(log.find("-crf 0.0"), std::string::npos) << log;
+    EXPECT_NE(log.find("-preset faster"), std::string::npos) << log;
 }
 
 TEST_F(PresetExportTest, UnknownFieldIsABadCommandLine) {

@@ -237,9 +237,45 @@ TEST_F(ExportInfosTest, AlphaOnlyWhereTheCodecCarriesIt) {
 TEST_F(ExportInfosTest, FieldOrderOnlyForInterlaceCapableCodecs) {
     Start();
     Param(kParamVideoFieldType).values.value.intValue = 1;
+    // Hap is progressive only; ProRes 422 HQ carries fields.
+    for (const auto& [codec, fieldOrder] : {std::pair{9, 0}, std::pair{7, 1}}) {
+        tvxOS record = CustomRecord();
+        record.Set(tvxOS::SlotCodecKind, std::uint64_t(codec));
+        StampParamsRecord(record);
+        host->Params().Find(kParamCodecPrefsButton)->arb = Bytes(record);
+        Fill(false);
+        EXPECT_EQ(Info().codecKind, codec);
+        EXPECT_EQ(Info().hostFieldType, 1);
+        EXPECT_EQ(Info().fieldOrder, fieldOrder) << "codec " << codec;
+    }
+}
+
+// A record whose defaults are in force exports the defaults, and one with values out of range
+// exports their defaults, without the stored bytes being rewritten.
+TEST_F(ExportInfosTest, StoredRecordIsValidatedBeforeItIsUsed) {
+    Start();
+    tvxOS record = CustomRecord();
+    record.Set(tvxOS::SlotRecordReset, 1);
+    StampParamsRecord(record);
+    host->Params().Find(kParamCodecPrefsButton)->arb = Bytes(record);
     Fill(false);
-    EXPECT_EQ(Info().hostFieldType, 1);
-    EXPECT_EQ(Info().fieldOrder, Info().interlaceCapable ? 1 : 0);
+    EXPECT_EQ(Info().codecKind, 1);
+    EXPECT_EQ(Info().quality, 70u);
+    EXPECT_TRUE(Info().recordReset);
+    EXPECT_EQ(Info().container, 2) << "the format popup still chooses the container";
+
+    record = CustomRecord();
+    record.Set(tvxOS::SlotCodecKind, 1);
+    record.Set(tvxOS::SlotQuality, 500);
+    record.Set(tvxOS::SlotSpeed, 20);
+    StampParamsRecord(record);
+    host->Params().Find(kParamCodecPrefsButton)->arb = Bytes(record);
+    Fill(false);
+    EXPECT_EQ(Info().quality, 70u);
+    EXPECT_EQ(Info().speed, 5u);
+    EXPECT_EQ(Info().bitDepth, 2) << "values in range are kept";
+    EXPECT_EQ(instance->recordCopy->Get(tvxOS::SlotQuality), 500u) << "the copy is not rewritten";
+    EXPECT_EQ(host->Params().Find(kParamCodecPrefsButton)->arb, Bytes(record));
 }
 
 TEST_F(ExportInfosTest, PixelFormatListsAndTimecodeFromTheHost) {

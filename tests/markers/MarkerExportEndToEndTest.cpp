@@ -156,10 +156,13 @@ TEST_F(MarkerExportTest, WithoutUnderscoreMarkersTheWholeRangeIsOneFile) {
 }
 
 TEST_F(MarkerExportTest, AFailedRangeIsTheAnswerEvenWhenALaterOneSucceeds) {
-    // The host hands frame 1 over without pixels: the first range fails, the second renders.
+    // The host hands frame 1 over without pixels: the first range fails and says why, the
+    // second renders.
     const auto run = RunHost(ExportArgs(scratch, "_P@0+2,_Q@4+2", {"--null-frame", "1"}));
     EXPECT_NE(run.exitCode, 0);
-    EXPECT_NE(run.errors.find("the export answered -1"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("without pixels"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("the export answered 20"), std::string::npos) << run.errors;
+    EXPECT_FALSE(scratch.Files().count("clipP.mov")) << "the failed range's file is removed";
     const auto video = StreamsOfType(Probe(scratch / "clipQ.mov", scratch), "video");
     ASSERT_EQ(video.size(), 1u);
     EXPECT_EQ(video[0].at("nb_frames"), "2");

@@ -138,16 +138,18 @@ TEST(AudioPadding, SecondFinishDoesNothing) {
 }
 
 // A failed silence write fails the session: the audio would end short of the picture. The
-// audio child cannot open its output (a folder holds the name) and exits; the padding, far
-// larger than the pipe holds, then meets a closed pipe.
+// audio child fails at once (an encoder that only exits 1); the padding, far larger than the pipe
+// holds, then meets a closed pipe.
 TEST(AudioPadding, FailedSilenceWriteIsAnErrorOfTheSession) {
     TempFolder folder;
-    fs::create_directory(folder / "clip.mov.audio.wav");
     RenderSpec spec;
     spec.frames = 2400;
     RenderDriver render(spec, folder / "clip.mov");
-    ASSERT_FALSE(render.session->LaunchCodec()) << render.LastError();
+    setenv("TVX_FFMPEG", "/bin/false", 1);
+    const bool launchFailed = render.session->LaunchCodec();
     render.session->FinishAudio(true);
+    unsetenv("TVX_FFMPEG");
+    ASSERT_FALSE(launchFailed) << render.LastError();
     EXPECT_TRUE(render.session->HasError());
     EXPECT_NE(render.LastError().find("Audio encoding stopped taking data"), std::string::npos)
         << render.LastError();

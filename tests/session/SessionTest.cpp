@@ -68,6 +68,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "/out/clip", "mov"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A bare output name lies in the current folder: its reports and log go beside it, never to the
+// root of the file system.
+TEST(OutputPathRelative, BareNameLiesInTheCurrentFolder) {
+    TempFolder folder;
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder.path);
+    RenderSpec spec;
+    RenderDriver render(spec, "/unused.mov");
+    render.session->SetOutputPath(render.info.get(), "clip.mov");
+    const std::string here = fs::current_path().string();
+    fs::current_path(previous);
+    EXPECT_EQ(Utf8(render.session->outputPath), here + "/clip.mov");
+    EXPECT_EQ(Utf8(render.session->outputFolder), here);
+    EXPECT_EQ(Utf8(render.session->reportStem), here + "/clip");
+}
+
 TEST(Launch, CommonPrefixAndReportOptionPerRunner) {
     TempFolder folder;
     RenderSpec spec;

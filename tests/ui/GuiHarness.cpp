@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <random>
@@ -32,6 +33,7 @@ namespace {
 
 fs::path g_configHome;
 bool g_toolkit = false;
+int g_boxAnswer = wxID_CANCEL;
 
 // The scripted run waiting for its dialog, and the dialog it took.
 struct PendingModal {
@@ -82,10 +84,13 @@ protected:
         }
         RecordedBox box;
         box.caption = dialog->GetTitle().utf8_string();
-        if (auto* message = dynamic_cast<wxMessageDialog*>(dialog))
+        box.parent = dialog->GetParent();
+        if (auto* message = dynamic_cast<wxMessageDialog*>(dialog)) {
             box.message = message->GetMessage().utf8_string();
+            box.style = message->GetMessageDialogStyle();
+        }
         RecordedBoxes().push_back(box);
-        return wxID_CANCEL;
+        return g_boxAnswer;
     }
     void Exit(wxDialog* dialog) override {
         if (g_pending != nullptr && g_pending->dialog == dialog && g_pending->watchdog)
@@ -109,6 +114,15 @@ void PrepareTestEnvironment() {
                    ("tvx-ui-test-" + std::to_string(random()) + std::to_string(random()));
     fs::create_directories(g_configHome);
     setenv("XDG_CONFIG_HOME", g_configHome.c_str(), 1);
+    // The dialog's web view keeps its cache and site data per user: in the test's folder too.
+    setenv("XDG_CACHE_HOME", (g_configHome / "cache").c_str(), 1);
+    setenv("XDG_DATA_HOME", (g_configHome / "data").c_str(), 1);
+    // Xvfb has no GPU: compositing would set up software GL in every web process the dialogs
+    // start, which the tests (addresses and loads, not pixels) do not need.
+    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+    // A fresh stamp: the shell's daily update check finds it and starts no download.
+    fs::create_directories(fs::path(UpdateStampPath()).parent_path());
+    std::ofstream stamp(UpdateStampPath());
 }
 
 void CleanTestEnvironment() {
@@ -118,6 +132,14 @@ void CleanTestEnvironment() {
 
 std::string ConfigHome() {
     return g_configHome.string();
+}
+
+std::string UpdateStampPath() {
+    return (g_configHome / "Orvalen" / "ovUpdateCheck_Tessavox.stamp").string();
+}
+
+void SetBoxAnswer(int answer) {
+    g_boxAnswer = answer;
 }
 
 bool StartToolkit(int argc, char** argv) {

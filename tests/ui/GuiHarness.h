@@ -23,16 +23,24 @@ bool StartToolkit(int argc, char** argv);
 void StopToolkit();
 bool ToolkitRunning();
 
-// The folder that XDG_CONFIG_HOME points at for this test process.
+// The folder that XDG_CONFIG_HOME points at for this test process. PrepareTestEnvironment
+// plants a fresh update-check stamp in its maker's folder, so that no dialog of a test reaches
+// the network; tests of the update check remove it.
 std::string ConfigHome();
+// That stamp's path.
+std::string UpdateStampPath();
 
 struct RecordedBox {
     std::string caption;
     std::string message;
+    const wxWindow* parent = nullptr;
+    long style = 0;
 };
 
 // Boxes that a modal hook answered instead of showing them.
 std::vector<RecordedBox>& RecordedBoxes();
+// The answer the hook gives those boxes (wxID_CANCEL unless a test changes it).
+void SetBoxAnswer(int answer);
 
 // Processes pending events for `ms` milliseconds.
 void Pump(int ms);

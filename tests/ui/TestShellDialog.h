@@ -13,6 +13,7 @@
 #include <wx/choice.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
+#include <wx/webview.h>
 
 namespace tvxtest {
 
@@ -66,6 +67,8 @@ public:
 
         pageRowSizer->Add(encodingPage, 1, wxEXPAND, 0);
         pageRowSizer->Add(settingsPage, 1, wxEXPAND, 0);
+        if (webView != nullptr)
+            pageRowSizer->Add(webView, 1, wxEXPAND, 0);
         pageRowSizer->Add(aboutPage, 1, wxEXPAND, 0);
         pageRowSizer->Add(helpSeparator, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
         pageRowSizer->Add(helpPanel, 0, wxEXPAND, 0);

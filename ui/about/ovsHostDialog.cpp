@@ -1,7 +1,7 @@
 #include "ui/about/ovsHostDialog.h"
 
 #include "core/host/tvxHost.h"
-#include "platform/DesktopOpen.h"
+#include "core/util/OpenWebAddress.h"
 #include "ui/shell/MakerLinks.h"
 
 #include <cmath>
@@ -107,6 +107,6 @@ void ovsHostDialog::BuildAboutPage() {
 }
 
 void ovsHostDialog::OnAboutUrlClicked(wxTextUrlEvent& event) {
-    tvx::OpenWithDesktop(event.GetString().utf8_string());
+    OpenWebAddress(event.GetString().utf8_string());
     event.Skip();
 }

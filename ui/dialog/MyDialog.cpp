@@ -9,6 +9,7 @@
 #include "ui/controls/qmSpinSlider.h"
 #include "ui/dialog/DialogTables.h"
 #include "ui/dialog/EncodingLabels.h"
+#include "ui/update/UpdateNotice.h"
 
 #include <wx/richtext/richtextctrl.h>
 #include <wx/webview.h>
@@ -127,8 +128,8 @@ MyDialog::~MyDialog() {
     }
 }
 
-void MyDialog::OnUpdateAvailable(int) {
-    // The new-version notice arrives with the update check.
+void MyDialog::OnUpdateAvailable(int latestBuild) {
+    ShowUpdateNotice(this, *host, latestBuild);
 }
 
 void MyDialog::ResetControlsToDefaults() {

@@ -1,16 +1,19 @@
 #include "ui/shell/ovPopup.h"
 
 #include "core/host/tvxHost.h"
-#include "platform/DesktopOpen.h"
+#include "core/util/OpenWebAddress.h"
 #include "ui/about/ovsHostDialog.h"
 #include "ui/controls/qmLinePanel.h"
 #include "ui/controls/qmTabs.h"
 #include "ui/shell/MakerLinks.h"
 #include "ui/shell/ShellMetrics.h"
+#include "ui/update/MyThread.h"
+#include "ui/update/UpdateCheckEvent.h"
 
 #include <algorithm>
 #include <wx/hyperlink.h>
 #include <wx/stattext.h>
+#include <wx/webview.h>
 
 namespace {
 
@@ -41,7 +44,7 @@ wxGenericHyperlinkCtrl* MakeLink(wxWindow* parent, const wxString& label, const 
     link->SetVisitedColour(white);
     // Every address leaves through the product's one opener, not the toolkit's own launcher.
     link->Bind(wxEVT_HYPERLINK,
-               [](wxHyperlinkEvent& event) { tvx::OpenWithDesktop(event.GetURL().utf8_string()); });
+               [](wxHyperlinkEvent& event) { OpenWebAddress(event.GetURL().utf8_string()); });
     return link;
 }
 
@@ -61,16 +64,17 @@ wxBEGIN_EVENT_TABLE(ovPopup, wxDialog) EVT_CLOSE(ovPopup::OnCloseWindow)
     SetEscapeId(wxID_NONE);
 }
 
-ovPopup::~ovPopup() = default;
+ovPopup::~ovPopup() {
+    // A dialog destroyed without a close path (never shown) still stops its download, and no
+    // thread may outlive the dialog it was started for.
+    DownloadThreadClose();
+    JoinAbandonedThreads();
+}
 
 void ovPopup::OnDialogClosing(bool, bool) {}
 void ovPopup::OnHoverHelp(wxMouseEvent&) {}
 void ovPopup::OnUpdateAvailable(int) {}
 void ovPopup::OnPageChanged(bool) {}
-
-void ovPopup::DownloadThreadClose() {
-    // No download runs yet: the update check arrives with its own thread.
-}
 
 int ovPopup::ShowModal() {
     closeStarted = false;
@@ -82,6 +86,11 @@ void ovPopup::CreateShellControls() {
     for (int c = 0; c < 3; ++c)
         host->palette[3 * 14 + c] = host->palette[3 * 8 + c];
 
+    if (updateCheckEnabled) {
+        Bind(UpdateCheckEvent, &ovPopup::OnUpdateCheckDone, this);
+        StartUpdateCheck();
+    }
+
     auto* probe = new wxStaticText(this, wxID_ANY, "Salut");
     host->uiScale = tvx::UiScaleForFontPixelHeight(probe->GetFont().GetPixelSize().y);
     probe->Destroy();
@@ -92,6 +101,8 @@ void ovPopup::CreateShellControls() {
     auto* dialogSizer = new wxBoxSizer(wxVERTICAL);
     dialogSizer->Add(mainPanel, 1, wxEXPAND, 0);
     SetSizer(dialogSizer);
+
+    CreateGuideWebView();
 
     encodingPage = new wxPanel(mainPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                wxTAB_TRAVERSAL | wxBORDER_NONE);
@@ -173,6 +184,14 @@ void ovPopup::FinishShellLayout(bool noSavedSize) {
 void ovPopup::ShowPage(int page) {
     if (page >= 0)
         currentPage = page;
+    if (webView != nullptr) {
+        const bool guideShown = currentPage == 2;
+        webView->Show(guideShown);
+        // Back on the guide after links inside it: the guide's own address again.
+        const wxString guideUrl = wxString::FromUTF8(host->userGuideUrl);
+        if (guideShown && webView->GetCurrentURL() != guideUrl)
+            webView->LoadURL(guideUrl);
+    }
     encodingPage->Show(currentPage == 0);
     settingsPage->Show(currentPage == 1);
     aboutPage->Show(currentPage == 3);

@@ -2,18 +2,23 @@
 
 #include "ui/controls/PopupTab.h"
 
+#include <memory>
+#include <vector>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/font.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/thread.h>
 
+class MyThread;
 class ovsHostDialog;
 class qmLinePanel;
 class qmTabs;
 class tvxHost;
 class wxRichTextCtrl;
 class wxWebView;
+class wxWebViewEvent;
 
 // The themed, modal dialog shell that the settings dialog is built on: host colours, the tab
 // strip with the page titles, the page panels, the bottom row with two links and OK / Cancel,
@@ -23,6 +28,9 @@ class wxWebView;
 // The derived dialog calls, in this order: the constructor; CreateShellControls (after setting
 // initialPage and the four tab records); FinishShellLayout (after building its pages into the
 // page panels and the page row).
+//
+// While it is open the shell runs the daily update check on a download thread of its own;
+// every close path stops it, and the destructor joins a thread that outlived the close.
 class ovPopup : public wxDialog {
 public:
     ovPopup(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size,
@@ -34,6 +42,8 @@ public:
     virtual void OnDialogClosing(bool closing, bool accepted);
     // Pointer entry, exit and motion over the windows passed to BindHoverHelp.
     virtual void OnHoverHelp(wxMouseEvent& event);
+    // The update check found the latest published build (above 0); the settings dialog shows
+    // its notice.
     virtual void OnUpdateAvailable(int latestBuild);
     // After every page change; byUser when a tab was clicked.
     virtual void OnPageChanged(bool byUser);
@@ -45,7 +55,12 @@ public:
     // The window's pointer entry, exit and motion reach OnHoverHelp, and still the window.
     void BindHoverHelp(wxWindow* window);
     void StyleThemedButton(wxButton* button);
-    // Stops the update check's download; every close path calls it.
+    // Starts the update check's download unless one runs or the stamp is less than a day old.
+    void StartUpdateCheck();
+    // The download thread's result: the notice for a build above 0, then the thread goes.
+    void OnUpdateCheckDone(wxCommandEvent& event);
+    // Stops the update check's download; every close path calls it. Waits at most about 105 ms;
+    // a thread still running then is cut off from the dialog and joined by the destructor.
     void DownloadThreadClose();
 
     int ShowModal() override;
@@ -74,6 +89,11 @@ public:
     wxBoxSizer* mainColumnSizer = nullptr;
     tvxHost* host = nullptr;
 
+    bool updateCheckEnabled = true;
+    bool updateCheckRunning = false;
+    std::unique_ptr<MyThread> downloadThread;
+    wxCriticalSection threadLock;
+
 private:
     void OnTabSelected(wxCommandEvent& event);
     void OnOkButton(wxCommandEvent& event);
@@ -86,10 +106,17 @@ private:
     void OnThemedButtonDown(wxMouseEvent& event);
     void BindShellKeys(wxWindow* window);
     void CloseWith(bool closing, bool accepted, int endCode);
+    void CreateGuideWebView();
+    void OnNavigating(wxWebViewEvent& event);
+    void OnWebViewLoaded(wxWebViewEvent& event);
+    void JoinAbandonedThreads();
 
     // Set by the first close path of a modal run, so a second trigger in the same event
     // dispatch (two Esc presses) neither calls OnDialogClosing again nor ends twice.
     bool closeStarted = false;
+    // Download threads that were still running when the dialog closed: cut off from it, and
+    // joined by the destructor so that none outlives the dialog, the toolkit or the module.
+    std::vector<std::unique_ptr<MyThread>> abandonedThreads;
 
     wxDECLARE_EVENT_TABLE();
 };

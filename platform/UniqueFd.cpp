@@ -1,0 +1,45 @@
+#include "platform/UniqueFd.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
+
+namespace tvx {
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        fd = other.Release();
+    }
+    return *this;
+}
+
+bool UniqueFd::Reset() {
+    if (fd < 0)
+        return true;
+    // close on Linux frees the descriptor even when it reports EINTR: never retry it.
+    const int rc = close(fd);
+    fd = -1;
+    return rc == 0 || errno == EINTR;
+}
+
+bool MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    UniqueFd ends[2] = {UniqueFd(fds[0]), UniqueFd(fds[1])};
+    for (UniqueFd& end : ends) {
+        if (end.Get() > STDERR_FILENO)
+            continue;
+        const int moved = fcntl(end.Get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        if (moved < 0)
+            return false;
+        end = UniqueFd(moved);
+    }
+    readEnd = std::move(ends[0]);
+    writeEnd = std::move(ends[1]);
+    return true;
+}
+
+} // namespace tvx

@@ -1,0 +1,36 @@
+#pragma once
+
+namespace tvx {
+
+// Owns one file descriptor.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd(other.Release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() { Reset(); }
+
+    int Get() const { return fd; }
+    bool IsOpen() const { return fd >= 0; }
+    int Release() {
+        const int old = fd;
+        fd = -1;
+        return old;
+    }
+    // Closes the descriptor; false with errno set when close reported an error (the
+    // descriptor is gone all the same).
+    bool Reset();
+
+private:
+    int fd = -1;
+};
+
+// A pipe whose ends are both close-on-exec and above the standard descriptors, so that a dup2
+// onto 0, 1 or 2 in a child always makes a fresh, inheritable copy even in a process that started
+// with its standard descriptors closed. False with errno set.
+bool MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd);
+
+} // namespace tvx

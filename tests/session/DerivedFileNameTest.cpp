@@ -1,0 +1,73 @@
+// The names of a render's own files beside its output: they fit the file system, stay apart from
+// each other and from every file the user has.
+
+#include "core/session/DerivedFileName.h"
+
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+
+namespace {
+
+using tvx::FitFileName;
+using tvx::FreeDerivedPath;
+
+struct FitCase {
+    const char* name;
+    std::string base, mark, suffix;
+    size_t limit;
+    std::string expected; // "" when only the length and the ending are checked
+};
+
+class FitName : public testing::TestWithParam<FitCase> {};
+
+TEST_P(FitName, FitsAndKeepsItsEnding) {
+    const FitCase& c = GetParam();
+    const std::string fitted = FitFileName(c.base, c.mark, c.suffix, c.limit);
+    EXPECT_LE(fitted.size(), c.limit);
+    EXPECT_TRUE(fitted.ends_with(c.mark + c.suffix)) << fitted;
+    if (!c.expected.empty()) {
+        EXPECT_EQ(fitted, c.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FitName,
+    testing::Values(FitCase{"ShortStaysAsItIs", "clip.mov", "", ".audio.wav", 255,
+                            "clip.mov.audio.wav"},
+                    FitCase{"MarkBeforeTheSuffix", "clip", "-2", "_0.log", 255, "clip-2_0.log"},
+                    FitCase{"ExactlyAtTheLimit", std::string(251, 'n'), "", ".log", 255,
+                            std::string(251, 'n') + ".log"},
+                    FitCase{"OneByteOverIsCut", std::string(252, 'n'), "", ".log", 255, ""},
+                    FitCase{"LongWithMark", std::string(251, 'n'), "-12", ".audio.wav", 255, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FitNameCut, TwoLongNamesWithTheSameBeginningStayApart) {
+    const std::string a = std::string(250, 'n') + "a.mov";
+    const std::string b = std::string(250, 'n') + "b.mov";
+    const std::string fa = FitFileName(a, "", ".audio.wav", 255);
+    const std::string fb = FitFileName(b, "", ".audio.wav", 255);
+    EXPECT_EQ(fa.size(), 255u);
+    EXPECT_NE(fa, fb);
+    EXPECT_EQ(fa, FitFileName(a, "", ".audio.wav", 255)) << "the same name every time";
+}
+
+TEST(FitNameCut, NeverCutsACharacterInTwo) {
+    std::string base;
+    for (int i = 0; i < 90; ++i)
+        base += "\xE5\xB0\x8F"; // three bytes each
+    const std::string fitted = FitFileName(base, "", ".audio.wav", 255);
+    EXPECT_LE(fitted.size(), 255u);
+    const size_t kept = fitted.find('~');
+    ASSERT_NE(kept, std::string::npos);
+    EXPECT_EQ(kept % 3, 0u) << "cut inside a character";
+}
+
+TEST(FreePath, TakesTheFirstNameNoFileHas) {
+    std::set<std::string> taken = {"/out/clip.mov.log", "/out/clip.mov-1.log"};
+    auto isTaken = [&](const std::string& path) { return taken.count(path) > 0; };
+    EXPECT_EQ(FreeDerivedPath("/out", "clip.mov", ".log", 255, isTaken), "/out/clip.mov-2.log");
+    EXPECT_EQ(FreeDerivedPath("/out/", "clip", "_0.log", 255, isTaken), "/out/clip_0.log");
+}
+
+} // namespace

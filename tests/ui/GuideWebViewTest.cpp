@@ -1,0 +1,159 @@
+// The User Guide page with the real web view (WebKit2GTK) on a guide served from 127.0.0.1.
+
+#include "GuiHarness.h"
+#include "TestShellDialog.h"
+#include "platform/DesktopOpen.h"
+#include "shared/LocalHttpServer.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <wx/webview.h>
+
+using tvxtest::LocalHttpServer;
+using tvxtest::TestShellDialog;
+
+namespace {
+
+class GuideWebViewTest : public testing::Test {
+protected:
+    void SetUp() override {
+        TVX_REQUIRE_DISPLAY();
+        screenLock = std::make_unique<tvxtest::XInputLock>();
+        ASSERT_TRUE(server.Running());
+        const std::string page = "<html><body><h1>Guide</h1>"
+                                 "<a id='inside' href='export.html'>Export</a> "
+                                 "<a id='outside' href='/download/'>Download</a> "
+                                 "<a id='script' href='javascript:void(0)'>Menu</a>"
+                                 "</body></html>";
+        server.Serve("/Guide/", LocalHttpServer::Whole(page, "text/html"));
+        server.Serve("/Guide/export.html",
+                     LocalHttpServer::Whole("<html><body>Export</body></html>", "text/html"));
+        server.Serve("/download/",
+                     LocalHttpServer::Whole("<html><body>Download</body></html>", "text/html"));
+        guideUrl = server.Url("/Guide/#Top");
+        host->userGuideUrl = guideUrl;
+        previousOpener = tvx::SetDesktopOpener([this](const std::string& target) {
+            opened.push_back(target);
+            return true;
+        });
+        dialog = std::make_unique<TestShellDialog>(host.get());
+        ASSERT_NE(dialog->webView, nullptr) << "the toolkit could not create a web view";
+        // Bound after the shell's handlers, which keep the events, so these see them first.
+        dialog->webView->Bind(wxEVT_WEBVIEW_NAVIGATING, [this](wxWebViewEvent& event) {
+            navigations.push_back(event.GetURL().utf8_string());
+            event.Skip();
+        });
+        dialog->webView->Bind(wxEVT_WEBVIEW_LOADED, [this](wxWebViewEvent& event) {
+            loads.push_back(event.GetURL().utf8_string());
+            event.Skip();
+        });
+    }
+    void TearDown() override {
+        dialog.reset();
+        tvx::SetDesktopOpener(previousOpener);
+        tvxtest::Pump(20);
+    }
+
+    // A tab click as the tab strip reports it.
+    void SelectPage(int page) {
+        wxCommandEvent tab(wxEVT_RADIOBUTTON, 0);
+        tab.SetInt(page);
+        dialog->ProcessWindowEvent(tab);
+        tvxtest::Pump(50);
+    }
+
+    // Waits until the web view has finished loading url (after the loads already checked) and
+    // shows it. The view's first load is its empty page.
+    bool Loads(const std::string& url) {
+        const auto done = [&] {
+            for (size_t i = loadsSeen; i < loads.size(); ++i) {
+                if (loads[i] == url)
+                    return true;
+            }
+            return false;
+        };
+        if (!tvxtest::PumpUntil(done, 20000))
+            return false;
+        loadsSeen = loads.size();
+        return dialog->webView->GetCurrentURL().utf8_string() == url;
+    }
+
+    void Click(const char* id) {
+        dialog->webView->RunScript(wxString::Format("document.getElementById('%s').click();", id));
+    }
+
+    LocalHttpServer server;
+    std::unique_ptr<tvxtest::XInputLock> screenLock;
+    std::unique_ptr<tvxHost> host = tvxtest::MakeAdapterHost();
+    std::unique_ptr<TestShellDialog> dialog;
+    std::string guideUrl;
+    std::vector<std::string> navigations;
+    std::vector<std::string> loads;
+    size_t loadsSeen = 0;
+    std::vector<std::string> opened;
+    tvx::DesktopOpener previousOpener;
+};
+
+TEST_F(GuideWebViewTest, ReturningToTheGuideTabReloadsOnlyAfterLinksInside) {
+    tvxtest::RunModal(
+        *dialog,
+        [&] {
+            // Created hidden, already loading the guide.
+            EXPECT_FALSE(dialog->webView->IsShown());
+            ASSERT_TRUE(Loads(guideUrl)) << dialog->webView->GetCurrentURL();
+            EXPECT_EQ(server.Requests("/Guide/"), 1);
+
+            SelectPage(2);
+            EXPECT_TRUE(dialog->webView->IsShown());
+            EXPECT_FALSE(dialog->helpPanel->IsShown());
+            EXPECT_FALSE(dialog->helpSeparator->IsShown());
+            EXPECT_FALSE(dialog->encodingPage->IsShown());
+
+            // A link inside the guide stays in the web view.
+            Click("inside");
+            const std::string exportPage = server.Url("/Guide/export.html");
+            ASSERT_TRUE(Loads(exportPage)) << dialog->webView->GetCurrentURL();
+            EXPECT_TRUE(opened.empty());
+
+            // Back on the tab: the guide again.
+            SelectPage(0);
+            EXPECT_FALSE(dialog->webView->IsShown());
+            EXPECT_TRUE(dialog->helpPanel->IsShown());
+            SelectPage(2);
+            ASSERT_TRUE(Loads(guideUrl)) << dialog->webView->GetCurrentURL();
+            EXPECT_EQ(server.Requests("/Guide/"), 2);
+
+            // Back on the tab while it shows the guide: nothing is loaded.
+            const size_t before = navigations.size();
+            const size_t loadsBefore = loads.size();
+            SelectPage(3);
+            EXPECT_FALSE(dialog->webView->IsShown());
+            SelectPage(2);
+            tvxtest::Pump(300);
+            EXPECT_EQ(navigations.size(), before);
+            EXPECT_EQ(loads.size(), loadsBefore);
+            EXPECT_EQ(server.Requests("/Guide/"), 2);
+            dialog->EndModal(5101);
+        },
+        60);
+}
+
+TEST_F(GuideWebViewTest, ForeignLinkGoesToTheBrowserAndTheViewStays) {
+    tvxtest::RunModal(
+        *dialog,
+        [&] {
+            ASSERT_TRUE(Loads(guideUrl)) << dialog->webView->GetCurrentURL();
+            SelectPage(2);
+            Click("script");
+            Click("outside");
+            EXPECT_TRUE(tvxtest::PumpUntil([&] { return !opened.empty(); }, 10000));
+            EXPECT_EQ(opened, std::vector<std::string>{server.Url("/download/")});
+            tvxtest::Pump(300);
+            EXPECT_EQ(dialog->webView->GetCurrentURL().utf8_string(), guideUrl);
+            EXPECT_EQ(server.Requests("/download/"), 0);
+            dialog->EndModal(5101);
+        },
+        60);
+}
+
+} // namespace

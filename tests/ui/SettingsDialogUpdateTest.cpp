@@ -1,0 +1,63 @@
+// The settings dialog's new-version notice: the real dialog through ShowCodecDialog, its update
+// check against an archive served from 127.0.0.1.
+
+#include "DialogTestSupport.h"
+#include "ZipFixture.h"
+#include "core/model/CodecTables.h"
+#include "platform/DesktopOpen.h"
+#include "shared/LocalHttpServer.h"
+#include "ui/shell/MakerLinks.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace tvxtest;
+
+namespace {
+
+class SettingsDialogUpdateTest : public SettingsDialogFixture {
+protected:
+    void SetUp() override {
+        SettingsDialogFixture::SetUp();
+        ASSERT_TRUE(server.Running());
+        std::filesystem::remove(UpdateStampPath());
+        previousOpener = tvx::SetDesktopOpener([this](const std::string& target) {
+            opened.push_back(target);
+            return true;
+        });
+    }
+    void TearDown() override {
+        tvx::SetDesktopOpener(previousOpener);
+        SetBoxAnswer(wxID_CANCEL);
+        std::ofstream stamp(UpdateStampPath());
+        SettingsDialogFixture::TearDown();
+    }
+
+    LocalHttpServer server;
+    std::vector<std::string> opened;
+    tvx::DesktopOpener previousOpener;
+};
+
+TEST_F(SettingsDialogUpdateTest, NewerBuildShowsTheNoticeAboveTheDialog) {
+    server.Serve("/Changelog_Tessavox.zip",
+                 LocalHttpServer::Whole(BuildZip({{"Tessavox.txt", "545\n"}}), "application/zip"));
+    auto host = MakeHost(kHostPremierePro);
+    host->updateArchiveUrl = server.Url("/Changelog_Tessavox.zip");
+    auto info = ConfirmedSettings();
+    SetBoxAnswer(wxID_OK);
+    const wxWindow* shownDialog = nullptr;
+    OpenDialog(*host, *info, 0, [&](MyDialog& dialog) {
+        shownDialog = &dialog;
+        EXPECT_TRUE(PumpUntil([&] { return !RecordedBoxes().empty(); }, 20000));
+        PressCancel(dialog);
+    });
+    ASSERT_EQ(RecordedBoxes().size(), 1u);
+    EXPECT_EQ(RecordedBoxes()[0].caption, "Update !");
+    EXPECT_EQ(RecordedBoxes()[0].parent, shownDialog);
+    EXPECT_EQ(opened, std::vector<std::string>{tvx::kProductDownloadUrl});
+    EXPECT_EQ(server.Requests("/Changelog_Tessavox.zip"), 1);
+    EXPECT_NE(host->onlineUpdateCheckLastTime, 0);
+}
+
+} // namespace

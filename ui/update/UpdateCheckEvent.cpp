@@ -1,0 +1,3 @@
+#include "ui/update/UpdateCheckEvent.h"
+
+wxDEFINE_EVENT(UpdateCheckEvent, wxCommandEvent);
