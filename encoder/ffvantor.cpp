@@ -28,13 +28,14 @@ namespace {
 constexpr const char* kBanner = "ffvantor version 4.1-103 (Tessavox encoder, ffmpeg command "
                                 "line of the 4.1-103 build)";
 
-// Set to 1, every line stock ffmpeg can encode goes to it as it is, raw frames included: the
-// way to hold the stand-in's own encoding against stock ffmpeg's.
+// "1": every line stock ffmpeg can encode goes to it as it is, raw frames included; "0": ffvantor
+// encodes every line it can itself, whatever the frames' size. The way to hold the stand-in's own
+// encoding against stock ffmpeg's.
 constexpr const char* kStockVariable = "TVX_STOCK_FFMPEG";
 
-bool StockAsked() {
+std::string StockAsked() {
     const char* value = std::getenv(kStockVariable);
-    return value != nullptr && std::string(value) == "1";
+    return value != nullptr ? value : "";
 }
 
 std::string FfmpegPath() {
@@ -101,7 +102,8 @@ int main(int argc, char** argv) {
     if (translation.hapQAlpha)
         return RunHapQAlpha(ffmpeg, request, translation);
     tvx::ffvantor::RawEncodeLines rawLines;
-    if (!StockAsked() && tvx::ffvantor::EncodesInStandIn(translation.arguments, rawLines))
+    if (StockAsked() != "1" &&
+        tvx::ffvantor::EncodesInStandIn(translation.arguments, StockAsked() == "0", rawLines))
         return RunRawEncode(ffmpeg, request, translation, rawLines);
     if (translation.hasReport && setenv("FFREPORT", translation.reportSetting.c_str(), 1) != 0) {
         std::fprintf(stderr, "ffvantor: error: cannot set FFREPORT: %s\n", std::strerror(errno));

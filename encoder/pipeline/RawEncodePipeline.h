@@ -16,8 +16,10 @@
 namespace tvx::ffvantor {
 
 // True when ffvantor encodes the line (as stock ffmpeg reads it) itself; false leaves it to stock
-// ffmpeg as it is.
-bool EncodesInStandIn(const std::vector<std::string>& arguments, RawEncodeLines& lines);
+// ffmpeg as it is. ProRes frames that stock ffmpeg reads from its pipe in one piece are left to
+// it unless `whereverItCan`: there the extra stage costs more than its reading saves.
+bool EncodesInStandIn(const std::vector<std::string>& arguments, bool whereverItCan,
+                      RawEncodeLines& lines);
 
 // Runs the line with `ffmpeg` as the writer stage; `report` is the FFREPORT setting that stage
 // gets, if any. A stop signal while it runs ends ffvantor by that signal once the writer stage is

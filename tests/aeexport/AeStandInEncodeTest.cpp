@@ -25,10 +25,8 @@ protected:
     // Renders through the recording encoder; the raw-frame lines it saw.
     int Render(const std::string& out, bool stock, const std::string& log) {
         setenv("TVX_FFMPEG", test::WriteRecordingEncoder(scratch / "ffmpeg", log).c_str(), 1);
-        if (stock)
-            setenv("TVX_STOCK_FFMPEG", "1", 1);
-        else
-            unsetenv("TVX_STOCK_FFMPEG");
+        // The stand-in takes even frames this small, which it leaves to stock ffmpeg otherwise.
+        setenv("TVX_STOCK_FFMPEG", stock ? "1" : "0", 1);
         Args args = {"render", "--out", out,  "--width",  "64", "--height",
                      "48",     "--fps", "25", "--frames", "5"};
         args.insert(args.end(), GetParam().settings.begin(), GetParam().settings.end());

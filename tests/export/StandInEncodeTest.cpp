@@ -38,10 +38,8 @@ protected:
     // Exports through the recording encoder; the raw-frame lines it saw.
     int Export(const std::string& out, bool stock, const std::string& log) {
         setenv("TVX_FFMPEG", test::WriteRecordingEncoder(scratch / "ffmpeg", log).c_str(), 1);
-        if (stock)
-            setenv("TVX_STOCK_FFMPEG", "1", 1);
-        else
-            unsetenv("TVX_STOCK_FFMPEG");
+        // The stand-in takes even frames this small, which it leaves to stock ffmpeg otherwise.
+        setenv("TVX_STOCK_FFMPEG", stock ? "1" : "0", 1);
         const auto run = RunHost(ExportArgs(out, GetParam()));
         EXPECT_EQ(run.exitCode, 0) << run.errors;
         return test::RawVideoLines(log);
