@@ -111,19 +111,9 @@ bool StageMovieWriter::Write(std::span<const std::uint8_t> frame, long long time
     }
     std::memcpy(packet->data, frame.data(), frame.size());
     packet->pts = packet->dts = timestamp;
-    packet->duration = 1;
-    packet->flags |= AV_PKT_FLAG_KEY;
-    packet->stream_index = stream_->index;
-    av_packet_rescale_ts(packet, AVRational{frameRateDen_, frameRateNum_}, stream_->time_base);
-    int rc = av_write_frame(format_, packet);
+    const bool written = Write(*packet, error);
     av_packet_free(&packet);
-    if (rc >= 0 && io_->error < 0)
-        rc = io_->error;
-    if (rc < 0) {
-        error = AvError("the encoded frames cannot be passed on", rc);
-        return false;
-    }
-    return true;
+    return written;
 }
 
 bool StageMovieWriter::Write(AVPacket& packet, std::string& error) {
