@@ -87,20 +87,7 @@ int StopSignals::TakeStop() {
 
 int StopSignals::WaitForStop(int wake) {
     const int stopped = signalfd(-1, &stops, SFD_CLOEXEC | SFD_NONBLOCK);
-    if (stopped < 0) {
-        // Without a descriptor to wait on, look for a stop now and then.
-        for (;;) {
-            const timespec pause{0, 50 * 1000 * 1000};
-            const int signal = sigtimedwait(&stops, nullptr, &pause);
-            if (signal > 0)
-                return signal;
-            pollfd woken{wake, POLLIN, 0};
-            if (poll(&woken, 1, 0) > 0)
-                return 0;
-        }
-    }
-    int signal = 0;
-    for (;;) {
+    while (stopped >= 0) {
         pollfd ready[2] = {{stopped, POLLIN, 0}, {wake, POLLIN, 0}};
         if (poll(ready, 2, -1) < 0) {
             if (errno == EINTR)
@@ -109,15 +96,24 @@ int StopSignals::WaitForStop(int wake) {
         }
         // A stop that came with the wake-up is still a stop.
         signalfd_siginfo info{};
-        if (read(stopped, &info, sizeof info) == ssize_t(sizeof info)) {
-            signal = int(info.ssi_signo);
-            break;
+        const bool gotStop = read(stopped, &info, sizeof info) == ssize_t(sizeof info);
+        if (gotStop || ready[1].revents != 0) {
+            close(stopped);
+            return gotStop ? int(info.ssi_signo) : 0;
         }
-        if (ready[1].revents != 0)
-            break;
     }
-    close(stopped);
-    return signal;
+    if (stopped >= 0)
+        close(stopped);
+    // Without a descriptor to wait on, or a wait that failed: look for a stop now and then.
+    for (;;) {
+        const timespec pause{0, 50 * 1000 * 1000};
+        const int signal = sigtimedwait(&stops, nullptr, &pause);
+        if (signal > 0)
+            return signal;
+        pollfd woken{wake, POLLIN, 0};
+        if (poll(&woken, 1, 0) > 0)
+            return 0;
+    }
 }
 
 SupervisedRun RunSupervised(const std::vector<std::string>& argv, StopSignals& signals) {
