@@ -3,13 +3,15 @@
 // standard error and the exit status are ffmpeg's own. A line asking for metadata stock ffmpeg
 // cannot write runs ffmpeg as a child instead and writes that metadata into the output after it.
 // Hap Q Alpha, which stock ffmpeg cannot encode, it encodes itself and hands to an ffmpeg child
-// that writes the output; its metadata follows the same way.
+// that writes the output; so it does with the raw frames of ProRes and Hap lines, which stock
+// ffmpeg reads slowly from a pipe. Their metadata follows the same way.
 
 #include "encoder/ArgumentTranslation.h"
 #include "encoder/HostWatch.h"
 #include "encoder/MetadataArguments.h"
 #include "encoder/MetadataPass.h"
 #include "encoder/pipeline/HapQAlphaPipeline.h"
+#include "encoder/pipeline/RawEncodePipeline.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -26,6 +28,16 @@ namespace {
 constexpr const char* kBanner = "ffvantor version 4.1-103 (Tessavox encoder, ffmpeg command "
                                 "line of the 4.1-103 build)";
 
+// "1": every line stock ffmpeg can encode goes to it as it is, raw frames included; "0": ffvantor
+// encodes every line it can itself, whatever the frames' size. The way to hold the stand-in's own
+// encoding against stock ffmpeg's.
+constexpr const char* kStockVariable = "TVX_STOCK_FFMPEG";
+
+std::string StockAsked() {
+    const char* value = std::getenv(kStockVariable);
+    return value != nullptr ? value : "";
+}
+
 std::string FfmpegPath() {
     const char* chosen = std::getenv("TVX_FFMPEG");
     return chosen && *chosen ? chosen : TVX_FFMPEG_PATH;
@@ -38,6 +50,20 @@ int RunHapQAlpha(const std::string& ffmpeg, const tvx::ffvantor::MetadataArgumen
     tvx::ffvantor::StopSignals signals;
     const int status = tvx::ffvantor::RunHapQAlphaPipeline(
         ffmpeg, translation.arguments,
+        translation.hasReport ? std::optional(translation.reportSetting) : std::nullopt, signals);
+    if (status != 0 || request.metadata.Empty())
+        return status;
+    return tvx::ffvantor::RunMetadataPass(request.outputPath, request.metadata, signals);
+}
+
+// Raw frames read and encoded in ffvantor, then the metadata pass over the output.
+int RunRawEncode(const std::string& ffmpeg, const tvx::ffvantor::MetadataArguments& request,
+                 const tvx::ffvantor::Translation& translation,
+                 const tvx::ffvantor::RawEncodeLines& lines) {
+    // Taken over before the reader thread starts: every thread inherits the blocked signals.
+    tvx::ffvantor::StopSignals signals;
+    const int status = tvx::ffvantor::RunRawEncodePipeline(
+        ffmpeg, lines,
         translation.hasReport ? std::optional(translation.reportSetting) : std::nullopt, signals);
     if (status != 0 || request.metadata.Empty())
         return status;
@@ -75,6 +101,10 @@ int main(int argc, char** argv) {
     }
     if (translation.hapQAlpha)
         return RunHapQAlpha(ffmpeg, request, translation);
+    tvx::ffvantor::RawEncodeLines rawLines;
+    if (StockAsked() != "1" &&
+        tvx::ffvantor::EncodesInStandIn(translation.arguments, StockAsked() == "0", rawLines))
+        return RunRawEncode(ffmpeg, request, translation, rawLines);
     if (translation.hasReport && setenv("FFREPORT", translation.reportSetting.c_str(), 1) != 0) {
         std::fprintf(stderr, "ffvantor: error: cannot set FFREPORT: %s\n", std::strerror(errno));
         return 1;

@@ -1,6 +1,9 @@
 // Whole exports through the test host against ffmpeg alone. The host exports a synthetic
-// 1920x1080 sequence at 24 fps with stereo audio through the exporter plug-in; ffmpeg alone then
-// encodes the same raw frames and the same audio, read from files, with the same options.
+// sequence (1920x1080, or 3840x2160 with 16-bit frames for ProRes 4444 with alpha) at 24 fps with
+// stereo audio through the exporter plug-in; ffmpeg alone then encodes the same raw frames and the
+// same audio, read from files, with the same options. The same export with every encoder line
+// handed to stock ffmpeg as it is (raw frames read from its pipe) is timed beside it, and the
+// peak memory of the host with its encoder processes is held against that export's.
 //
 // A capture run first puts tvx-bench-capture in ffmpeg's place (TVX_FFMPEG): it keeps each
 // encoder child's arguments, the raw frames that came through its pipe and the audio file the
@@ -16,7 +19,7 @@
 // (stock ffmpeg's encoder), the two alternating in one run: what the alpha costs.
 //
 //   tvx_bench_export [--repetitions N] [--quick] [--table] [--folder DIR]
-//                    [--only prores|hap|hapq-alpha]
+//                    [--only prores|prores4k|hap|hapq-alpha]
 
 #include "bench/common/BenchOptions.h"
 #include "bench/common/BenchStats.h"
@@ -28,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -39,16 +43,30 @@ namespace fs = std::filesystem;
 using tvx::bench::Format;
 
 struct ExportCase {
-    const char* name;      // for --only
-    const char* label;     // in the table
-    int codec;             // the record's codec kind
+    const char* name;                  // for --only
+    const char* label;                 // in the table
+    std::vector<std::string> settings; // host options: the codec and its settings
+    int width, height;
+    int frames, quickFrames;
     double goal;           // export time over ffmpeg alone, at most
     int runsPerRepetition; // cheap exports run more often: one run is at the mercy of the load
+    bool growsLong;        // the host's memory is also read for an export four times as long
 };
 
-constexpr ExportCase kCases[] = {
-    {"prores", "ProRes 422 HQ", 7, 1.10, 1},
-    {"hap", "Hap", 9, 1.20, 3},
+const ExportCase kCases[] = {
+    {"prores", "ProRes 422 HQ", {"--codec", "7"}, 1920, 1080, 240, 60, 1.03, 1, false},
+    // Frames of 66 MB: what the encoder's reading of its pipe costs shows most here.
+    {"prores4k",
+     "ProRes 4444 16-bit alpha",
+     {"--codec", "8", "--alpha", "--param", "ADBEOvRenderAlpha=1"},
+     3840,
+     2160,
+     48,
+     24,
+     1.10,
+     1,
+     false},
+    {"hap", "Hap", {"--codec", "9"}, 1920, 1080, 240, 60, 1.10, 3, true},
 };
 
 // An export against the same export with other settings.
@@ -84,8 +102,9 @@ struct Options {
 struct ProgramRun {
     bool ok = false;
     double seconds = 0;
-    double cpuSeconds = 0; // user and system time of the program and everything it started
-    int64_t peakKb = 0;    // the process's own peak resident size
+    double cpuSeconds = 0;  // user and system time of the program and everything it started
+    int64_t peakKb = 0;     // the process's own peak resident size
+    int64_t treePeakKb = 0; // the peak of its resident size and its descendants' together
     std::string errors;
 };
 
@@ -115,6 +134,47 @@ int64_t ReadPeakKb(const std::string& statusPath) {
             return std::atoll(line.c_str() + 6);
     }
     return -1;
+}
+
+int64_t ReadRssKb(const std::string& statusPath) {
+    std::ifstream status(statusPath);
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atoll(line.c_str() + 6);
+    }
+    return 0;
+}
+
+// The resident size of `root` and every process below it (the encoder and its stages), now.
+int64_t TreeRssKb(pid_t root) {
+    std::map<pid_t, std::vector<pid_t>> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name[0] < '0' || name[0] > '9')
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string text;
+        std::getline(stat, text);
+        const size_t close = text.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(text.substr(close + 2));
+        std::string state;
+        pid_t parent = 0;
+        fields >> state >> parent;
+        children[parent].push_back(pid_t(std::atoi(name.c_str())));
+    }
+    int64_t total = 0;
+    std::vector<pid_t> pending{root};
+    while (!pending.empty()) {
+        const pid_t pid = pending.back();
+        pending.pop_back();
+        total += ReadRssKb("/proc/" + std::to_string(pid) + "/status");
+        for (pid_t child : children[pid])
+            pending.push_back(child);
+    }
+    return total;
 }
 
 // ffmpeg alone fed its raw frames through a plain pipe, as "cat frames | ffmpeg -i - ..." would:
@@ -171,10 +231,14 @@ ProgramRun RunProgram(const std::vector<std::string>& argv) {
             run.errors.append(buffer, size_t(n));
     });
     const std::string statusPath = "/proc/" + std::to_string(child.Pid()) + "/status";
-    while (!child.Wait(std::chrono::milliseconds(2))) {
+    for (int round = 0; !child.Wait(std::chrono::milliseconds(2)); ++round) {
         const int64_t peak = ReadPeakKb(statusPath);
         if (peak > run.peakKb)
             run.peakKb = peak;
+        // The whole tree is a scan of every process: every 20 ms is enough for frames that
+        // stay in memory for longer than that.
+        if (round % 10 == 0)
+            run.treePeakKb = std::max(run.treePeakKb, TreeRssKb(pid_t(child.Pid())));
     }
     run.seconds = clock.Seconds();
     run.cpuSeconds = ChildrenCpuSeconds() - cpuBefore;
@@ -230,7 +294,7 @@ public:
     }
 
     bool Run(const ExportCase& c) {
-        const int frames = options.quick ? 60 : 240;
+        const int frames = options.quick ? c.quickFrames : c.frames;
         const fs::path output = options.folder / Format("export-%s.mov", c.name);
         Baseline baseline;
         if (!Capture(c, frames, output, baseline))
@@ -239,24 +303,31 @@ public:
         // Both once unmeasured: programs loaded, the kept files in the page cache.
         RunBaseline(baseline);
         std::vector<double> exportTimes, baselineTimes, exportCpu, baselineCpu, pipedTimes, peaks;
+        std::vector<double> stockTimes, treePeaks, stockTreePeaks;
         for (int r = 0; r < options.repetitions * c.runsPerRepetition; ++r) {
             const ProgramRun host = RunHost(c, frames, output);
             const ProgramRun alone = RunBaseline(baseline);
             const ProgramRun piped = RunPipedBaseline(baseline);
-            if (!host.ok || !alone.ok || !piped.ok) {
-                std::fprintf(stderr, "%s failed:\n%s%s%s", c.label, host.errors.c_str(),
-                             alone.errors.c_str(), piped.errors.c_str());
+            const ProgramRun stock = RunHost(c, frames, output, true);
+            if (!host.ok || !alone.ok || !piped.ok || !stock.ok) {
+                std::fprintf(stderr, "%s failed:\n%s%s%s%s", c.label, host.errors.c_str(),
+                             alone.errors.c_str(), piped.errors.c_str(), stock.errors.c_str());
                 return false;
             }
+            stockTimes.push_back(stock.seconds);
+            treePeaks.push_back(double(host.treePeakKb));
+            stockTreePeaks.push_back(double(stock.treePeakKb));
             exportTimes.push_back(host.seconds);
             baselineTimes.push_back(alone.seconds);
             exportCpu.push_back(host.cpuSeconds);
             baselineCpu.push_back(alone.cpuSeconds);
             pipedTimes.push_back(piped.seconds);
-            std::printf("  run %d: export %.2f s (cpu %.2f s), ffmpeg alone %.2f s (cpu %.2f s), "
-                        "ffmpeg through a plain pipe %.2f s\n",
-                        r + 1, host.seconds, host.cpuSeconds, alone.seconds, alone.cpuSeconds,
-                        piped.seconds);
+            std::printf("  run %d: export %.2f s (cpu %.2f s, peak %.1f MB), ffmpeg alone %.2f s "
+                        "(cpu %.2f s), ffmpeg through a plain pipe %.2f s, export with stock "
+                        "ffmpeg reading the pipe %.2f s (peak %.1f MB)\n",
+                        r + 1, host.seconds, host.cpuSeconds, double(host.treePeakKb) / 1024,
+                        alone.seconds, alone.cpuSeconds, piped.seconds, stock.seconds,
+                        double(stock.treePeakKb) / 1024);
             peaks.push_back(double(host.peakKb));
         }
         const double ours = tvx::bench::Median(exportTimes);
@@ -265,7 +336,11 @@ public:
         const double piped = tvx::bench::Median(pipedTimes);
         const double oursCpu = tvx::bench::Median(exportCpu);
         const double aloneCpu = tvx::bench::Median(baselineCpu);
-        const std::string label = Format("%s 1920x1080, %d frames, stereo", c.label, frames);
+        const double stock = tvx::bench::Median(stockTimes);
+        const double treePeak = tvx::bench::Median(treePeaks);
+        const double stockTreePeak = tvx::bench::Median(stockTreePeaks);
+        const std::string label =
+            Format("%s %dx%d, %d frames, stereo", c.label, c.width, c.height, frames);
         std::printf("export %-40s export %.2f s  ffmpeg alone %.2f s  ratio %.3f\n", label.c_str(),
                     ours, alone, ratio);
         if (options.table) {
@@ -276,6 +351,18 @@ public:
             tvx::bench::PrintRow("export", label, Format("%.2f s", ours),
                                  Format("ffmpeg through a pipe %.2f s", piped),
                                  Format("%.3fx ffmpeg through a pipe", ours / piped), "-", "-");
+            // What the encoder's own reading of the raw frames gains over stock ffmpeg's.
+            tvx::bench::PrintRow("export", label, Format("%.2f s", ours),
+                                 Format("stock ffmpeg reading the pipe %.2f s", stock),
+                                 Format("%.3fx", ours / stock), "-", "-");
+            // Host, encoder and its stages together, at their peak, against the same export
+            // with stock ffmpeg reading the pipe.
+            tvx::bench::PrintRow(
+                "memory", Format("%s host and encoders peak", c.label),
+                Format("%.1f MB", treePeak / 1024),
+                Format("stock ffmpeg reading the pipe %.1f MB", stockTreePeak / 1024),
+                Format("%.3fx", treePeak / stockTreePeak), "<= 1.00x",
+                treePeak <= stockTreePeak ? "yes" : "NO");
             // Work done, all processes together: steadier than wall time on a busy machine.
             tvx::bench::PrintRow("export cpu", label, Format("%.2f s", oursCpu),
                                  Format("ffmpeg alone %.2f s", aloneCpu),
@@ -329,16 +416,16 @@ public:
 
 private:
     std::vector<std::string> HostArgs(const std::vector<std::string>& settings, int frames,
-                                      const fs::path& output) {
+                                      const fs::path& output, int width = 1920, int height = 1080) {
         std::vector<std::string> args = {TVX_BIN_DIR "/tvx-ppro-host",
                                          "--out",
                                          output.string(),
                                          "--frames",
                                          std::to_string(frames),
                                          "--width",
-                                         "1920",
+                                         std::to_string(width),
                                          "--height",
-                                         "1080",
+                                         std::to_string(height),
                                          "--fps",
                                          "24",
                                          "--audio",
@@ -348,7 +435,7 @@ private:
     }
 
     std::vector<std::string> HostArgs(const ExportCase& c, int frames, const fs::path& output) {
-        return HostArgs({"--codec", std::to_string(c.codec)}, frames, output);
+        return HostArgs(c.settings, frames, output, c.width, c.height);
     }
 
     ProgramRun RunHost(const std::vector<std::string>& settings, int frames,
@@ -359,8 +446,13 @@ private:
         return run;
     }
 
-    ProgramRun RunHost(const ExportCase& c, int frames, const fs::path& output) {
+    // `stock`: every encoder line goes to stock ffmpeg as it is, raw frames through its pipe.
+    ProgramRun RunHost(const ExportCase& c, int frames, const fs::path& output,
+                       bool stock = false) {
+        if (stock)
+            setenv("TVX_STOCK_FFMPEG", "1", 1);
         ProgramRun run = RunProgram(HostArgs(c, frames, output));
+        unsetenv("TVX_STOCK_FFMPEG");
         if (!run.ok)
             std::fprintf(stderr, "export of %d frames failed:\n%s", frames, run.errors.c_str());
         return run;
@@ -390,7 +482,8 @@ private:
         setenv("TVX_FFMPEG", TVX_BIN_DIR "/tvx-bench-capture", 1);
         setenv("TVX_BENCH_CAPTURE", captured.c_str(), 1);
         setenv("TVX_BENCH_REAL_FFMPEG", TVX_FFMPEG_PATH, 1);
-        const ProgramRun run = RunHost(c, frames, output);
+        // Stock ffmpeg's line with its raw frames, which is what ffmpeg alone runs.
+        const ProgramRun run = RunHost(c, frames, output, true);
         unsetenv("TVX_FFMPEG");
         if (!run.ok)
             return false;
@@ -428,7 +521,7 @@ private:
     bool Memory(const ExportCase& c, int frames, double peakKb, uint64_t frameBytes) {
         const fs::path output = options.folder / Format("memory-%s.mov", c.name);
         const int shortRun = 24;
-        const int longRun = options.quick ? 4 * frames : (c.codec == 9 ? 4 * frames : frames);
+        const int longRun = options.quick ? 4 * frames : (c.growsLong ? 4 * frames : frames);
         const ProgramRun small = RunHost(c, shortRun, output);
         ProgramRun large;
         if (longRun != frames)
@@ -493,7 +586,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: tvx_bench_export [--repetitions N] [--quick] [--table] "
-                             "[--folder DIR] [--only prores|hap|hapq-alpha]\n");
+                             "[--folder DIR] [--only prores|prores4k|hap|hapq-alpha]\n");
         return 2;
     }
     if (options.folder.empty())

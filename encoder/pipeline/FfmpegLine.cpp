@@ -114,6 +114,11 @@ std::string_view LineOption::StreamSpecifier() const {
                                       : std::string_view(name).substr(colon + 1);
 }
 
+bool LineOption::NamesVideo() const {
+    const std::string_view spec = StreamSpecifier();
+    return spec.empty() || spec == "v" || spec.starts_with("v:");
+}
+
 bool ParseFfmpegLine(const std::vector<std::string>& arguments, FfmpegLine& line,
                      std::string& error) {
     line = FfmpegLine();
@@ -158,6 +163,23 @@ void AppendOptions(std::vector<std::string>& out, const std::vector<LineOption>&
         if (option.value)
             out.push_back(*option.value);
     }
+}
+
+std::vector<std::string> WriterStageLine(const FfmpegLine& line,
+                                         const std::vector<LineOption>& outputOptions) {
+    std::vector<std::string> out;
+    AppendOptions(out, line.globalOptions);
+    out.insert(out.end(), {"-f", "mov", "-i", "pipe:0"});
+    for (size_t i = 1; i < line.inputs.size(); ++i) {
+        AppendOptions(out, line.inputs[i].options);
+        out.insert(out.end(), {"-i", line.inputs[i].url});
+    }
+    // The movie between the stages names its track's handler; raw frames name none, and the
+    // output's time-code track takes its handler name from the video's when there is one.
+    out.insert(out.end(), {"-metadata:s:v", "handler_name="});
+    AppendOptions(out, outputOptions);
+    out.push_back(line.outputs.front().url);
+    return out;
 }
 
 } // namespace tvx::ffvantor

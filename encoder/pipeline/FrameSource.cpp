@@ -1,6 +1,9 @@
 #include "encoder/pipeline/FrameSource.h"
 
+#include "encoder/pipeline/RawFrameReader.h"
+
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 extern "C" {
@@ -9,13 +12,18 @@ extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/parseutils.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace tvx::ffvantor {
 namespace {
 
-constexpr AVPixelFormat kEncoderLayouts[] = {AV_PIX_FMT_RGBA, AV_PIX_FMT_BGRA, AV_PIX_FMT_NONE};
+// Defaults of ffmpeg's rawvideo demuxer.
+constexpr const char* kRawDefaultLayout = "yuv420p";
+constexpr const char* kRawDefaultRate = "25";
 
 std::string AvError(const std::string& what, int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -37,6 +45,40 @@ using InOutPtr = std::unique_ptr<AVFilterInOut, InOutFree>;
 
 } // namespace
 
+bool ReadRawFrameFormat(const std::string& videoSize, const std::string& pixelFormat,
+                        const std::string& frameRate, RawFrameFormat& format, std::string& error) {
+    format = RawFrameFormat();
+    if (av_parse_video_size(&format.width, &format.height, videoSize.c_str()) < 0) {
+        error = "the frames' size \"" + videoSize + "\" is not a size";
+        return false;
+    }
+    const std::string layout = pixelFormat.empty() ? kRawDefaultLayout : pixelFormat;
+    const AVPixelFormat pixels = av_get_pix_fmt(layout.c_str());
+    const AVPixFmtDescriptor* described = av_pix_fmt_desc_get(pixels);
+    // Palettes and bit streams are laid out differently in memory than on the pipe.
+    if (described == nullptr ||
+        (described->flags &
+         (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL)) != 0) {
+        error = "the frames' pixel format \"" + layout + "\" is not one read here";
+        return false;
+    }
+    format.pixelFormat = pixels;
+    AVRational rate{};
+    if (av_parse_video_rate(&rate, frameRate.empty() ? kRawDefaultRate : frameRate.c_str()) < 0) {
+        error = "the frames' rate \"" + frameRate + "\" is not a rate";
+        return false;
+    }
+    format.frameRateNum = rate.num;
+    format.frameRateDen = rate.den;
+    const int bytes = av_image_get_buffer_size(pixels, format.width, format.height, 1);
+    if (bytes <= 0) {
+        error = "the frames' size \"" + videoSize + "\" is not a size";
+        return false;
+    }
+    format.frameBytes = std::size_t(bytes);
+    return true;
+}
+
 void FrameFree::operator()(AVFrame* frame) const {
     av_frame_free(&frame);
 }
@@ -49,8 +91,32 @@ FrameSource::~FrameSource() {
     av_frame_free(&decoded_);
 }
 
+bool FrameSource::OpenRaw(const RawFrameFormat& format, RawFrameReader& reader,
+                          const std::string& filters, std::vector<int> sinkFormats,
+                          std::string& error) {
+    raw_ = &reader;
+    rawFormat_ = format;
+    filters_ = filters;
+    sinkFormats_ = std::move(sinkFormats);
+    sinkFormats_.push_back(AV_PIX_FMT_NONE);
+    // The demuxer's time base: a tick a frame.
+    AVRational timeBase{};
+    av_reduce(&timeBase.num, &timeBase.den, format.frameRateDen, format.frameRateNum, INT_MAX);
+    timeBaseNum_ = timeBase.num;
+    timeBaseDen_ = timeBase.den;
+    rateNum_ = format.frameRateNum;
+    rateDen_ = format.frameRateDen;
+    decoded_ = av_frame_alloc();
+    if (decoded_ == nullptr) {
+        error = "out of memory";
+        return false;
+    }
+    return true;
+}
+
 bool FrameSource::Open(const FrameInput& input, const std::string& filters, std::string& error) {
     filters_ = filters;
+    sinkFormats_ = {AV_PIX_FMT_RGBA, AV_PIX_FMT_BGRA, AV_PIX_FMT_NONE};
     const AVInputFormat* demuxer = nullptr;
     if (!input.format.empty()) {
         demuxer = av_find_input_format(input.format.c_str());
@@ -88,7 +154,12 @@ bool FrameSource::Open(const FrameInput& input, const std::string& filters, std:
         if (int(i) != stream_)
             format_->streams[i]->discard = AVDISCARD_ALL;
     }
-    const AVStream* stream = format_->streams[stream_];
+    AVStream* stream = format_->streams[stream_];
+    timeBaseNum_ = stream->time_base.num;
+    timeBaseDen_ = stream->time_base.den;
+    const AVRational rate = av_guess_frame_rate(format_, stream, nullptr);
+    rateNum_ = rate.num;
+    rateDen_ = rate.den;
     decoder_ = avcodec_alloc_context3(codec);
     packet_ = av_packet_alloc();
     decoded_ = av_frame_alloc();
@@ -108,7 +179,6 @@ bool FrameSource::Open(const FrameInput& input, const std::string& filters, std:
 }
 
 bool FrameSource::Configure(const AVFrame& decoded, std::string& error) {
-    const AVStream* stream = format_->streams[stream_];
     graph_ = avfilter_graph_alloc();
     if (graph_ == nullptr) {
         error = "out of memory";
@@ -116,23 +186,22 @@ bool FrameSource::Configure(const AVFrame& decoded, std::string& error) {
     }
     // The scaler's settings ffmpeg's command line gives every filter graph.
     graph_->scale_sws_opts = av_strdup("flags=bicubic");
-    const AVRational rate = av_guess_frame_rate(format_, const_cast<AVStream*>(stream), nullptr);
     char arguments[256];
     std::snprintf(arguments, sizeof arguments,
                   "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", decoded.width,
-                  decoded.height, decoded.format, stream->time_base.num, stream->time_base.den,
+                  decoded.height, decoded.format, timeBaseNum_, timeBaseDen_,
                   decoded.sample_aspect_ratio.num, decoded.sample_aspect_ratio.den);
     std::string sourceArguments = arguments;
-    if (rate.num > 0 && rate.den > 0)
+    if (rateNum_ > 0 && rateDen_ > 0)
         sourceArguments +=
-            ":frame_rate=" + std::to_string(rate.num) + "/" + std::to_string(rate.den);
+            ":frame_rate=" + std::to_string(rateNum_) + "/" + std::to_string(rateDen_);
     int rc = avfilter_graph_create_filter(&source_, avfilter_get_by_name("buffer"), "frames",
                                           sourceArguments.c_str(), nullptr, graph_);
     if (rc >= 0)
         rc = avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"), "encoder",
                                           nullptr, nullptr, graph_);
     if (rc >= 0)
-        rc = av_opt_set_int_list(sink_, "pix_fmts", kEncoderLayouts, AV_PIX_FMT_NONE,
+        rc = av_opt_set_int_list(sink_, "pix_fmts", sinkFormats_.data(), AV_PIX_FMT_NONE,
                                  AV_OPT_SEARCH_CHILDREN);
     if (rc >= 0 && filters_.empty()) {
         rc = avfilter_link(source_, 0, sink_, 0);
@@ -176,7 +245,52 @@ bool FrameSource::Configure(const AVFrame& decoded, std::string& error) {
     return true;
 }
 
+bool FrameSource::AdvanceRaw(std::string& error) {
+    AVBufferRef* buffer = raw_->Next(error);
+    if (buffer == nullptr) {
+        if (!error.empty())
+            return false;
+        if (raw_->LeftoverBytes() > 0) {
+            // What ffmpeg's rawvideo decoder says of a short last frame, which it leaves out.
+            std::fprintf(stderr,
+                         "Invalid buffer size, packet size %zu < expected frame_size %zu\n"
+                         "Error while decoding stream #0:0: Invalid argument\n",
+                         raw_->LeftoverBytes(), rawFormat_.frameBytes);
+        }
+        filtersClosed_ = true;
+        int rc = 0;
+        if (source_ != nullptr && (rc = av_buffersrc_add_frame(source_, nullptr)) < 0) {
+            error = AvError("the frames cannot be filtered", rc);
+            return false;
+        }
+        return true;
+    }
+    // The frame as ffmpeg's rawvideo decoder makes it of a whole packet: the packet's own
+    // memory, lines packed, a key frame, its timestamp the frame's number.
+    av_frame_unref(decoded_);
+    decoded_->buf[0] = buffer;
+    decoded_->width = rawFormat_.width;
+    decoded_->height = rawFormat_.height;
+    decoded_->format = rawFormat_.pixelFormat;
+    av_image_fill_arrays(decoded_->data, decoded_->linesize, buffer->data,
+                         AVPixelFormat(rawFormat_.pixelFormat), rawFormat_.width, rawFormat_.height,
+                         1);
+    decoded_->key_frame = 1;
+    decoded_->pict_type = AV_PICTURE_TYPE_I;
+    decoded_->pts = decoded_->best_effort_timestamp = rawFrames_++;
+    if (graph_ == nullptr && !Configure(*decoded_, error))
+        return false;
+    const int rc = av_buffersrc_add_frame(source_, decoded_);
+    if (rc < 0) {
+        error = AvError("the frames cannot be filtered", rc);
+        return false;
+    }
+    return true;
+}
+
 bool FrameSource::Advance(std::string& error) {
+    if (raw_ != nullptr)
+        return AdvanceRaw(error);
     int rc = avcodec_receive_frame(decoder_, decoded_);
     if (rc >= 0) {
         if (graph_ == nullptr && !Configure(*decoded_, error))

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 extern "C" {
 struct AVCodecContext;
@@ -36,6 +37,21 @@ struct VideoFacts {
     int fieldOrder = 0;                      // an AVFieldOrder
 };
 
+class RawFrameReader;
+
+// Raw frames as the line's rawvideo demuxer would see them.
+struct RawFrameFormat {
+    int width = 0;
+    int height = 0;
+    int pixelFormat = -1; // an AVPixelFormat
+    int frameRateNum = 25, frameRateDen = 1;
+    std::size_t frameBytes = 0; // one frame, its lines packed as the demuxer reads them
+};
+
+// False with `error` when the line's options name no size, layout or rate ffmpeg would take.
+bool ReadRawFrameFormat(const std::string& videoSize, const std::string& pixelFormat,
+                        const std::string& frameRate, RawFrameFormat& format, std::string& error);
+
 class FrameSource {
 public:
     FrameSource() = default;
@@ -43,8 +59,13 @@ public:
     FrameSource& operator=(const FrameSource&) = delete;
     ~FrameSource();
 
-    // Opens the input; false with `error` when it cannot be read or holds no video.
+    // Opens the input; false with `error` when it cannot be read or holds no video. The filters
+    // end in RGBA or BGRA, the layouts of the stand-in's Hap encoder.
     bool Open(const FrameInput& input, const std::string& filters, std::string& error);
+    // Takes the frames `reader` reads (it must outlive this source), as ffmpeg's rawvideo
+    // demuxer and decoder would hand them on; the filters end in one of `sinkFormats`.
+    bool OpenRaw(const RawFrameFormat& format, RawFrameReader& reader, const std::string& filters,
+                 std::vector<int> sinkFormats, std::string& error);
     // The next filtered frame, or none: at the end with `error` empty, on a failure with it set.
     FramePtr Next(std::string& error);
 
@@ -59,6 +80,7 @@ private:
     // Moves data one step along: filtered frames, decoded frames or packets. False at the end
     // of everything or on a failure.
     bool Advance(std::string& error);
+    bool AdvanceRaw(std::string& error);
 
     AVFormatContext* format_ = nullptr;
     AVCodecContext* decoder_ = nullptr;
@@ -69,6 +91,12 @@ private:
     AVFrame* decoded_ = nullptr;
     int stream_ = -1;
     std::string filters_;
+    std::vector<int> sinkFormats_; // ends in AV_PIX_FMT_NONE
+    int timeBaseNum_ = 1, timeBaseDen_ = 25;
+    int rateNum_ = 0, rateDen_ = 1;
+    RawFrameReader* raw_ = nullptr;
+    RawFrameFormat rawFormat_;
+    long long rawFrames_ = 0;
     bool demuxerDone_ = false;
     bool filtersClosed_ = false;
     long long framesOut_ = 0;

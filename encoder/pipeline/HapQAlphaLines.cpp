@@ -8,10 +8,6 @@
 namespace tvx::ffvantor {
 namespace {
 
-// The movie that carries the encoded frames to the writer stage: its demuxer, read from the
-// writer stage's standard input.
-constexpr const char* kEncodedInput[] = {"-f", "mov", "-i", "pipe:0"};
-
 constexpr std::string_view kCodecOptions[] = {"-c", "-codec", "-vcodec"};
 // Options of the Hap encoder itself: the stand-in's encoder takes them.
 constexpr std::string_view kHapOptions[] = {"-format", "-compressor", "-chunks"};
@@ -22,15 +18,6 @@ constexpr std::string_view kUnsupportedPictureOptions[] = {"-filter_script", "-s
 // Global options that build their own filter graph from the inputs.
 constexpr std::string_view kGraphOptions[] = {"-filter_complex", "-lavfi",
                                               "-filter_complex_script"};
-
-template <size_t N> bool IsOneOf(std::string_view value, const std::string_view (&table)[N]) {
-    return std::find(std::begin(table), std::end(table), value) != std::end(table);
-}
-
-bool NamesVideo(const LineOption& option) {
-    const std::string_view spec = option.StreamSpecifier();
-    return spec.empty() || spec == "v" || spec.starts_with("v:");
-}
 
 bool ReadSettings(const std::vector<LineOption>& hapOptions, hap::HapQAlphaSettings& settings,
                   std::string& error) {
@@ -104,7 +91,7 @@ bool BuildHapQAlphaLines(const std::vector<std::string>& arguments, HapQAlphaLin
     std::vector<LineOption> hapOptions, writerOptions;
     bool encoderNamed = false;
     for (const LineOption& option : output.options) {
-        const bool video = NamesVideo(option);
+        const bool video = option.NamesVideo();
         if (IsOneOf(option.Base(), kCodecOptions) && video && option.value == "hap") {
             writerOptions.push_back({option.name, "copy"});
             encoderNamed = true;
@@ -128,18 +115,7 @@ bool BuildHapQAlphaLines(const std::vector<std::string>& arguments, HapQAlphaLin
     if (!ReadSettings(hapOptions, lines.settings, error))
         return false;
 
-    AppendOptions(lines.writerStage, line.globalOptions);
-    lines.writerStage.insert(lines.writerStage.end(), std::begin(kEncodedInput),
-                             std::end(kEncodedInput));
-    for (size_t i = 1; i < line.inputs.size(); ++i) {
-        AppendOptions(lines.writerStage, line.inputs[i].options);
-        lines.writerStage.insert(lines.writerStage.end(), {"-i", line.inputs[i].url});
-    }
-    // The movie between the stages names its track's handler; raw frames name none, and the
-    // output's time-code track takes its handler name from the video's when there is one.
-    lines.writerStage.insert(lines.writerStage.end(), {"-metadata:s:v", "handler_name="});
-    AppendOptions(lines.writerStage, writerOptions);
-    lines.writerStage.push_back(output.url);
+    lines.writerStage = WriterStageLine(line, writerOptions);
     return true;
 }
 

@@ -264,9 +264,11 @@ TEST(HapQAlpha, EveryFrameDecodesWithItsAlpha) {
         ASSERT_EQ(uint8_t(planes[i]), i % kWidth < kWidth / 2 ? 0 : 255) << "pixel " << i;
 }
 
-// Ways to end a run half-way: who is stopped, and the status ffvantor ends with.
+// Ways to end a run half-way: who is stopped, and the status ffvantor ends with. Hap Q (stock
+// ffmpeg's encoder, the raw frames read and encoded in ffvantor) has the same writer stage.
 struct StopCase {
     const char* name;
+    const char* format;
     bool stopWriterStage; // else ffvantor itself
     int signal;
     int exitCode;
@@ -284,7 +286,7 @@ TEST_P(HapQAlphaStopped, LeavesNothingRunningAndNoFinishedFile) {
     // With the metadata the encoder writes after ffmpeg: none of it may follow a stop.
     Args options = VrOptions(8);
     options.insert(options.end(), {"-compressor", "snappy"});
-    RunningEncoder encoder(HapLine(sources, "hap_q_alpha", options, out));
+    RunningEncoder encoder(HapLine(sources, c.format, options, out));
     ASSERT_TRUE(encoder.started);
     ASSERT_TRUE(encoder.FindWriterStage());
     // Frames until the writer stage has begun the output: the run is under way.
@@ -305,16 +307,22 @@ TEST_P(HapQAlphaStopped, LeavesNothingRunningAndNoFinishedFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stops, HapQAlphaStopped,
-    testing::Values(StopCase{"WriterStageKilled", true, SIGKILL, 128 + SIGKILL,
+    testing::Values(StopCase{"WriterStageKilled", "hap_q_alpha", true, SIGKILL, 128 + SIGKILL,
                              "writing the file failed: ffmpeg ended with exit code 137"},
-                    StopCase{"FfvantorTerminated", false, SIGTERM, 128 + SIGTERM,
+                    StopCase{"FfvantorTerminated", "hap_q_alpha", false, SIGTERM, 128 + SIGTERM,
                              "ffvantor: stopped by signal 15; the writer stage was killed before "
                              "it finished the output."},
-                    StopCase{"FfvantorInterrupted", false, SIGINT, 128 + SIGINT,
+                    StopCase{"FfvantorInterrupted", "hap_q_alpha", false, SIGINT, 128 + SIGINT,
                              "ffvantor: stopped by signal 2;"},
-                    StopCase{"FfvantorHungUp", false, SIGHUP, 128 + SIGHUP,
+                    StopCase{"FfvantorHungUp", "hap_q_alpha", false, SIGHUP, 128 + SIGHUP,
                              "ffvantor: stopped by signal 1;"},
-                    StopCase{"FfvantorKilled", false, SIGKILL, 128 + SIGKILL, ""}),
+                    StopCase{"FfvantorKilled", "hap_q_alpha", false, SIGKILL, 128 + SIGKILL, ""},
+                    StopCase{"HapQWriterStageKilled", "hap_q", true, SIGKILL, 128 + SIGKILL,
+                             "hap: writing the file failed: ffmpeg ended with exit code 137"},
+                    StopCase{"HapQFfvantorTerminated", "hap_q", false, SIGTERM, 128 + SIGTERM,
+                             "ffvantor: stopped by signal 15; the writer stage was killed before "
+                             "it finished the output."},
+                    StopCase{"HapQFfvantorKilled", "hap_q", false, SIGKILL, 128 + SIGKILL, ""}),
     [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 // --- The metadata stock ffmpeg cannot write, on a Hap Q Alpha line ---

@@ -422,8 +422,13 @@ INSTANTIATE_TEST_SUITE_P(Signals, PassedSignals, testing::Values(SIGTERM, SIGINT
                          SignalName);
 
 // The real ffmpeg, reading frames from us.
+// Stock ffmpeg supervised by the stand-in: a ProRes line would have its raw frames encoded in
+// ffvantor, so it is handed to stock ffmpeg as it is.
 class Encoding : public testing::Test {
 protected:
+    void SetUp() override { setenv("TVX_STOCK_FFMPEG", "1", 1); }
+    void TearDown() override { unsetenv("TVX_STOCK_FFMPEG"); }
+
     bool Start() {
         tvx::ChildProcess::StartStep step;
         if (!standIn.Start({kFfvantor, "-v", "error", "-y", "-f", "rawvideo", "-framerate", "24",

@@ -16,7 +16,8 @@ struct FailureCase {
     const char* name;
     std::vector<std::string> args;
     // TVX_FFMPEG: "" for the real one, "dying" for one that dies mid-way, "empty" for one that
-    // takes the frames and writes an empty output, reporting success.
+    // takes the frames (raw, or those ffvantor encoded) and writes an empty output, reporting
+    // success.
     const char* encoder;
     std::vector<const char*> errorTexts;
     Leftovers leftovers;
@@ -31,7 +32,7 @@ protected:
 // An ffmpeg that reads the frames, leaves the output empty and says it succeeded.
 std::string WriteEmptyOutputEncoder(const ScratchFolder& scratch) {
     return WriteScript(scratch, "empty-ffmpeg",
-                       "case \"$*\" in *rawvideo*)\n"
+                       "case \"$*\" in *rawvideo*|*\"-i pipe:0\"*)\n"
                        "  cat >/dev/null\n"
                        "  for last; do :; done\n"
                        "  : > \"$last\"\n"

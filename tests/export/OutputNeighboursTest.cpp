@@ -98,8 +98,8 @@ TEST_F(OutputNeighboursTest, FailedRenderDeletesOnlyItsOwnFiles) {
     PlaceUserFiles();
     setenv("TVX_FFMPEG",
            WriteScript(scratch, "dying-ffmpeg",
-                       "case \"$*\" in *rawvideo*) head -c 20000 >/dev/null; echo 'crash' >&2; "
-                       "exit 3;; esac\nexec " TVX_FFMPEG_PATH " \"$@\"\n")
+                       "case \"$*\" in *rawvideo*|*\"-i pipe:0\"*) head -c 20000 >/dev/null; "
+                       "echo 'crash' >&2; exit 3;; esac\nexec " TVX_FFMPEG_PATH " \"$@\"\n")
                .c_str(),
            1);
     const auto run = SmallExport(scratch / "clip.mov");

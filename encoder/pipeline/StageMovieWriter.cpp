@@ -1,4 +1,4 @@
-#include "encoder/pipeline/HapMovieWriter.h"
+#include "encoder/pipeline/StageMovieWriter.h"
 
 #include <cerrno>
 #include <cstring>
@@ -36,7 +36,7 @@ int WritePipe(void* opaque, uint8_t* buffer, int size) {
 
 } // namespace
 
-HapMovieWriter::~HapMovieWriter() {
+StageMovieWriter::~StageMovieWriter() {
     avformat_free_context(format_);
     if (io_ != nullptr) {
         av_freep(&io_->buffer);
@@ -44,7 +44,24 @@ HapMovieWriter::~HapMovieWriter() {
     }
 }
 
-bool HapMovieWriter::Open(int fd, const VideoFacts& facts, std::string& error) {
+bool StageMovieWriter::Open(int fd, const VideoFacts& facts, std::string& error) {
+    AVCodecParameters* hap = avcodec_parameters_alloc();
+    if (hap == nullptr) {
+        error = "out of memory";
+        return false;
+    }
+    hap->codec_type = AVMEDIA_TYPE_VIDEO;
+    hap->codec_id = AV_CODEC_ID_HAP;
+    hap->codec_tag = MKTAG('H', 'a', 'p', 'M');
+    hap->width = facts.width;
+    hap->height = facts.height;
+    const bool opened = Open(fd, facts, *hap, error);
+    avcodec_parameters_free(&hap);
+    return opened;
+}
+
+bool StageMovieWriter::Open(int fd, const VideoFacts& facts, const AVCodecParameters& encoder,
+                            std::string& error) {
     fd_ = fd;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
     if (buffer != nullptr)
@@ -60,16 +77,11 @@ bool HapMovieWriter::Open(int fd, const VideoFacts& facts, std::string& error) {
     }
     format_->pb = io_;
     stream_ = avformat_new_stream(format_, nullptr);
-    if (stream_ == nullptr) {
+    if (stream_ == nullptr || avcodec_parameters_copy(stream_->codecpar, &encoder) < 0) {
         error = "out of memory";
         return false;
     }
     AVCodecParameters* out = stream_->codecpar;
-    out->codec_type = AVMEDIA_TYPE_VIDEO;
-    out->codec_id = AV_CODEC_ID_HAP;
-    out->codec_tag = MKTAG('H', 'a', 'p', 'M');
-    out->width = facts.width;
-    out->height = facts.height;
     out->field_order = AVFieldOrder(facts.fieldOrder);
     out->sample_aspect_ratio = AVRational{facts.aspectNum, facts.aspectDen};
     stream_->sample_aspect_ratio = out->sample_aspect_ratio;
@@ -89,8 +101,8 @@ bool HapMovieWriter::Open(int fd, const VideoFacts& facts, std::string& error) {
     return true;
 }
 
-bool HapMovieWriter::Write(std::span<const std::uint8_t> frame, long long timestamp,
-                           std::string& error) {
+bool StageMovieWriter::Write(std::span<const std::uint8_t> frame, long long timestamp,
+                             std::string& error) {
     AVPacket* packet = av_packet_alloc();
     if (packet == nullptr || av_new_packet(packet, int(frame.size())) < 0) {
         av_packet_free(&packet);
@@ -99,12 +111,18 @@ bool HapMovieWriter::Write(std::span<const std::uint8_t> frame, long long timest
     }
     std::memcpy(packet->data, frame.data(), frame.size());
     packet->pts = packet->dts = timestamp;
-    packet->duration = 1;
-    packet->flags |= AV_PKT_FLAG_KEY;
-    packet->stream_index = stream_->index;
-    av_packet_rescale_ts(packet, AVRational{frameRateDen_, frameRateNum_}, stream_->time_base);
-    int rc = av_write_frame(format_, packet);
+    const bool written = Write(*packet, error);
     av_packet_free(&packet);
+    return written;
+}
+
+bool StageMovieWriter::Write(AVPacket& packet, std::string& error) {
+    if (packet.duration == 0)
+        packet.duration = 1;
+    packet.flags |= AV_PKT_FLAG_KEY;
+    packet.stream_index = stream_->index;
+    av_packet_rescale_ts(&packet, AVRational{frameRateDen_, frameRateNum_}, stream_->time_base);
+    int rc = av_write_frame(format_, &packet);
     if (rc >= 0 && io_->error < 0)
         rc = io_->error;
     if (rc < 0) {
@@ -114,7 +132,7 @@ bool HapMovieWriter::Write(std::span<const std::uint8_t> frame, long long timest
     return true;
 }
 
-bool HapMovieWriter::Finish(std::string& error) {
+bool StageMovieWriter::Finish(std::string& error) {
     int rc = av_write_trailer(format_);
     if (rc >= 0) {
         avio_flush(io_);

@@ -1,0 +1,130 @@
+#include "encoder/pipeline/RawEncodePipeline.h"
+
+#include "encoder/pipeline/FrameSource.h"
+#include "encoder/pipeline/LineEncoder.h"
+#include "encoder/pipeline/RawFrameReader.h"
+#include "encoder/pipeline/StageStopWatch.h"
+#include "encoder/pipeline/WriterStage.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/cpu.h>
+#include <libavutil/frame.h>
+}
+
+namespace tvx::ffvantor {
+namespace {
+
+// Frames read ahead or held by the filters: enough that reading never waits for a frame to be
+// filtered, and no more than ffmpeg itself keeps of a large frame.
+constexpr std::size_t kReadAheadBytes = std::size_t(256) << 20;
+constexpr int kFewestBuffers = 2;
+constexpr int kMostBuffers = 4;
+// Stock ffmpeg reads a frame from a pipe in pieces of this size, growing (and moving) the packet
+// for every further piece: a larger frame is where its reading loses most. Hap loses at any size
+// (its line has the sound file as a second input, whose queue ffmpeg polls).
+constexpr std::size_t kPipePieceBytes = std::size_t(50) << 20;
+
+struct ParametersFree {
+    void operator()(AVCodecParameters* parameters) const { avcodec_parameters_free(&parameters); }
+};
+
+// Reads, filters and encodes every frame into the writer stage's pipe.
+bool Encode(const RawEncodeLines& lines, const RawFrameFormat& format, WriterStage& writer,
+            StageMovieWriter& movie, std::string& error) {
+    const int buffers = int(
+        std::clamp<std::size_t>(kReadAheadBytes / format.frameBytes, kFewestBuffers, kMostBuffers));
+    RawFrameReader reader(STDIN_FILENO, format.frameBytes, buffers);
+    if (!reader.Start(error))
+        return false;
+    FrameSource source;
+    if (!source.OpenRaw(format, reader, lines.filters,
+                        EncoderLayouts(lines.encoder, lines.pixelFormat), error))
+        return false;
+    FramePtr frame = source.Next(error);
+    if (!frame) {
+        if (error.empty())
+            error = "no frames came in";
+        return false;
+    }
+    LineEncoder encoder;
+    if (!encoder.Open({lines.encoder, lines.encoderOptions, lines.quality}, source.Facts(), *frame,
+                      error))
+        return false;
+    std::unique_ptr<AVCodecParameters, ParametersFree> parameters(avcodec_parameters_alloc());
+    if (!parameters || !encoder.Parameters(*parameters)) {
+        error = "out of memory";
+        return false;
+    }
+    if (!movie.Open(writer.Input(), source.Facts(), *parameters, error)) {
+        writer.WriterFailed();
+        return false;
+    }
+    const auto pass = [&](AVPacket& packet, std::string& why) {
+        if (movie.Write(packet, why))
+            return true;
+        writer.WriterFailed();
+        return false;
+    };
+    for (; frame; frame = source.Next(error)) {
+        frame->pts = source.Timestamp(*frame);
+        if (!encoder.Encode(frame.get(), pass, error))
+            return false;
+    }
+    if (!error.empty())
+        return false;
+    return encoder.Encode(nullptr, pass, error);
+}
+
+} // namespace
+
+bool EncodesInStandIn(const std::vector<std::string>& arguments, bool whereverItCan,
+                      RawEncodeLines& lines) {
+    RawFrameFormat format;
+    std::string error;
+    if (!BuildRawEncodeLines(arguments, lines) ||
+        !ReadRawFrameFormat(lines.frames.videoSize, lines.frames.pixelFormat,
+                            lines.frames.frameRate, format, error) ||
+        EncoderLayouts(lines.encoder, lines.pixelFormat).empty() ||
+        !EncoderTakes(lines.encoder, lines.encoderOptions))
+        return false;
+    return whereverItCan || lines.encoder == "hap" || format.frameBytes > kPipePieceBytes;
+}
+
+int RunRawEncodePipeline(const std::string& ffmpeg, const RawEncodeLines& lines,
+                         const std::optional<std::string>& report, StopSignals& signals) {
+    PrepareForStages();
+    if (!lines.cpuFlags.empty()) {
+        // The line's processor features hold for ffvantor's own use of the libraries too.
+        unsigned flags = unsigned(av_get_cpu_flags());
+        if (av_parse_cpu_caps(&flags, lines.cpuFlags.c_str()) >= 0)
+            av_force_cpu_flags(int(flags));
+    }
+    WriterStage writer(ffmpeg, lines.writerStage, lines.encoder);
+    RawFrameFormat format;
+    std::string error;
+    if (!ReadRawFrameFormat(lines.frames.videoSize, lines.frames.pixelFormat,
+                            lines.frames.frameRate, format, error)) {
+        writer.Say(error);
+        return 1;
+    }
+    // Watched from before the writer stage starts, so that no stop finds it unwatched.
+    const StageStopWatch watch(signals);
+    if (!watch.Watching()) {
+        writer.Say(std::string("cannot watch for stop signals: ") + std::strerror(errno));
+        return 1;
+    }
+    if (const int failed = writer.Start(report))
+        return failed;
+    StageMovieWriter movie;
+    if (!Encode(lines, format, writer, movie, error))
+        return writer.Fail(error);
+    return writer.Conclude(movie);
+}
+
+} // namespace tvx::ffvantor

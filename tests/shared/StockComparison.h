@@ -1,0 +1,63 @@
+#pragma once
+// An export whose video ffvantor encodes itself, held against the same export with every line
+// handed to stock ffmpeg as it is (TVX_STOCK_FFMPEG=1): the same streams and tags as ffprobe shows
+// them, and the same packets of every stream (the same frames, the same audio samples). A
+// recording ffmpeg (TVX_FFMPEG) says which encoder lines ran.
+
+#include "shared/RenderedFiles.h"
+
+#include <map>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace tvx::test {
+
+// An ffmpeg that appends its arguments to `log`, a line a run, and runs the real one.
+inline std::string WriteRecordingEncoder(const std::string& path, const std::string& log) {
+    std::ofstream(path) << "#!/bin/sh\n"
+                           "printf '%s\\n' \"$*\" >>'"
+                        << log << "'\nexec " TVX_FFMPEG_PATH " \"$@\"\n";
+    chmod(path.c_str(), 0755);
+    return path;
+}
+
+// Every field ffprobe shows of the file's format and streams, but its name.
+inline std::map<std::string, std::string> ProbeEverything(const std::string& file,
+                                                          const ScratchFolder& scratch) {
+    const std::string out = scratch / "probe.txt";
+    const ProgramResult run = RunProgram({TVX_FFPROBE_PATH, "-v", "error", "-o", out,
+                                          "-show_format", "-show_streams", "-of", "flat", file});
+    std::map<std::string, std::string> fields;
+    std::istringstream lines(ReadText(out));
+    fs::remove(out);
+    if (run.exitCode != 0)
+        return fields;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos && line.compare(0, equals, "format.filename") != 0)
+            fields[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return fields;
+}
+
+// A checksum of every packet of every stream, in order, with its timestamps and size; empty
+// when ffmpeg cannot read the file.
+inline std::string PacketSums(const std::string& file, const ScratchFolder& scratch) {
+    const std::string sums = scratch / "packets.md5";
+    const ProgramResult run = RunProgram({TVX_FFMPEG_PATH, "-v", "error", "-y", "-i", file, "-map",
+                                          "0", "-c", "copy", "-f", "framemd5", sums});
+    const std::string text = ReadText(sums);
+    fs::remove(sums);
+    return run.exitCode == 0 ? text : std::string();
+}
+
+// Lines of the recording encoder's log that read raw frames.
+inline int RawVideoLines(const std::string& log) {
+    std::istringstream lines(ReadText(log));
+    int count = 0;
+    for (std::string line; std::getline(lines, line);)
+        count += line.find("rawvideo") != std::string::npos;
+    return count;
+}
+
+} // namespace tvx::test
