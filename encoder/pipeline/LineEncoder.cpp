@@ -1,9 +1,12 @@
 #include "encoder/pipeline/LineEncoder.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/cpu.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
@@ -16,6 +19,12 @@ std::string AvError(const std::string& what, int code) {
     av_strerror(code, text, sizeof text);
     return what + ": " + text;
 }
+
+// What the frame threads may hold together. A thread costs about two frames (the frame it encodes
+// and the buffers it encodes into): at 3840x2160 with alpha, 66 MB frames, that is 2 threads, where
+// all of a large machine's threads held over a gigabyte and made the export no faster, its reading
+// and filtering being the slower part.
+constexpr std::size_t kFrameThreadBudget = std::size_t(320) << 20;
 
 struct DictionaryFree {
     void operator()(AVDictionary* dictionary) const { av_dict_free(&dictionary); }
@@ -56,6 +65,11 @@ bool EncoderTakes(const std::string& encoder,
     return true;
 }
 
+int FrameThreadsWithinBudget(std::size_t frameBytes, int processors) {
+    const std::size_t fitting = kFrameThreadBudget / (2 * std::max<std::size_t>(frameBytes, 1));
+    return int(std::clamp<std::size_t>(fitting, 2, std::size_t(std::max(processors, 2))));
+}
+
 LineEncoder::~LineEncoder() {
     avcodec_free_context(&context_);
     av_packet_free(&packet_);
@@ -90,8 +104,18 @@ bool LineEncoder::Open(const EncoderSettings& settings, const VideoFacts& facts,
     AVDictionary* given = nullptr;
     for (const auto& [name, value] : settings.options)
         av_dict_set(&given, name.c_str(), value.c_str(), 0);
-    if (av_dict_get(given, "threads", nullptr, 0) == nullptr)
-        av_dict_set(&given, "threads", "auto", 0);
+    if (av_dict_get(given, "threads", nullptr, 0) == nullptr) {
+        // What "auto" gives an encoder's frame threads.
+        const int processors = av_cpu_count();
+        const int frameBytes =
+            av_image_get_buffer_size(context_->pix_fmt, first.width, first.height, 1);
+        const int threads = (codec->capabilities & AV_CODEC_CAP_FRAME_THREADS) && frameBytes > 0
+                                ? FrameThreadsWithinBudget(std::size_t(frameBytes), processors)
+                                : processors;
+        // "auto" where the budget allows every processor: exactly what ffmpeg asks for.
+        av_dict_set(&given, "threads",
+                    threads < processors ? std::to_string(threads).c_str() : "auto", 0);
+    }
     int rc = avcodec_open2(context_, codec, &given);
     std::unique_ptr<AVDictionary, DictionaryFree> unused(given);
     if (rc < 0) {

@@ -1,12 +1,14 @@
 #pragma once
 
 // The line's video encoder from libavcodec, opened and fed as ffmpeg's command line opens and
-// feeds it: its options as codec options (threads "auto" unless given), -q:v as a fixed quantiser,
+// feeds it: its options as codec options (threads "auto" unless given, fewer for an encoder that
+// holds a whole frame in each thread when the frames are large), -q:v as a fixed quantiser,
 // size, pixel aspect, layout, frame rate and time base from what the filters made, one tick of the
 // time base a frame.
 
 #include "encoder/pipeline/FrameSource.h"
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,6 +36,12 @@ std::vector<int> EncoderLayouts(const std::string& encoder, const std::string& w
 // True when every option is one of the encoder's (ffmpeg would pass it on).
 bool EncoderTakes(const std::string& encoder,
                   const std::vector<std::pair<std::string, std::string>>& options);
+
+// Threads for an encoder that encodes whole frames side by side, `frameBytes` each, on a machine
+// with `processors` usable: every thread holds its frame and what it makes of it, so large frames
+// get fewer threads than processors, never fewer than 2 (one would encode on the caller's thread).
+// The encoded packets do not depend on the count.
+int FrameThreadsWithinBudget(std::size_t frameBytes, int processors);
 
 class LineEncoder {
 public:

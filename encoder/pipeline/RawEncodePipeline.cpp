@@ -21,8 +21,9 @@ namespace tvx::ffvantor {
 namespace {
 
 // Frames read ahead or held by the filters: enough that reading never waits for a frame to be
-// filtered, and no more than ffmpeg itself keeps of a large frame.
-constexpr std::size_t kReadAheadBytes = std::size_t(256) << 20;
+// filtered, and no more than ffmpeg itself keeps of a large frame (the filters free a raw frame
+// once they have made theirs of it, so two are enough to overlap reading with filtering).
+constexpr std::size_t kReadAheadBytes = std::size_t(128) << 20;
 constexpr int kFewestBuffers = 2;
 constexpr int kMostBuffers = 4;
 // Stock ffmpeg reads a frame from a pipe in pieces of this size, growing (and moving) the packet

@@ -15,13 +15,14 @@ struct StandInCase {
     Args settings;
     int width = 64;
     int height = 48;
+    int frames = 6;
 };
 
 Args ExportArgs(const std::string& out, const StandInCase& c) {
     Args args = {"--out",      out,
                  "--width",    std::to_string(c.width),
                  "--height",   std::to_string(c.height),
-                 "--frames",   "6",
+                 "--frames",   std::to_string(c.frames),
                  "--fps",      "24",
                  "--timecode", "01:00:00:00"};
     args.insert(args.end(), c.settings.begin(), c.settings.end());
@@ -70,6 +71,13 @@ INSTANTIATE_TEST_SUITE_P(
         StandInCase{"ProRes422ProxyNoSound", {"--codec", "4", "--audio", "0"}},
         StandInCase{"ProRes4444AlphaDeepStereo",
                     {"--codec", "8", "--alpha", "--param", "ADBEOvRenderAlpha=1", "--audio", "2"}},
+        // Frames of 66 MB: the encoder runs fewer threads than the processors it has (on a machine
+        // with more than two), and its packets must still be stock ffmpeg's.
+        StandInCase{"ProRes4444AlphaDeep4k",
+                    {"--codec", "8", "--alpha", "--param", "ADBEOvRenderAlpha=1", "--audio", "2"},
+                    3840,
+                    2160,
+                    4},
         StandInCase{"ProRes4444LightOddSize", {"--codec", "11", "--audio", "2"}, 65, 47},
         StandInCase{"ProRes4444XqInterlacedWide",
                     {"--codec", "12", "--field-type", "1", "--par", "4/3", "--audio", "2"}},
