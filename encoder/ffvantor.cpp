@@ -4,14 +4,15 @@
 // cannot write runs ffmpeg as a child instead and writes that metadata into the output after it.
 // Hap Q Alpha, which stock ffmpeg cannot encode, it encodes itself and hands to an ffmpeg child
 // that writes the output; so it does with the raw frames of ProRes and Hap lines, which stock
-// ffmpeg reads slowly from a pipe. Their metadata follows the same way.
+// ffmpeg reads slowly from a pipe. Their metadata follows the same way. The libraries for that
+// are loaded (from ffvantor-stages.so beside this program) only for those lines.
 
 #include "encoder/ArgumentTranslation.h"
+#include "encoder/EncodingStagesModule.h"
 #include "encoder/HostWatch.h"
 #include "encoder/MetadataArguments.h"
 #include "encoder/MetadataPass.h"
-#include "encoder/pipeline/HapQAlphaPipeline.h"
-#include "encoder/pipeline/RawEncodePipeline.h"
+#include "encoder/pipeline/RawEncodeChoice.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -43,12 +44,19 @@ std::string FfmpegPath() {
     return chosen && *chosen ? chosen : TVX_FFMPEG_PATH;
 }
 
+// ffvantor's own errors, as its stages write theirs.
+int Fail(const std::string& error) {
+    std::fprintf(stderr, "ffvantor: error: %s\n", error.c_str());
+    return 1;
+}
+
 // Hap Q Alpha through the stand-in's own stages, then the metadata pass over their output.
-int RunHapQAlpha(const std::string& ffmpeg, const tvx::ffvantor::MetadataArguments& request,
+int RunHapQAlpha(const tvx::ffvantor::EncodingStages& stages, const std::string& ffmpeg,
+                 const tvx::ffvantor::MetadataArguments& request,
                  const tvx::ffvantor::Translation& translation) {
     // Taken over before the pipeline starts a thread: every thread inherits the blocked signals.
     tvx::ffvantor::StopSignals signals;
-    const int status = tvx::ffvantor::RunHapQAlphaPipeline(
+    const int status = stages.runHapQAlpha(
         ffmpeg, translation.arguments,
         translation.hasReport ? std::optional(translation.reportSetting) : std::nullopt, signals);
     if (status != 0 || request.metadata.Empty())
@@ -57,12 +65,13 @@ int RunHapQAlpha(const std::string& ffmpeg, const tvx::ffvantor::MetadataArgumen
 }
 
 // Raw frames read and encoded in ffvantor, then the metadata pass over the output.
-int RunRawEncode(const std::string& ffmpeg, const tvx::ffvantor::MetadataArguments& request,
+int RunRawEncode(const tvx::ffvantor::EncodingStages& stages, const std::string& ffmpeg,
+                 const tvx::ffvantor::MetadataArguments& request,
                  const tvx::ffvantor::Translation& translation,
                  const tvx::ffvantor::RawEncodeLines& lines) {
     // Taken over before the reader thread starts: every thread inherits the blocked signals.
     tvx::ffvantor::StopSignals signals;
-    const int status = tvx::ffvantor::RunRawEncodePipeline(
+    const int status = stages.runRawEncode(
         ffmpeg, lines,
         translation.hasReport ? std::optional(translation.reportSetting) : std::nullopt, signals);
     if (status != 0 || request.metadata.Empty())
@@ -99,12 +108,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", translation.refusal.c_str());
         return 1;
     }
-    if (translation.hapQAlpha)
-        return RunHapQAlpha(ffmpeg, request, translation);
+    tvx::ffvantor::EncodingStagesModule module;
+    std::string error;
+    if (translation.hapQAlpha) {
+        const tvx::ffvantor::EncodingStages* stages = module.Load(error);
+        return stages ? RunHapQAlpha(*stages, ffmpeg, request, translation) : Fail(error);
+    }
     tvx::ffvantor::RawEncodeLines rawLines;
-    if (StockAsked() != "1" &&
-        tvx::ffvantor::EncodesInStandIn(translation.arguments, StockAsked() == "0", rawLines))
-        return RunRawEncode(ffmpeg, request, translation, rawLines);
+    if (StockAsked() != "1" && tvx::ffvantor::WorthEncodingInStandIn(
+                                   translation.arguments, StockAsked() == "0", rawLines)) {
+        const tvx::ffvantor::EncodingStages* stages = module.Load(error);
+        if (stages == nullptr)
+            return Fail(error);
+        if (stages->encoderTakes(rawLines))
+            return RunRawEncode(*stages, ffmpeg, request, translation, rawLines);
+    }
     if (translation.hasReport && setenv("FFREPORT", translation.reportSetting.c_str(), 1) != 0) {
         std::fprintf(stderr, "ffvantor: error: cannot set FFREPORT: %s\n", std::strerror(errno));
         return 1;

@@ -7,6 +7,7 @@
 
 #include "encoder/hap/HapTexture.h"
 #include "encoder/pipeline/HapQAlphaLines.h"
+#include "encoder/pipeline/RawFrameFormat.h"
 
 #include <memory>
 #include <string>
@@ -38,19 +39,6 @@ struct VideoFacts {
 };
 
 class RawFrameReader;
-
-// Raw frames as the line's rawvideo demuxer would see them.
-struct RawFrameFormat {
-    int width = 0;
-    int height = 0;
-    int pixelFormat = -1; // an AVPixelFormat
-    int frameRateNum = 25, frameRateDen = 1;
-    std::size_t frameBytes = 0; // one frame, its lines packed as the demuxer reads them
-};
-
-// False with `error` when the line's options name no size, layout or rate ffmpeg would take.
-bool ReadRawFrameFormat(const std::string& videoSize, const std::string& pixelFormat,
-                        const std::string& frameRate, RawFrameFormat& format, std::string& error);
 
 class FrameSource {
 public:

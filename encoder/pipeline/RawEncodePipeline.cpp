@@ -26,10 +26,6 @@ namespace {
 constexpr std::size_t kReadAheadBytes = std::size_t(128) << 20;
 constexpr int kFewestBuffers = 2;
 constexpr int kMostBuffers = 4;
-// Stock ffmpeg reads a frame from a pipe in pieces of this size, growing (and moving) the packet
-// for every further piece: a larger frame is where its reading loses most. Hap loses at any size
-// (its line has the sound file as a second input, whose queue ffmpeg polls).
-constexpr std::size_t kPipePieceBytes = std::size_t(50) << 20;
 
 struct ParametersFree {
     void operator()(AVCodecParameters* parameters) const { avcodec_parameters_free(&parameters); }
@@ -84,17 +80,9 @@ bool Encode(const RawEncodeLines& lines, const RawFrameFormat& format, WriterSta
 
 } // namespace
 
-bool EncodesInStandIn(const std::vector<std::string>& arguments, bool whereverItCan,
-                      RawEncodeLines& lines) {
-    RawFrameFormat format;
-    std::string error;
-    if (!BuildRawEncodeLines(arguments, lines) ||
-        !ReadRawFrameFormat(lines.frames.videoSize, lines.frames.pixelFormat,
-                            lines.frames.frameRate, format, error) ||
-        EncoderLayouts(lines.encoder, lines.pixelFormat).empty() ||
-        !EncoderTakes(lines.encoder, lines.encoderOptions))
-        return false;
-    return whereverItCan || lines.encoder == "hap" || format.frameBytes > kPipePieceBytes;
+bool EncoderTakesLines(const RawEncodeLines& lines) {
+    return !EncoderLayouts(lines.encoder, lines.pixelFormat).empty() &&
+           EncoderTakes(lines.encoder, lines.encoderOptions);
 }
 
 int RunRawEncodePipeline(const std::string& ffmpeg, const RawEncodeLines& lines,

@@ -15,11 +15,9 @@
 
 namespace tvx::ffvantor {
 
-// True when ffvantor encodes the line (as stock ffmpeg reads it) itself; false leaves it to stock
-// ffmpeg as it is. ProRes frames that stock ffmpeg reads from its pipe in one piece are left to
-// it unless `whereverItCan`: there the extra stage costs more than its reading saves.
-bool EncodesInStandIn(const std::vector<std::string>& arguments, bool whereverItCan,
-                      RawEncodeLines& lines);
+// True when the lines' encoder takes their pixel format and every encoder option (stock ffmpeg
+// encodes any line that fails this as it is).
+bool EncoderTakesLines(const RawEncodeLines& lines);
 
 // Runs the line with `ffmpeg` as the writer stage; `report` is the FFREPORT setting that stage
 // gets, if any. A stop signal while it runs ends ffvantor by that signal once the writer stage is

@@ -197,4 +197,43 @@ TEST(Ffvantor, EncodesHapThroughItsOwnEncoderName) {
     EXPECT_EQ(Probe(out, "codec_name"), "hap");
 }
 
+// ffvantor loads ffmpeg's encoding libraries (its stages module) only for a line it encodes itself:
+// a copy without the module still hands every other line to ffmpeg, and fails a line it would
+// encode with the module's name and why, leaving no output.
+TEST(Ffvantor, LoadsItsEncodingStagesOnlyForTheLinesItEncodes) {
+    TempFolder folder;
+    const fs::path alone = folder.path / "ffvantor";
+    fs::copy_file(kFfvantor, alone);
+    const fs::path lavfiOut = folder.path / "lavfi.mov";
+    const auto handedOn = RunProgram({alone.string(), "-loglevel", "error", "-y", "-f", "lavfi",
+                                      "-i", "testsrc=size=64x48:rate=24:duration=0.25", "-c:v",
+                                      "prores_ks", lavfiOut.string()});
+    ASSERT_EQ(handedOn.exitCode, 0) << handedOn.errors;
+    EXPECT_EQ(Probe(lavfiOut, "codec_name"), "prores");
+
+    const fs::path hapOut = folder.path / "hap.mov";
+    const auto needsStages =
+        RunProgram({alone.string(), "-loglevel", "error", "-y", "-f", "rawvideo", "-video_size",
+                    "64x48", "-pixel_format", "bgra", "-i", "-", "-c:v", "hap", hapOut.string()});
+    EXPECT_EQ(needsStages.exitCode, 1);
+    EXPECT_NE(needsStages.errors.find("ffvantor: error: cannot load the encoding stages " +
+                                      (folder.path / "ffvantor-stages.so").string() + ": "),
+              std::string::npos)
+        << needsStages.errors;
+    EXPECT_FALSE(fs::exists(hapOut));
+
+    // Through a link, the module is found beside the program itself: the same line gets as far
+    // as its (missing) frames.
+    const fs::path linked = folder.path / "linked" / "ffvantor";
+    fs::create_directories(linked.parent_path());
+    fs::create_symlink(kFfvantor, linked);
+    const auto throughLink =
+        RunProgram({linked.string(), "-loglevel", "error", "-y", "-f", "rawvideo", "-video_size",
+                    "64x48", "-pixel_format", "bgra", "-i", "-", "-c:v", "hap", hapOut.string()});
+    EXPECT_NE(throughLink.exitCode, 0);
+    EXPECT_EQ(throughLink.errors.find("cannot load"), std::string::npos) << throughLink.errors;
+    EXPECT_NE(throughLink.errors.find("no frames came in"), std::string::npos)
+        << throughLink.errors;
+}
+
 } // namespace
