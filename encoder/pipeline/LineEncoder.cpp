@@ -66,8 +66,14 @@ bool EncoderTakes(const std::string& encoder,
 }
 
 int FrameThreadsWithinBudget(std::size_t frameBytes, int processors) {
+    processors = std::max(processors, 1);
     const std::size_t fitting = kFrameThreadBudget / (2 * std::max<std::size_t>(frameBytes, 1));
-    return int(std::clamp<std::size_t>(fitting, 2, std::size_t(std::max(processors, 2))));
+    if (fitting > std::size_t(processors))
+        return processors;
+    // Frames this large: the stand-in holds about one more of them than ffmpeg would (its
+    // read-ahead and the writer stage), so the encoder gets one thread fewer than the processors
+    // (ffmpeg's count), and no more than the budget.
+    return int(std::clamp<std::size_t>(fitting, 1, std::size_t(std::max(processors - 1, 1))));
 }
 
 LineEncoder::~LineEncoder() {

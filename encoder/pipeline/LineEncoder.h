@@ -39,8 +39,8 @@ bool EncoderTakes(const std::string& encoder,
 
 // Threads for an encoder that encodes whole frames side by side, `frameBytes` each, on a machine
 // with `processors` usable: every thread holds its frame and what it makes of it, so large frames
-// get fewer threads than processors, never fewer than 2 (one would encode on the caller's thread).
-// The encoded packets do not depend on the count.
+// get fewer threads than processors (at least one; one encodes on the caller's thread). All the
+// processors when the frames are small. The encoded packets do not depend on the count.
 int FrameThreadsWithinBudget(std::size_t frameBytes, int processors);
 
 class LineEncoder {

@@ -20,11 +20,12 @@ extern "C" {
 namespace tvx::ffvantor {
 namespace {
 
-// Frames read ahead or held by the filters: enough that reading never waits for a frame to be
-// filtered, and no more than ffmpeg itself keeps of a large frame (the filters free a raw frame
-// once they have made theirs of it, so two are enough to overlap reading with filtering).
-constexpr std::size_t kReadAheadBytes = std::size_t(128) << 20;
-constexpr int kFewestBuffers = 2;
+// Frames read ahead or held by the filters: enough that reading seldom waits for a frame to be
+// filtered, and no more than ffmpeg itself keeps of a large frame. The filters free a raw frame
+// once they have made theirs of it, so even one buffer lets the next frame be read while the last
+// is encoded; at 4K with 16-bit samples a second one made the export no faster.
+constexpr std::size_t kReadAheadBytes = std::size_t(64) << 20;
+constexpr int kFewestBuffers = 1;
 constexpr int kMostBuffers = 4;
 
 struct ParametersFree {
