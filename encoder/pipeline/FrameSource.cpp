@@ -1,5 +1,6 @@
 #include "encoder/pipeline/FrameSource.h"
 
+#include "encoder/pipeline/AvError.h"
 #include "encoder/pipeline/RawFrameReader.h"
 
 #include <algorithm>
@@ -19,12 +20,6 @@ extern "C" {
 
 namespace tvx::ffvantor {
 namespace {
-
-std::string AvError(const std::string& what, int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return what + ": " + text;
-}
 
 // Like ffmpeg, a frame that cannot be decoded is left out and the run goes on.
 void WarnUndecodable(int code) {

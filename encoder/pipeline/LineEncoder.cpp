@@ -1,5 +1,7 @@
 #include "encoder/pipeline/LineEncoder.h"
 
+#include "encoder/pipeline/AvError.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -13,12 +15,6 @@ extern "C" {
 
 namespace tvx::ffvantor {
 namespace {
-
-std::string AvError(const std::string& what, int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return what + ": " + text;
-}
 
 // What the frame threads may hold together. A thread costs about two frames (the frame it encodes
 // and the buffers it encodes into): at 3840x2160 with alpha, 66 MB frames, that is 2 threads, where

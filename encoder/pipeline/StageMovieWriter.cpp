@@ -1,5 +1,7 @@
 #include "encoder/pipeline/StageMovieWriter.h"
 
+#include "encoder/pipeline/AvError.h"
+
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -14,12 +16,6 @@ namespace {
 
 // Large frames go through in few calls.
 constexpr int kIoBufferBytes = 1 << 20;
-
-std::string AvError(const char* what, int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return std::string(what) + ": " + text;
-}
 
 int WritePipe(void* opaque, uint8_t* buffer, int size) {
     const int fd = *static_cast<int*>(opaque);
