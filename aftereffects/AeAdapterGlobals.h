@@ -16,6 +16,9 @@ struct AeAdapterGlobals {
     ae::int32 settingsCommand = 0;
     ae::int32 describeCommand = 0;
     bool settingsDialogOpen = false;
+    // Dialogs of ours open right now, the settings dialog and every module's format options: the
+    // settings command must not restart the toolkit under any of them.
+    int dialogsOpen = 0;
     // Of the comp being rendered. Every scale starts at 1, so nothing ever divides by 0.
     ae::Time compDisplayStart{0, 1};
     ae::Time workAreaStart{0, 1};

@@ -3,6 +3,7 @@
 // scope lives, and the toolkit started for the dialog is shut down on every way out, before the
 // flag is cleared.
 
+#include "aftereffects/AeAdapterGlobals.h"
 #include "aftereffects/AeHostSuites.h"
 #include "core/util/Toolkit.h"
 #include "ui/dialog/ShowCodecDialog.h"
@@ -11,13 +12,17 @@
 
 class DialogScope {
 public:
-    explicit DialogScope(bool& openFlag) : openFlag_(openFlag) { openFlag_ = true; }
+    explicit DialogScope(bool& openFlag) : openFlag_(openFlag) {
+        openFlag_ = true;
+        ++Globals().dialogsOpen;
+    }
     ~DialogScope() {
         // A start that failed half way may have left an application object behind.
         if (attempted_) {
             ShutdownToolkit();
         }
         openFlag_ = false;
+        --Globals().dialogsOpen;
     }
     DialogScope(const DialogScope&) = delete;
     DialogScope& operator=(const DialogScope&) = delete;

@@ -12,6 +12,7 @@
 #include "core/model/wxCodecInfo.h"
 
 #include <string>
+#include <wx/app.h>
 
 namespace {
 
@@ -164,7 +165,11 @@ ae::Err TVXAE_CommandHook(void*, void*, ae::int32 command, ae::int32, ae::uint8,
     const AeAdapterGlobals& g = Globals();
     AeHostSuites suites(g.basicSuite);
     if (command != 0 && command == g.settingsCommand && !g.settingsDialogOpen) {
-        const ae::Err result = RunSettingsCommand(suites);
+        // Starting the toolkit again would clean up the one an open dialog runs in, and destroy
+        // that dialog inside its own modal loop: while a format options dialog (or any other
+        // window of the toolkit) is open, the command is ours and does nothing.
+        const bool toolkitBusy = g.dialogsOpen > 0 || wxTheApp != nullptr;
+        const ae::Err result = toolkitBusy ? ae::kErrNone : RunSettingsCommand(suites);
         if (handled != nullptr) {
             *handled = 1;
         }
@@ -190,9 +195,9 @@ ae::Err TVXAE_UpdateMenuHook(void*, void*, ae::int32) {
     }
     ae::Err result = commands->EnableCommand(g.describeCommand);
     if (result == ae::kErrNone) {
-        // Greyed out while its dialog is open; the separator is never touched.
-        result = g.settingsDialogOpen ? commands->DisableCommand(g.settingsCommand)
-                                      : commands->EnableCommand(g.settingsCommand);
+        // Greyed out while any dialog of ours is open; the separator is never touched.
+        result = g.dialogsOpen > 0 ? commands->DisableCommand(g.settingsCommand)
+                                   : commands->EnableCommand(g.settingsCommand);
     }
     return result;
 }

@@ -127,6 +127,63 @@ TEST_F(AeDialogTest, WhileTheSettingsDialogRunsItsItemIsGreyedAndPassedOn) {
     }
 }
 
+// The reverse order: the settings command restarting the toolkit would destroy the open format
+// options inside their modal loop. The item is greyed, and the command, should it still come, is
+// taken and does nothing.
+TEST_F(AeDialogTest, WhileFormatOptionsRunTheSettingsItemIsGreyedAndDoesNothing) {
+    queue->Add({"--codec", "7", "--set", "quality=55"});
+    const auto before = queue->Show();
+    for (const char* action : {"update", "settings"}) {
+        SCOPED_TRACE(action);
+        auto run = Options({"--reenter", action});
+        ExpectReentryShowsNothing(*run, "reenter " + std::string(action) + " answered 0");
+        const std::string output = run->Output();
+        if (std::string(action) == "update") {
+            EXPECT_NE(output.find("reenter update: menu item \"Tessavox Settings\": disabled\n"),
+                      std::string::npos)
+                << output;
+            EXPECT_NE(output.find("reenter update: menu item \"Describe Codecs in RQ Comments\": "
+                                  "enabled\n"),
+                      std::string::npos)
+                << output;
+        } else {
+            EXPECT_NE(output.find("reenter settings answered 0, handled 1\n"), std::string::npos)
+                << output;
+        }
+        EXPECT_NE(output.find("options answered 0, user interacted 0\n"), std::string::npos)
+            << output;
+        EXPECT_EQ(queue->Show()[0].records, before[0].records);
+    }
+    // Once the options are closed the item is the user's again.
+    const Finished updated = queue->Run({"menu", "update"});
+    EXPECT_NE(updated.out.find("update: menu item \"Tessavox Settings\": enabled\n"),
+              std::string::npos)
+        << updated.out;
+}
+
+// Describing the queue touches no window: it works while either dialog is open, and the comments
+// it writes are saved with the project.
+TEST_F(AeDialogTest, DescribeWhileEitherDialogRunsWritesTheComments) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const std::vector<Case> cases = {
+        {"settings dialog", {"menu", "settings", "--queue", queue->Path()}},
+        {"format options", {"options", "--queue", queue->Path(), "--item", "1", "--module", "1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(queue->Path());
+        queue->Add({"--comment", "before"});
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--reenter", "describe"});
+        auto run = queue->Start(args);
+        ExpectReentryShowsNothing(*run, "reenter describe answered 0, handled 0\n");
+        EXPECT_EQ(queue->Comments(), std::vector<std::string>{kDefaultDescription});
+    }
+}
+
 TEST_F(AeDialogTest, AnotherModulesOptionsWhileTheSettingsDialogRunsShowNothing) {
     queue->Add({});
     const auto before = queue->Show();
