@@ -1,13 +1,8 @@
 #include "platform/SystemError.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace tvx {
-
-int LastSystemErrorCode() {
-    return errno;
-}
 
 std::string SystemErrorMessage(int code) {
     // strerror_r invents "Unknown error N" for codes it does not know; those have no message.

@@ -2,12 +2,9 @@
 
 #include "platform/SystemError.h"
 
-std::string FormatApiError(std::string_view name, int line) {
-    const int code = tvx::LastSystemErrorCode();
-    return FormatApiError(name, line, code);
-}
-
 std::string FormatApiError(std::string_view name, int line, int errorCode) {
+    if (errorCode == 0)
+        return FormatStepError(name, line);
     const std::string message = tvx::SystemErrorMessage(errorCode);
     if (message.empty())
         return {};
@@ -17,6 +14,14 @@ std::string FormatApiError(std::string_view name, int line, int errorCode) {
     text += std::to_string(errorCode);
     text += ".\n   message    = ";
     text += message;
+    text += ".\n   line = ";
+    text += std::to_string(line);
+    return text;
+}
+
+std::string FormatStepError(std::string_view name, int line) {
+    std::string text = "ERROR WAPI    = ";
+    text += name;
     text += ".\n   line = ";
     text += std::to_string(line);
     return text;

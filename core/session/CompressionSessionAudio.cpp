@@ -40,9 +40,9 @@ bool CompressionSession::LaunchCompression() {
         const tvx::AudioCommandParts parts = tvx::BuildAudioCommandParts(AudioFacts(info));
         if (!parts.widthError.empty()) {
             // The launch goes on: the render fails at its end with this reason.
-            const std::string text =
-                FormatApiError(parts.widthError.utf8_string(), parts.widthErrorLine);
-            errorHandler->Error(text.empty() ? parts.widthError.utf8_string() : text);
+            // No system call failed here: the text carries no system error.
+            errorHandler->Error(
+                FormatStepError(parts.widthError.utf8_string(), parts.widthErrorLine));
         }
         info.pcmSampleWidth = parts.pcmSampleWidth;
         info.audioStreamKbps = parts.streamKbps;
@@ -84,8 +84,7 @@ bool CompressionSession::WriteCompression(const void* bytes, uint32_t byteCount,
         return true;
     if (processIndex < 0 || processIndex >= processCount || processIndex >= kMux ||
         !runners[size_t(processIndex)]) {
-        const std::string text = FormatApiError("WriteCompression Wrong Thread ID", 3034);
-        errorHandler->Error(text.empty() ? "WriteCompression Wrong Thread ID" : text);
+        errorHandler->Error(FormatStepError("WriteCompression Wrong Thread ID", 3034));
         return false;
     }
     ListenFFmpegThread& runner = *runners[size_t(processIndex)];

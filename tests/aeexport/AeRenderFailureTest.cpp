@@ -77,6 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoFramesWriteNoFile", Args{"--frames", "0"}, false,
                     Texts{"its output file was not written", "wrote no file for"},
                     Leftovers::LogOnly},
+        // A comp with sound and no picture: the sound is refused, and the reason carries no
+        // system error, since no system call failed.
+        FailureCase{"SoundWithoutPicture",
+                    Args{"--width", "0", "--height", "0", "--sound", "before"}, false,
+                    Texts{"ERROR WAPI    = WriteCompression Wrong Thread ID.\n   line = 3034",
+                          "AddSoundChunk answered 1"},
+                    Leftovers::LogOnly},
         FailureCase{"NoMemoryForThePixelBuffer", Args{"--fail", "AEGP_NewMemHandle@3"}, false,
                     Texts{"Can't initiate memory 460800", "AddFrame of output module 1 answered 1"},
                     Leftovers::LogOnly}),

@@ -297,9 +297,15 @@ void PrintTo(const ApiErrorCase& c, std::ostream* os) {
 class ApiErrors : public testing::TestWithParam<ApiErrorCase> {};
 
 TEST_P(ApiErrors, FourLinesOrNothing) {
-    errno = GetParam().code;
-    EXPECT_EQ(FormatApiError("write", GetParam().line), GetParam().expected);
+    // Whatever errno holds from an unrelated call never reaches the text: only the code given.
+    errno = EACCES;
     EXPECT_EQ(FormatApiError("write", GetParam().line, GetParam().code), GetParam().expected);
+}
+
+TEST(StepErrors, CarryNoSystemError) {
+    errno = ENOENT;
+    EXPECT_EQ(FormatStepError("WriteCompression Wrong Thread ID", 3034),
+              "ERROR WAPI    = WriteCompression Wrong Thread ID.\n   line = 3034");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -310,7 +316,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ApiErrorCase{"NoSuchFile", ENOENT, 7,
                                  "ERROR WAPI    = write.\n   error code = 2.\n   message    = No "
                                  "such file or directory.\n   line = 7"},
-                    ApiErrorCase{"UnknownCode", 98765, 1, ""}),
+                    ApiErrorCase{"UnknownCode", 98765, 1, ""},
+                    // No call failed: no "error code = 0 ... Success" either.
+                    ApiErrorCase{"NoSystemError", 0, 150, "ERROR WAPI    = write.\n   line = 150"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "RenderDriver.h"
 #include "core/encoder/ListenFFmpegThread.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace {
@@ -176,8 +177,12 @@ TEST(AudioWrite, IndexBeyondTheStreamsIsRefused) {
     ASSERT_FALSE(render.session->LaunchCodec()) << render.LastError();
     EXPECT_EQ(render.session->processCount, 1);
     const char bytes[4] = {};
+    // Left over from an unrelated call: no system call failed in the refusal, so the text
+    // carries no system error at all.
+    errno = ENOENT;
     EXPECT_FALSE(render.session->WriteCompression(bytes, 4, 1));
-    EXPECT_NE(render.LastError().find("WriteCompression Wrong Thread ID"), std::string::npos);
+    EXPECT_EQ(render.LastError(),
+              "ERROR WAPI    = WriteCompression Wrong Thread ID.\n   line = 3034");
 }
 
 // The After Effects flow encodes AAC beside the video; the command line names the rate per

@@ -176,6 +176,8 @@ TEST(Launch, WrongSampleWidthFailsTheRenderAtItsEnd) {
               std::string::npos)
         << render.LastError();
     EXPECT_NE(render.LastError().find("line = 815"), std::string::npos);
+    // The width is wrong; no system call failed.
+    EXPECT_EQ(render.LastError().find("error code"), std::string::npos) << render.LastError();
 }
 
 TEST(Reporting, LogAndReportOnlyTheFirstNonEmptyText) {
