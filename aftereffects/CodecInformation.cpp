@@ -3,6 +3,7 @@
 #include "aftereffects/AeAdapterGlobals.h"
 #include "aftereffects/Callbacks.h"
 #include "aftereffects/ModuleSessions.h"
+#include "aftereffects/SoundSamples.h"
 #include "core/session/CompressionSession.h"
 
 #include <cmath>
@@ -143,6 +144,7 @@ ae::Err SetupCodecInformation(AeHostSuites& suites, CompressionSession& session,
         err = io->GetOutSpecSoundRate(spec, &rate);
     }
     info.hasAudio = rate > 0;
+    module.soundSignFlip = false;
     if (err != ae::kErrNone) {
         return err;
     }
@@ -151,9 +153,13 @@ ae::Err SetupCodecInformation(AeHostSuites& suites, CompressionSession& session,
         if (!problem.empty()) {
             return Refuse(session, problem);
         }
+        // The samples the encoder can store; chunks of the other signedness are flipped on their
+        // way (AddSoundChunk).
+        const EncoderSound stored = EncoderSoundOf(encoding, sampleSize);
+        module.soundSignFlip = stored.flipSigns;
         info.audioBytesPerSample = sampleSize;
         info.audioChannels = channels;
-        info.audioSampleFormat = encoding >= 1 && encoding <= 3 ? encoding : 0;
+        info.audioSampleFormat = stored.sampleFormat;
         info.audioSampleRate = ae::int32(rate);
         info.audioMultiTrack = false;
     }

@@ -1,14 +1,17 @@
 // Frames and sound between StartAdding and EndAdding: each world is described to the session,
 // the first one starts the video process, and the frame goes to the encoder converted where its
-// layout needs it; sound chunks go to the audio process unchanged.
+// layout needs it; sound chunks go to the audio process unchanged, or with every sample's top bit
+// flipped where the encoder stores the other signedness.
 
 #include "aftereffects/Callbacks.h"
 #include "aftereffects/LockedOptions.h"
 #include "aftereffects/ModuleSessions.h"
+#include "aftereffects/SoundSamples.h"
 #include "core/model/CodecTables.h"
 #include "core/session/CompressionSession.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -69,6 +72,32 @@ wxString WorldProblem(const ae::World* world, const wxCodecInfo& settings) {
                                 int(settings.height));
     }
     return wxString();
+}
+
+// Sound the encoder stores with the other signedness: flipped into a buffer a bounded piece at a
+// time, so that a long chunk needs no copy of its own size.
+bool AddFlippedSamples(CompressionSession& session, const void* samples, ae::uint32 sampleCount,
+                       std::uint64_t byteCount) {
+    const wxCodecInfo& settings = *session.codecSettings;
+    const std::uint64_t frameBytes = std::uint64_t(std::max(settings.audioChannels, 0)) *
+                                     std::uint64_t(std::max(settings.audioBytesPerSample, 0));
+    if (frameBytes == 0 || samples == nullptr || byteCount == 0) {
+        return AddAudioSamples(session, samples, sampleCount, byteCount);
+    }
+    constexpr std::uint64_t kPieceBytes = std::uint64_t(1) << 20;
+    const std::uint64_t piece = std::max<std::uint64_t>(kPieceBytes / frameBytes, 1) * frameBytes;
+    std::vector<std::uint8_t> flipped(std::size_t(std::min(byteCount, piece)));
+    const auto* in = static_cast<const std::uint8_t*>(samples);
+    while (byteCount > 0) {
+        const std::uint64_t part = std::min(byteCount, piece);
+        FlipSampleSigns(in, flipped.data(), std::size_t(part), settings.audioBytesPerSample);
+        if (!AddAudioSamples(session, flipped.data(), ae::uint32(part / frameBytes), part)) {
+            return false;
+        }
+        in += part;
+        byteCount -= part;
+    }
+    return true;
 }
 
 } // namespace
@@ -166,7 +195,9 @@ ae::Err TVXAE_AddSoundChunk(const ae::BasicData* basic, ae::OutSpec spec, const 
     const std::uint64_t byteCount = std::uint64_t(sampleCount) *
                                     std::uint64_t(std::max(settings.audioChannels, 0)) *
                                     std::uint64_t(std::max(settings.audioBytesPerSample, 0));
-    const bool written = AddAudioSamples(*render, samples, sampleCount, byteCount);
+    const bool written = module->soundSignFlip && render->codecSettings->hasAudio
+                             ? AddFlippedSamples(*render, samples, sampleCount, byteCount)
+                             : AddAudioSamples(*render, samples, sampleCount, byteCount);
     const ae::Err unlocked = options.Unlock();
     return written ? unlocked : ae::kErrGeneric;
 }

@@ -22,6 +22,9 @@ struct ModuleSession {
     bool videoStarted = false;
     bool videoFailed = false;
     bool pixelBufferMade = false;
+    // The render's sound reaches the encoder with every sample's top bit flipped (signed 8-bit,
+    // unsigned 16- and 32-bit sound).
+    bool soundSignFlip = false;
 };
 
 namespace module_sessions {
