@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 
 namespace tvx::aehost {
 
@@ -46,24 +47,75 @@ std::int64_t SamplesBefore(std::int64_t n, const RenderJobOptions& job) {
         std::floor(double(n) * job.audioRate * double(job.fpsDen) / double(job.fpsNum)));
 }
 
-// Whether the render left a file for the output path: the module may have changed its extension
-// (an animated GIF) or added to its name (the encoding options), never its folder or stem.
-bool OutputWritten(const std::string& outputPath) {
+// A file as it lies in its folder: a render that writes it changes its size or its time.
+struct FileStamp {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written;
+    bool operator==(const FileStamp&) const = default;
+};
+using OutputFiles = std::map<std::string, FileStamp>;
+
+// The files that could be the render's output for the output path: the module may have changed
+// its extension (an animated GIF) or added to its name (the encoding options), never its folder or
+// stem.
+OutputFiles OutputCandidates(const std::string& outputPath) {
     const std::filesystem::path path(outputPath);
     const std::string stem = path.stem().string();
     std::error_code error;
     const std::filesystem::path folder =
         path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    OutputFiles files;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
         const std::string extension = entry.path().extension().string();
-        if (name.rfind(stem, 0) == 0 && extension != ".log" &&
-            name.find(".audio.") == std::string::npos &&
-            name.find(".video.") == std::string::npos && entry.is_regular_file(error)) {
+        if (name.rfind(stem, 0) != 0 || extension == ".log" ||
+            name.find(".audio.") != std::string::npos ||
+            name.find(".video.") != std::string::npos || !entry.is_regular_file(error)) {
+            continue;
+        }
+        FileStamp stamp;
+        stamp.size = entry.file_size(error);
+        if (error) {
+            continue;
+        }
+        stamp.written = entry.last_write_time(error);
+        if (!error) {
+            files[name] = stamp;
+        }
+    }
+    return files;
+}
+
+// Whether the render wrote a file for the output path: one that is new, or changed since
+// `before`. A file that lay there before the render and is as it was (a stale output a failed
+// render left alone) was not written by it.
+bool OutputWritten(const std::string& outputPath, const OutputFiles& before) {
+    for (const auto& [name, stamp] : OutputCandidates(outputPath)) {
+        const auto earlier = before.find(name);
+        if (earlier == before.end() || !(earlier->second == stamp)) {
             return true;
         }
     }
     return false;
+}
+
+// A module whose InitOutputSpec failed leaves the project: its options go as After Effects
+// disposes of any module's, the old options the host handed in (still the spec's, never taken by
+// the plug-in) by the host itself, a handle the plug-in installed through DisposeOutputOptions.
+void DropFailedModule(AeHost& host, ae::OutputModuleRec& om, ae::MemHandle handedIn,
+                      RenderOutcome& outcome) {
+    ae::MemHandle options = om.spec.options;
+    if (options == nullptr) {
+        return;
+    }
+    if (options == handedIn) {
+        om.spec.options = nullptr;
+        host.Handles().Free(options);
+        return;
+    }
+    if (const ae::Err r = host.DisposeOutputOptions(om, options)) {
+        outcome.Fail("DisposeOutputOptions answered " + std::to_string(r));
+    }
 }
 
 const char* ModuleName(const std::string& container) {
@@ -183,8 +235,10 @@ ae::OutputModuleRec* OpenOurModule(AeHost& host, ae::RQItemRec& item, const Rend
     }
     // The options as the project stored them, handed in as old options.
     om.spec.options = host.Handles().NewWithBytes("stored options", storedOptions);
+    const ae::MemHandle handedIn = om.spec.options;
     if (const ae::Err r = host.InitOutputSpec(om)) {
         outcome.Fail("InitOutputSpec answered " + std::to_string(r));
+        DropFailedModule(host, om, handedIn, outcome);
         return nullptr;
     }
     ae::Verbiage verbiage{};
@@ -204,6 +258,11 @@ void RenderModules(AeHost& host, const RenderJobOptions& job,
                    RenderOutcome& outcome) {
     auto fail = [&](const std::string& text) { outcome.Fail(text); };
     const std::int64_t frames = FrameCount(job);
+    // What lies at each output's name already: only a file this render wrote counts as its output.
+    std::vector<OutputFiles> before;
+    for (const ae::OutputModuleRec* om : modules) {
+        before.push_back(OutputCandidates(om->spec.facts.outputPath));
+    }
     // The render.
     std::vector<bool> started(modules.size(), false);
     for (std::size_t i = 0; i < modules.size(); ++i) {
@@ -310,7 +369,7 @@ void RenderModules(AeHost& host, const RenderJobOptions& job,
         }
         // After Effects hears nothing of a render that fails at its end; the user sees no file.
         if (started[i] && outcome.callbacksSucceeded &&
-            !OutputWritten(modules[i]->spec.facts.outputPath)) {
+            !OutputWritten(modules[i]->spec.facts.outputPath, before[i])) {
             fail("output module " + std::to_string(i + 1) + " wrote no file for " +
                  modules[i]->spec.facts.outputPath);
         }

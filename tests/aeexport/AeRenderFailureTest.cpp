@@ -89,6 +89,40 @@ INSTANTIATE_TEST_SUITE_P(
                     Leftovers::LogOnly}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An ffmpeg whose mux (the two temporaries joined, video copied) fails; any other line runs the
+// real one.
+std::string WriteFailingMuxer(const std::string& path) {
+    std::ofstream(path) << "#!/bin/sh\n"
+                           "case \"$*\" in\n"
+                           "*\"-c:v copy\"*) echo 'simulated mux failure' >&2; exit 1;;\n"
+                           "*) exec " TVX_FFMPEG_PATH " \"$@\";;\n"
+                           "esac\n";
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+}
+
+// A file from an earlier render at the output's name is not this render's output: a failed render
+// leaves it alone and the host says the render wrote nothing; a good render replaces it.
+TEST(StaleOutputTest, OnlyAFileThisRenderWroteCounts) {
+    ScratchFolder scratch;
+    const std::string clip = scratch / "clip.mov";
+    const std::vector<std::string> args = {"render", "--out",    clip, "--codec",
+                                           "7",      "--frames", "6"};
+
+    std::ofstream(clip) << "stale";
+    setenv("TVX_FFMPEG", WriteFailingMuxer(scratch / "failing-mux").c_str(), 1);
+    const HostRun failed = RunAeHost(args, scratch);
+    unsetenv("TVX_FFMPEG");
+    EXPECT_EQ(failed.exitCode, 1) << failed.errors;
+    EXPECT_NE(failed.errors.find("simulated mux failure"), std::string::npos) << failed.errors;
+    EXPECT_NE(failed.errors.find("wrote no file for " + clip), std::string::npos) << failed.errors;
+    EXPECT_EQ(test::ReadText(clip), "stale");
+
+    const HostRun replaced = RunAeHost(args, scratch);
+    EXPECT_EQ(replaced.exitCode, 0) << replaced.errors;
+    EXPECT_EQ(test::StreamsOfType(test::Probe(clip, scratch), "video").size(), 1u);
+}
+
 TEST(RenderCancelTest, StoppedRenderIsAValidFileOfTheFramesRendered) {
     unsetenv("TVX_FFMPEG");
     ScratchFolder scratch;

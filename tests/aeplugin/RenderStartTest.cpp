@@ -49,8 +49,9 @@ struct HostCall {
     int nth; // among the calls of that function since the entry
 };
 
-// Every host call made inside StartAdding in a clean render (the host's trace after its entry).
-std::vector<HostCall> StartAddingCalls(const std::vector<std::string>& trace) {
+// Every host call made inside `callback` in a clean render (the host's trace after its entry).
+std::vector<HostCall> CallsInside(const std::vector<std::string>& trace,
+                                  const std::string& callback) {
     std::vector<HostCall> calls;
     std::map<std::string, int> seen;
     bool afterEntry = false;
@@ -58,7 +59,7 @@ std::vector<HostCall> StartAddingCalls(const std::vector<std::string>& trace) {
     for (const std::string& entry : trace) {
         if (entry.rfind("> ", 0) == 0 || entry.rfind("< ", 0) == 0) {
             afterEntry = afterEntry || entry == "< EntryPointFunc";
-            inside = entry == "> StartAdding";
+            inside = entry == "> " + callback;
             continue;
         }
         if (!afterEntry) {
@@ -93,7 +94,7 @@ TEST_P(StartAddingFailureTest, EveryFailingHostCallLeavesNothingBehind) {
     std::FILE* out = std::tmpfile();
     const RenderOutcome clean = aehost::RunRender(host, traced, out);
     ASSERT_TRUE(clean.callbacksSucceeded) << Join(clean.failures);
-    const std::vector<HostCall> calls = StartAddingCalls(host.Trace());
+    const std::vector<HostCall> calls = CallsInside(host.Trace(), "StartAdding");
     ASSERT_GT(calls.size(), 20u) << "StartAdding asks the host for the paths, options and facts";
     host.Options().trace = false;
 
@@ -119,6 +120,41 @@ INSTANTIATE_TEST_SUITE_P(EndAdding, StartAddingFailureTest, ::testing::Bool(),
                          [](const auto& info) {
                              return std::string(info.param ? "HostEndsTheRender" : "HostStops");
                          });
+
+// A module whose options cannot be initialised: the render fails with the callback's answer, and
+// the books balance once the module is dropped (the old options the host handed in are the
+// host's own to free when the plug-in never took them).
+TEST(InitOutputSpecFailureTest, EveryFailingHostCallLeavesTheBooksBalanced) {
+    unsetenv("TVX_FFMPEG");
+    test::ScratchFolder scratch;
+    AeHostOptions options = PluginOptions();
+    options.trace = true;
+    AeHost host(options);
+    std::string error;
+    ASSERT_TRUE(host.Load(error)) << error;
+    ASSERT_EQ(host.CallEntry(), ae::kErrNone);
+    std::FILE* out = std::tmpfile();
+    const RenderOutcome clean = aehost::RunRender(host, SmallRender(scratch), out);
+    ASSERT_TRUE(clean.callbacksSucceeded) << Join(clean.failures);
+    const std::vector<HostCall> calls = CallsInside(host.Trace(), "InitOutputSpec");
+    ASSERT_GE(calls.size(), 8u) << "InitOutputSpec reads, makes, installs and frees options";
+    host.Options().trace = false;
+
+    int refused = 0;
+    for (const HostCall& call : calls) {
+        SCOPED_TRACE(call.function + "@" + std::to_string(call.nth));
+        host.Failures() = aehost::FailurePlan();
+        host.Failures().AddFailure(call.function, call.nth, ae::kErrHostFailure);
+        const RenderOutcome outcome = aehost::RunRender(host, SmallRender(scratch), out);
+        // Reading the old options' session before freeing them may fail without harm.
+        const bool failed = Failed(outcome, "InitOutputSpec answered 17");
+        EXPECT_TRUE(failed || outcome.callbacksSucceeded) << Join(outcome.failures);
+        refused += failed ? 1 : 0;
+        EXPECT_TRUE(host.BalanceProblems().empty()) << Join(host.BalanceProblems());
+    }
+    EXPECT_GE(refused, 8);
+    std::fclose(out);
+}
 
 class RenderPathTest : public PluginTest {
 protected:
