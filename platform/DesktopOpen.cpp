@@ -1,12 +1,15 @@
 #include "platform/DesktopOpen.h"
 
+#include "platform/ExecutableSearch.h"
+#include "platform/UniqueFd.h"
+
 #include <cerrno>
-#include <chrono>
+#include <csignal>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <mutex>
-#include <spawn.h>
+#include <pthread.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -26,64 +29,87 @@ DesktopOpener& Opener() {
     return opener;
 }
 
-// Openers that outlived our wait: reaped without waiting at the next request, so no zombie
-// piles up and no thread of ours runs inside a plug-in that the host may unload.
-std::mutex& PendingMutex() {
-    static std::mutex mutex;
-    return mutex;
+[[noreturn]] void ChildFails(int statusPipe) {
+    const int error = errno;
+    [[maybe_unused]] const ssize_t ignored = ::write(statusPipe, &error, sizeof error);
+    ::_exit(127);
 }
 
-std::vector<pid_t>& Pending() {
-    static std::vector<pid_t> pending;
-    return pending;
+// The opener's own process: default signal handling, no signal blocked, its own session (a
+// Ctrl-C meant for the host's terminal does not reach the browser it starts), standard input
+// from /dev/null and none of our descriptors beyond the standard three.
+[[noreturn]] void ExecOpener(const char* program, char* const* argv, int devNull, int statusPipe) {
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal)
+        ::sigaction(signal, &defaults, nullptr); // fails harmlessly for SIGKILL, SIGSTOP
+    ::setsid();
+    if (::dup2(devNull, STDIN_FILENO) < 0)
+        ChildFails(statusPipe);
+    // Close-on-exec, not closed: the status pipe must stay open until the exec succeeds.
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(program, argv, environ);
+    ChildFails(statusPipe);
 }
 
-void ReapPending() {
-    std::lock_guard lock(PendingMutex());
-    auto& pending = Pending();
-    std::erase_if(pending, [](pid_t pid) {
-        int status = 0;
-        const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        return r == pid || (r < 0 && errno == ECHILD);
-    });
-}
-
-// xdg-open hands the target to the desktop and exits; a fallback opener may stay with its
-// application, so the wait is bounded.
-void ReapOrKeep(pid_t pid) {
-    using namespace std::chrono;
-    const auto deadline = steady_clock::now() + seconds(5);
-    for (;;) {
-        int status = 0;
-        const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid || (r < 0 && errno != EINTR))
-            return;
-        if (steady_clock::now() >= deadline)
-            break;
-        std::this_thread::sleep_for(milliseconds(20));
-    }
-    std::lock_guard lock(PendingMutex());
-    Pending().push_back(pid);
-}
-
+// Starts the opener as a grandchild that the system adopts: the short-lived child between us
+// exits at once and is reaped here, so the caller (the GUI thread) never waits for the opener,
+// which may stay with the application it started, and nothing of it is left to reap.
 bool DefaultOpen(const std::string& target) {
-    ReapPending();
     if (target.empty())
         return false;
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0)
-        return false;
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    std::string program = "xdg-open";
-    std::vector<char*> argv{program.data(), const_cast<char*>(target.c_str()), nullptr};
-    pid_t pid = -1;
-    const int error = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        errno = error;
+    // Everything the children need is made before the fork: between fork and exec they may only
+    // make calls that are safe in a copy of a threaded process.
+    const std::string program = FindExecutableOnPath("xdg-open");
+    if (program.empty()) {
+        errno = ENOENT;
         return false;
     }
-    ReapOrKeep(pid);
+    std::string name = "xdg-open";
+    std::vector<char*> argv{name.data(), const_cast<char*>(target.c_str()), nullptr};
+    UniqueFd devNull(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    UniqueFd statusRead;
+    UniqueFd statusWrite;
+    if (!devNull.IsOpen() || !MakePipe(statusRead, statusWrite))
+        return false;
+
+    // No signal may come between the fork and the children's own signal settings.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const pid_t grandchild = ::_Fork();
+        if (grandchild == 0)
+            ExecOpener(program.c_str(), argv.data(), devNull.Get(), statusWrite.Get());
+        if (grandchild < 0)
+            ChildFails(statusWrite.Get());
+        ::_exit(0);
+    }
+    const int forkError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    statusWrite.Reset();
+    if (child < 0) {
+        errno = forkError;
+        return false;
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    // Ends as soon as the opener runs (its exec closes the pipe) or could not be started.
+    int childError = 0;
+    ssize_t n = 0;
+    do {
+        n = ::read(statusRead.Get(), &childError, sizeof childError);
+    } while (n < 0 && errno == EINTR);
+    if (n == static_cast<ssize_t>(sizeof childError)) {
+        errno = childError;
+        return false;
+    }
     return true;
 }
 

@@ -8,8 +8,10 @@ namespace tvx {
 // Opens a folder, file or web address in the user's desktop (the file manager, the default
 // browser). Every such request of the product goes through this one function.
 //
-// The default opener starts "xdg-open" with the target as its one argument (an argv, never a
-// shell), standard input from /dev/null, and reaps it. Returns whether it could be started.
+// The default opener starts "xdg-open" (the first on PATH) with the target as its one argument
+// (an argv, never a shell) and standard input from /dev/null, detached: it is not our child, so
+// the caller never waits for it and no zombie of it stays behind. Returns whether it could be
+// started (false with errno set).
 bool OpenWithDesktop(const std::string& target);
 
 using DesktopOpener = std::function<bool(const std::string& target)>;

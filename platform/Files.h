@@ -16,6 +16,32 @@ namespace tvx {
 // file's permissions are kept. False when any step failed; no temporary file stays behind.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 
+// Saves bytes as the content of the file at path, as a settings file must be saved where the user
+// may have placed it:
+// - a symbolic link at path (or a chain of them) is followed, and its final target is saved, so
+//   the link stays a link and its target is current;
+// - the target is replaced as ReplaceFileContents does wherever a file can be made beside it;
+// - where it cannot (a writable file in a folder the user cannot write), the existing regular
+//   file is rewritten in place, its space reserved first so that a full disk fails before any
+//   byte changes, and its old content put back when a write fails halfway.
+// Anything that is not a regular file (a folder, a pipe, a device) is never written. False with
+// errno set when nothing could be saved; the old content is then whole.
+bool SaveFileContents(const std::string& path, std::string_view bytes);
+
+// How ReadSmallRegularFile ended.
+enum class SmallFileRead {
+    Read,       // bytes holds the whole file
+    Missing,    // nothing at path (or a link to nothing)
+    NotRegular, // a folder, a pipe, a device or a socket: never opened in a way that waits
+    TooLarge,   // larger than the limit: not read
+    Failed      // could not be opened or read (errno set)
+};
+
+// Reads the whole regular file at path when it holds at most `limit` bytes. The file is opened
+// without waiting (a pipe with no writer would block the caller forever) and checked to be a
+// regular file before a byte is read.
+SmallFileRead ReadSmallRegularFile(const std::string& path, size_t limit, std::string& bytes);
+
 // True when the existing file at path may be opened for writing. Opens it without truncating
 // or creating anything, so the test never changes the file.
 bool IsWritableFile(const std::string& path);

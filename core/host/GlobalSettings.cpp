@@ -10,7 +10,6 @@
 #include <wx/fileconf.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
-#include <wx/wfstream.h>
 
 namespace {
 
@@ -73,9 +72,27 @@ std::int64_t LeadingNumber(const wxString& text) {
     return error == std::errc() ? value : 0;
 }
 
-bool IsRegularFile(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
+// Far more than the twelve short lines this program writes: a larger file is not one of ours,
+// and reading it would hold up every dialog and every export.
+constexpr size_t kLargestConfigFile = 1 << 20;
+
+void ReadSettings(const std::string& bytes, tvxHost& host) {
+    wxLogNull quiet;
+    wxMemoryInputStream input(bytes.data(), bytes.size());
+    wxFileConfig config(input, wxConvAuto());
+    ReadBool(config, "ffmpegCustomDir", host.ffmpegCustomDir);
+    ReadText(config, "ffmpegDir", host.ffmpegDir);
+    ReadBool(config, "writeLog", host.writeLog);
+    ReadBool(config, "openDirEnd", host.openDirEnd);
+    ReadInt(config, "windowWidth", host.windowWidth);
+    ReadInt(config, "windowHeight", host.windowHeight);
+    ReadInt(config, "version", host.version);
+    ReadBool(config, "enableXmp", host.enableXmp);
+    ReadBool(config, "metadataTimecode", host.metadataTimecode);
+    ReadBool(config, "disableAVX512", host.disableAVX512);
+    ReadBool(config, "appendEncodingOptions", host.appendEncodingOptions);
+    ReadText(config, "onlineUpdateCheckLastTime", host.onlineUpdateCheckLastTimeText);
+    host.onlineUpdateCheckLastTime = LeadingNumber(host.onlineUpdateCheckLastTimeText);
 }
 
 } // namespace
@@ -100,28 +117,16 @@ void tvxHost::LoadGlobalSettings() {
     configPath = settingsFolder + configFileName;
     const std::string path = configPath.utf8_string();
 
-    configMissing = !std::filesystem::exists(path, error);
+    std::string bytes;
+    const tvx::SmallFileRead read = tvx::ReadSmallRegularFile(path, kLargestConfigFile, bytes);
+    configMissing = read == tvx::SmallFileRead::Missing;
+    configUnusable = read == tvx::SmallFileRead::NotRegular || read == tvx::SmallFileRead::TooLarge;
     if (!configMissing) {
-        if (!tvx::IsWritableFile(path))
+        // A pipe, a folder or a device there can never be written as the settings file either.
+        if (read == tvx::SmallFileRead::NotRegular || !tvx::IsWritableFile(path))
             errorHandler->Error("No write access to : " + path);
-        wxLogNull quiet;
-        wxFileInputStream input(configPath);
-        if (input.IsOk() && IsRegularFile(path)) {
-            wxFileConfig config(input, wxConvAuto());
-            ReadBool(config, "ffmpegCustomDir", ffmpegCustomDir);
-            ReadText(config, "ffmpegDir", ffmpegDir);
-            ReadBool(config, "writeLog", writeLog);
-            ReadBool(config, "openDirEnd", openDirEnd);
-            ReadInt(config, "windowWidth", windowWidth);
-            ReadInt(config, "windowHeight", windowHeight);
-            ReadInt(config, "version", version);
-            ReadBool(config, "enableXmp", enableXmp);
-            ReadBool(config, "metadataTimecode", metadataTimecode);
-            ReadBool(config, "disableAVX512", disableAVX512);
-            ReadBool(config, "appendEncodingOptions", appendEncodingOptions);
-            ReadText(config, "onlineUpdateCheckLastTime", onlineUpdateCheckLastTimeText);
-            onlineUpdateCheckLastTime = LeadingNumber(onlineUpdateCheckLastTimeText);
-        }
+        if (read == tvx::SmallFileRead::Read)
+            ReadSettings(bytes, *this);
     }
     updated = version != kSettingsVersion;
     if (configMissing) {
@@ -132,13 +137,9 @@ void tvxHost::LoadGlobalSettings() {
     version = kSettingsVersion;
 }
 
-void tvxHost::SaveGlobalSettings() {
+bool tvxHost::SaveGlobalSettings() {
     if (configPath.empty())
-        return;
-    const std::string path = configPath.utf8_string();
-    std::error_code error;
-    if (std::filesystem::exists(path, error) && !tvx::IsWritableFile(path))
-        return;
+        return false;
 
     wxLogNull quiet;
     // Starts empty: no global or home-folder configuration is merged into the file.
@@ -161,10 +162,13 @@ void tvxHost::SaveGlobalSettings() {
 
     wxMemoryOutputStream output;
     if (!config.Save(output, wxConvUTF8))
-        return;
+        return false;
     const size_t size = output.GetSize();
     std::string bytes(size, '\0');
     if (size > 0)
         output.CopyTo(bytes.data(), size);
-    tvx::ReplaceFileContents(path, bytes);
+    if (!tvx::SaveFileContents(configPath.utf8_string(), bytes))
+        return false;
+    configUnusable = false;
+    return true;
 }

@@ -54,15 +54,22 @@ public:
     // folder. Works without a display or toolkit application.
     void LoadGlobalSettings();
     // Rewrites Config.ini (configPath) from the settings fields: the twelve keys in order. The
-    // new content replaces the file at once (never a truncated file); a file that is not
-    // writable is left untouched, silently.
-    void SaveGlobalSettings();
+    // new content replaces the file at once (never a truncated file) wherever a file can be made
+    // beside it, else the file is rewritten in place; a link is followed to the file it names.
+    // False, with nothing reported and the file untouched, when it could not be saved (a file
+    // that is not writable, not a regular file, or in no folder); callers decide whether the
+    // user must hear of it.
+    bool SaveGlobalSettings();
 
     // Ends the current session, then takes the new one.
     void ReplaceCompressionSession(tvx::CompressionSessionPtr session);
 
     tvx::CompressionSessionPtr compressionSession;
     bool configMissing = false;
+    // The last load found something at configPath that cannot be a settings file of ours (not a
+    // regular file, or far larger than any we write): nothing was read from it, and only a save
+    // the user asked for replaces it.
+    bool configUnusable = false;
     bool ffmpegCustomDir = false;
     wxString ffmpegDir = "ffvantor should be local to the plugin";
     bool writeLog = false;

@@ -4,10 +4,17 @@
 #include "core/model/CodecTables.h"
 #include "platform/Files.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -266,6 +273,271 @@ TEST_F(GlobalSettings, ReadOnlyFileIsReadReportedAndLeftUntouched) {
             std::_Exit(ReadOnlyFileIsReadAndLeftUntouched(ConfigFile(), original, boxes) ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// Runs `check` as an ordinary user when the tests run as root (permissions do not bind root):
+// in a child process, with every folder from the temporary folder down open to that user.
+template <typename Check>
+void AsOrdinaryUser(const fs::path& top, const fs::path& deepest, Check check) {
+    if (geteuid() != 0) {
+        EXPECT_TRUE(check());
+        return;
+    }
+    for (fs::path p = deepest; p != top.parent_path(); p = p.parent_path())
+        fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+    EXPECT_EXIT(
+        {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                std::_Exit(2);
+            std::_Exit(check() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+std::vector<std::string> NamesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A user may keep Config.ini writable in a folder only an administrator can write: the save
+// cannot make a file beside it, so it rewrites the file itself.
+TEST_F(GlobalSettings, WritableFileInAFolderThatIsNotIsSavedInPlace) {
+    WriteFile(ConfigFile(), "windowWidth=777\nversion=11202\n");
+    fs::permissions(ConfigFile(), fs::perms::owner_read | fs::perms::owner_write |
+                                      fs::perms::group_read | fs::perms::group_write |
+                                      fs::perms::others_read | fs::perms::others_write);
+    const fs::path config = ConfigFile();
+    const fs::path settings = SettingsFolder();
+    if (geteuid() != 0)
+        fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_exec);
+    AsOrdinaryUser(folder.path, settings, [&] {
+        if (tvx::CanCreateFilesIn(settings.string()))
+            return false; // the folder must refuse new files for this test to mean anything
+        tvxHost host(kHostDesktop, true, true);
+        if (host.windowWidth != 777 || !boxes.empty())
+            return false;
+        host.windowWidth = 5;
+        if (!host.SaveGlobalSettings())
+            return false;
+        const std::string text = ReadFile(config);
+        return text.find("windowWidth=5\n") != std::string::npos &&
+               text.rfind("ffmpegCustomDir=0\n", 0) == 0 && text.back() == '\n' &&
+               NamesIn(settings) == std::vector<std::string>{"Config.ini"};
+    });
+    fs::permissions(settings, fs::perms::owner_all);
+}
+
+struct LinkCase {
+    const char* name;
+    // Where the link points, from the settings folder; the real file is at `target`, relative
+    // to the temporary folder.
+    std::string linkText;
+    std::string target;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LinkedConfig : public GlobalSettings, public testing::WithParamInterface<LinkCase> {};
+
+// Users keep their settings in a synchronised folder and link Config.ini to it: the save must
+// reach that file and leave the link a link.
+TEST_P(LinkedConfig, SaveGoesThroughTheLinkToItsTarget) {
+    const fs::path target = folder.path / GetParam().target;
+    WriteFile(target, "windowWidth=777\nversion=11202\n");
+    fs::create_directories(SettingsFolder());
+    std::string linkText = GetParam().linkText;
+    if (linkText.empty())
+        linkText = target.string();
+    fs::create_symlink(linkText, ConfigFile());
+    tvxHost host(kHostDesktop, true, true);
+    EXPECT_EQ(host.windowWidth, 777);
+    host.windowWidth = 5;
+    EXPECT_TRUE(host.SaveGlobalSettings());
+    EXPECT_TRUE(fs::is_symlink(ConfigFile()));
+    EXPECT_EQ(fs::read_symlink(ConfigFile()).string(), linkText);
+    EXPECT_NE(ReadFile(target).find("windowWidth=5\n"), std::string::npos);
+    EXPECT_EQ(NamesIn(SettingsFolder()), std::vector<std::string>{"Config.ini"});
+    EXPECT_EQ(NamesIn(target.parent_path()), std::vector<std::string>{target.filename().string()});
+    tvxHost reread(kHostDesktop, true, true);
+    EXPECT_EQ(reread.windowWidth, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LinkedConfig,
+                         testing::Values(LinkCase{"Absolute", "", "sync/Config.ini"},
+                                         LinkCase{"Relative", "../../sync/Tessavox.ini",
+                                                  "sync/Tessavox.ini"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GlobalSettings, LinkToALinkIsFollowedToTheEnd) {
+    const fs::path real = folder.path / "real" / "settings.ini";
+    WriteFile(real, "windowWidth=777\n");
+    fs::create_symlink("real/settings.ini", folder.path / "middle.ini");
+    fs::create_directories(SettingsFolder());
+    fs::create_symlink(folder.path / "middle.ini", ConfigFile());
+    tvxHost host(kHostDesktop, true, true);
+    host.windowWidth = 6;
+    EXPECT_TRUE(host.SaveGlobalSettings());
+    EXPECT_TRUE(fs::is_symlink(ConfigFile()));
+    EXPECT_TRUE(fs::is_symlink(folder.path / "middle.ini"));
+    EXPECT_NE(ReadFile(real).find("windowWidth=6\n"), std::string::npos);
+}
+
+// Nothing can be written (a read-only file in a folder that refuses new files): the save says
+// so to its caller and the file keeps every byte.
+TEST_F(GlobalSettings, SaveThatCannotWriteAnythingFailsAndKeepsTheFile) {
+    const std::string original = "windowWidth=777\nversion=11202\n";
+    WriteFile(ConfigFile(), original);
+    fs::permissions(ConfigFile(),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const fs::path config = ConfigFile();
+    const fs::path settings = SettingsFolder();
+    if (geteuid() != 0)
+        fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_exec);
+    AsOrdinaryUser(folder.path, settings, [&] {
+        tvxHost host(kHostDesktop, true, true);
+        host.windowWidth = 5;
+        return !host.SaveGlobalSettings() && ReadFile(config) == original;
+    });
+    fs::permissions(settings, fs::perms::owner_all);
+}
+
+// The save of a process that may write only 64 bytes into any file (as a full disk would stop
+// it): false, and the 16 bytes saved before are whole.
+bool SaveOutOfRoomKeepsTheOldFile(const fs::path& config, const std::string& original) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64, 64};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return false;
+    tvxHost host(kHostDesktop, true, true);
+    if (host.windowWidth != 777)
+        return false;
+    host.windowWidth = 5;
+    return !host.SaveGlobalSettings() && ReadFile(config) == original;
+}
+
+struct OutOfRoomCase {
+    const char* name;
+    bool folderWritable; // false: the save can only rewrite the file in place
+};
+
+void PrintTo(const OutOfRoomCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OutOfRoom : public GlobalSettings, public testing::WithParamInterface<OutOfRoomCase> {};
+
+TEST_P(OutOfRoom, SaveFailsAndKeepsTheOldFile) {
+    const std::string original = "windowWidth=777\n";
+    WriteFile(ConfigFile(), original);
+    fs::permissions(ConfigFile(), fs::perms::owner_read | fs::perms::owner_write |
+                                      fs::perms::group_read | fs::perms::group_write |
+                                      fs::perms::others_read | fs::perms::others_write);
+    const fs::path config = ConfigFile();
+    const fs::path settings = SettingsFolder();
+    if (GetParam().folderWritable) {
+        EXPECT_EXIT(std::_Exit(SaveOutOfRoomKeepsTheOldFile(config, original) ? 0 : 1),
+                    testing::ExitedWithCode(0), "");
+        EXPECT_EQ(NamesIn(settings), std::vector<std::string>{"Config.ini"});
+        return;
+    }
+    if (geteuid() == 0) {
+        AsOrdinaryUser(folder.path, settings,
+                       [&] { return SaveOutOfRoomKeepsTheOldFile(config, original); });
+        return;
+    }
+    fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EXIT(std::_Exit(SaveOutOfRoomKeepsTheOldFile(config, original) ? 0 : 1),
+                testing::ExitedWithCode(0), "");
+    fs::permissions(settings, fs::perms::owner_all);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OutOfRoom,
+                         testing::Values(OutOfRoomCase{"ReplacedBeside", true},
+                                         OutOfRoomCase{"RewrittenInPlace", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A pipe at the settings path has no end: the load must not wait on it, must say the file
+// cannot be used, and must never put a file in its place.
+TEST_F(GlobalSettings, PipeAtTheConfigPathIsNotWaitedOnNorReplaced) {
+    fs::create_directories(SettingsFolder());
+    ASSERT_EQ(mkfifo(ConfigFile().c_str(), 0666), 0);
+    auto load = std::async(std::launch::async, [] {
+        tvxHost host(kHostDesktop, true, true);
+        host.windowWidth = 5;
+        const bool saved = host.SaveGlobalSettings();
+        return std::make_pair(host.writeLog || host.windowWidth != 5, saved);
+    });
+    if (load.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        // Let the stuck reader go (its open returns once a writer comes) before failing.
+        const int fd = ::open(ConfigFile().c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+        load.wait();
+        FAIL() << "the load waited on the pipe";
+    }
+    const auto [changed, saved] = load.get();
+    EXPECT_FALSE(changed);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(fs::status(ConfigFile()).type(), fs::file_type::fifo);
+    EXPECT_EQ(boxes, std::vector<std::string>{"\nNo write access to : " + ConfigFile().string()});
+}
+
+TEST_F(GlobalSettings, FolderAtTheConfigPathIsReportedAndKept) {
+    fs::create_directories(ConfigFile());
+    tvxHost host(kHostDesktop, true, true);
+    EXPECT_TRUE(host.configUnusable);
+    EXPECT_FALSE(host.SaveGlobalSettings());
+    EXPECT_TRUE(fs::is_directory(ConfigFile()));
+    EXPECT_EQ(boxes, std::vector<std::string>{"\nNo write access to : " + ConfigFile().string()});
+}
+
+// "windowWidth=777" followed by filler keys up to `size` bytes.
+std::string ConfigOfSize(size_t size) {
+    std::string text = "windowWidth=777\nwriteLog=1\n";
+    for (int i = 0; text.size() < size; ++i)
+        text += "filler" + std::to_string(i) + "=xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n";
+    text.resize(size - 1);
+    text += '\n';
+    return text;
+}
+
+// A file far larger than any this program writes is not one of ours: reading it held up every
+// dialog and export. Its values are not used, and only a save the user asks for replaces it.
+TEST_F(GlobalSettings, FileFarLargerThanOursIsIgnoredAndKeptUntilASave) {
+    const std::string huge = ConfigOfSize((1 << 20) + 1);
+    WriteFile(ConfigFile(), huge);
+    {
+        tvxHost host(kHostDesktop, true, true);
+        EXPECT_TRUE(host.configUnusable);
+        EXPECT_EQ(host.windowWidth, -1);
+        EXPECT_FALSE(host.writeLog);
+        EXPECT_EQ(host.version, 11202);
+        EXPECT_TRUE(boxes.empty());
+        tvxHost exporter(kHostPremierePro, true);
+        exporter.LoadGlobalSettings();
+        EXPECT_EQ(exporter.windowWidth, -1);
+        EXPECT_EQ(ReadFile(ConfigFile()), huge) << "a load rewrote the file";
+
+        host.windowWidth = 640;
+        EXPECT_TRUE(host.SaveGlobalSettings());
+        EXPECT_FALSE(host.configUnusable);
+    }
+    const std::string saved = ReadFile(ConfigFile());
+    EXPECT_LT(saved.size(), 1000u);
+    EXPECT_NE(saved.find("windowWidth=640\n"), std::string::npos);
+
+    // Up to the limit a file is still read.
+    WriteFile(ConfigFile(), ConfigOfSize(1 << 20));
+    tvxHost atLimit(kHostDesktop, true, true);
+    EXPECT_FALSE(atLimit.configUnusable);
+    EXPECT_EQ(atLimit.windowWidth, 777);
+    EXPECT_TRUE(atLimit.writeLog);
 }
 
 TEST_F(GlobalSettings, WithoutUserFolderNothingIsReadOrWritten) {

@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <wx/frame.h>
 #include <wx/uiaction.h>
@@ -166,6 +167,41 @@ TEST_F(SpinSliderTest, RealSpinReadsTypedPointUnderCommaLocale) {
     EXPECT_DOUBLE_EQ(control->spinDouble->GetValue(), 1.25);
     EXPECT_EQ(control->spinDouble->GetTextValue(), "1.25");
     EXPECT_EQ(control->slider->GetValue(), control->ValueToSliderPos(1.25));
+}
+
+// These numbers have no thousands separator: a comma typed out of habit is the decimal point,
+// under a comma locale and under the C locale alike.
+TEST_F(SpinSliderTest, RealSpinReadsTypedCommaAsDecimalPoint) {
+    for (const bool commaLocale : {true, false}) {
+        SCOPED_TRACE(commaLocale ? "comma locale" : "C locale");
+        std::optional<CommaNumericLocale> comma;
+        if (commaLocale) {
+            comma.emplace();
+            ASSERT_TRUE(comma->Active()) << "no locale with a comma decimal point is installed "
+                                            "(scripts/setup generates de_DE.UTF-8)";
+        }
+        qmSpinSlider* control = AddReal(4.0, 0.001, 400);
+        Settle();
+        control->spinDouble->SetFocus();
+        tvxtest::Pump(50);
+        wxUIActionSimulator sim;
+        sim.Char('a', wxMOD_CONTROL);
+        sim.Text("12,5");
+        tvxtest::Pump(100);
+        EXPECT_EQ(control->spinDouble->GetTextValue(), "12,5");
+        // While typing, the slider and the value already follow the number.
+        EXPECT_DOUBLE_EQ(control->realValue, 12.5);
+        target.entries.clear();
+        sim.Char(WXK_RETURN);
+        ASSERT_TRUE(tvxtest::PumpUntil([&] { return !target.entries.empty(); }));
+        Settle();
+        EXPECT_EQ(control->GetRealValue(), 12.5);
+        EXPECT_DOUBLE_EQ(control->spinDouble->GetValue(), 12.5);
+        EXPECT_EQ(control->spinDouble->GetTextValue(), "12.5");
+        EXPECT_EQ(control->slider->GetValue(), control->ValueToSliderPos(12.5));
+        control->Destroy();
+        Settle();
+    }
 }
 
 TEST_F(SpinSliderTest, GetRealValueRoundsToShownDecimalsAndClamps) {

@@ -1,5 +1,7 @@
 #include "ui/controls/GtkSpinDecimalPoint.h"
 
+#include "ui/controls/SliderScale.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -30,11 +32,12 @@ gboolean WriteWithPoint(GtkSpinButton* button, gpointer) {
     return TRUE;
 }
 
-// Replaces GTK's locale-bound strtod with the same reading: the number at the start of the text,
-// 0 when there is none, an input error when anything follows it. The spin button then brings
-// the number into its range as before.
+// Replaces GTK's locale-bound strtod with the same reading: the number at the start of the text
+// (with "," read as a decimal point too), 0 when there is none, an input error when anything
+// follows it. The spin button then brings the number into its range as before.
 gint ReadWithPoint(GtkSpinButton* button, gdouble* newValue, gpointer) {
-    std::string_view text = gtk_entry_get_text(GTK_ENTRY(button));
+    const std::string pointed = tvx::WithDecimalPoint(gtk_entry_get_text(GTK_ENTRY(button)));
+    std::string_view text = pointed;
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
         text.remove_prefix(1);
     if (!text.empty() && text.front() == '+')

@@ -57,8 +57,15 @@ std::string_view SkipLeadingSpace(std::string_view text) {
 
 } // namespace
 
-double ParseRealSpinText(std::string_view text) {
-    text = SkipLeadingSpace(text);
+std::string WithDecimalPoint(std::string_view text) {
+    std::string result(text);
+    std::replace(result.begin(), result.end(), ',', '.');
+    return result;
+}
+
+double ParseRealSpinText(std::string_view typed) {
+    const std::string pointed = WithDecimalPoint(typed);
+    std::string_view text = SkipLeadingSpace(pointed);
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
     // from_chars also reads "inf" and "nan", which are no numbers a user meant to type.

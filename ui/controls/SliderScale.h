@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace tvx {
@@ -31,8 +32,12 @@ long long DecimalsForValue(double value, long long extra);
 // same double, and confirming an unchanged value changes no stored byte.
 double RoundToDecimals(double value, long long decimals, double minimum, double maximum);
 
-// The real spin box's text while the user types: the number at its start, read with "." as
-// decimal point whatever the locale; -1 when it does not begin with a number or the number is
+// The real spin box's text with "," read as a decimal point too. These numbers have no thousands
+// separator, so a comma can only be the decimal point a user of a comma locale types.
+std::string WithDecimalPoint(std::string_view text);
+
+// The real spin box's text while the user types: the number at its start, read with "." or ","
+// as decimal point whatever the locale; -1 when it does not begin with a number or the number is
 // beyond what a double holds.
 double ParseRealSpinText(std::string_view text);
 

@@ -297,5 +297,7 @@ void MyDialog::OnDialogClosing(bool closing, bool accepted) {
     const wxSize outer = GetSize();
     host->windowWidth = outer.GetWidth();
     host->windowHeight = outer.GetHeight();
-    host->SaveGlobalSettings();
+    // The user confirmed settings that will not be there next time: say so.
+    if (!host->SaveGlobalSettings() && host->errorHandler && !host->configPath.empty())
+        host->errorHandler->Error("No write access to : " + host->configPath.utf8_string());
 }

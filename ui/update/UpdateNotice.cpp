@@ -40,5 +40,7 @@ void ShowUpdateNotice(wxWindow* parent, tvxHost& host, int latestBuild) {
         OpenWebAddress(tvx::kProductDownloadUrl);
     host.LoadGlobalSettings();
     host.onlineUpdateCheckLastTime = now;
-    host.SaveGlobalSettings();
+    // A file that is not ours is replaced only when the user confirms the settings dialog.
+    if (!host.configUnusable)
+        host.SaveGlobalSettings();
 }

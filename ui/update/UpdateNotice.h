@@ -15,5 +15,6 @@ bool UpdateNoticeDue(std::uint32_t latestBuild, std::uint32_t currentBuild, std:
 // When due, asks the user (a box with OK and Cancel, parented to `parent` so that it stays
 // above a stay-on-top dialog) and on OK opens the product's download page in the browser.
 // Either answer counts as shown: the global settings are loaded again (which also gives the
-// host a fresh error reporter), the time of the notice is set and they are saved.
+// host a fresh error reporter), the time of the notice is set and they are saved, unless the
+// file found there is not a settings file of ours (only the dialog's OK replaces that).
 void ShowUpdateNotice(wxWindow* parent, tvxHost& host, int latestBuild);
