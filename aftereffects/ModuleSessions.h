@@ -22,6 +22,9 @@ struct ModuleSession {
     bool videoStarted = false;
     bool videoFailed = false;
     bool pixelBufferMade = false;
+    // A frame or sound chunk of this render was answered with an error: After Effects has
+    // heard of the failure, so the end does not answer it again.
+    bool failureAnswered = false;
 };
 
 namespace module_sessions {
