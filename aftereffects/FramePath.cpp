@@ -100,6 +100,58 @@ bool AddFlippedSamples(CompressionSession& session, const void* samples, ae::uin
     return true;
 }
 
+// One frame of a live render into its encoder. Answers 0, or an error with the reason reported
+// through the session.
+ae::Err AddFrameToRender(ModuleSession& module, CompressionSession& session,
+                         const ae::MemorySuite& memory, LockedOptions& options,
+                         const ae::World* world, ae::int32 modulePluginId) {
+    wxCodecInfo& settings = *session.codecSettings;
+    const wxString problem = WorldProblem(world, settings);
+    if (!problem.empty()) {
+        session.LogAndReport(problem);
+        return ae::kErrGeneric;
+    }
+
+    settings.frameIs16Bit = (world->flags & ae::kWorldFlagDeep) != 0;
+    settings.encoderInput16Bit =
+        (settings.codecFamily != kCodecFamilyX26x && settings.codecKind != kCodecAnimatedGif) ||
+        settings.frameIs16Bit;
+    session.UpdatePxConv(world->width, world->height, world->rowBytes,
+                         static_cast<const uint8_t*>(world->data));
+
+    if (!module.videoStarted) {
+        module.videoStarted = true;
+        module.exportSession->frameBuffer = nullptr;
+        if (session.LaunchVideoCompression()) {
+            module.videoFailed = true;
+            return ae::kErrGeneric;
+        }
+    }
+
+    const bool needsBuffer = tvx::ConversionUsesBuffer(session.frame.conversion);
+    if (needsBuffer) {
+        void* pixels = nullptr;
+        if (acquirePixBuffer(module, session, memory, session.frame.renderBufferSize,
+                             modulePluginId, &pixels) != ae::kErrNone) {
+            return ae::kErrGeneric;
+        }
+        session.conversionBuffer = static_cast<uint8_t*>(pixels);
+    }
+    const bool written = session.WriteFrames();
+
+    ae::Err result = ae::kErrNone;
+    if (needsBuffer) {
+        session.conversionBuffer = nullptr;
+        result =
+            memory.UnlockMemHandle(static_cast<ae::MemHandle>(module.exportSession->frameBuffer));
+    }
+    const ae::Err unlocked = options.Unlock();
+    if (result == ae::kErrNone) {
+        result = unlocked;
+    }
+    return written ? result : ae::kErrGeneric;
+}
+
 } // namespace
 
 ae::Err TVXAE_AddFrame(const ae::BasicData* basic, ae::OutSpec spec, ae::int32, ae::int32,
@@ -122,52 +174,10 @@ ae::Err TVXAE_AddFrame(const ae::BasicData* basic, ae::OutSpec spec, ae::int32, 
     if (render == nullptr || module->videoFailed) {
         return ae::kErrGeneric;
     }
-    CompressionSession& session = *render;
-    wxCodecInfo& settings = *session.codecSettings;
-    const wxString problem = WorldProblem(world, settings);
-    if (!problem.empty()) {
-        session.LogAndReport(problem);
-        return ae::kErrGeneric;
-    }
-
-    settings.frameIs16Bit = (world->flags & ae::kWorldFlagDeep) != 0;
-    settings.encoderInput16Bit =
-        (settings.codecFamily != kCodecFamilyX26x && settings.codecKind != kCodecAnimatedGif) ||
-        settings.frameIs16Bit;
-    session.UpdatePxConv(world->width, world->height, world->rowBytes,
-                         static_cast<const uint8_t*>(world->data));
-
-    if (!module->videoStarted) {
-        module->videoStarted = true;
-        module->exportSession->frameBuffer = nullptr;
-        if (session.LaunchVideoCompression()) {
-            module->videoFailed = true;
-            return ae::kErrGeneric;
-        }
-    }
-
-    const bool needsBuffer = tvx::ConversionUsesBuffer(session.frame.conversion);
-    if (needsBuffer) {
-        void* pixels = nullptr;
-        if (acquirePixBuffer(*module, session, *memory, session.frame.renderBufferSize,
-                             modulePluginId, &pixels) != ae::kErrNone) {
-            return ae::kErrGeneric;
-        }
-        session.conversionBuffer = static_cast<uint8_t*>(pixels);
-    }
-    const bool written = session.WriteFrames();
-
-    ae::Err result = ae::kErrNone;
-    if (needsBuffer) {
-        session.conversionBuffer = nullptr;
-        result =
-            memory->UnlockMemHandle(static_cast<ae::MemHandle>(module->exportSession->frameBuffer));
-    }
-    const ae::Err unlocked = options.Unlock();
-    if (result == ae::kErrNone) {
-        result = unlocked;
-    }
-    return written ? result : ae::kErrGeneric;
+    const ae::Err result =
+        AddFrameToRender(*module, *render, *memory, options, world, modulePluginId);
+    module->failureAnswered = module->failureAnswered || result != ae::kErrNone;
+    return result;
 }
 
 ae::Err TVXAE_AddSoundChunk(const ae::BasicData* basic, ae::OutSpec spec, const ae::Time*,
@@ -199,7 +209,9 @@ ae::Err TVXAE_AddSoundChunk(const ae::BasicData* basic, ae::OutSpec spec, const 
                              ? AddFlippedSamples(*render, samples, sampleCount, byteCount)
                              : AddAudioSamples(*render, samples, sampleCount, byteCount);
     const ae::Err unlocked = options.Unlock();
-    return written ? unlocked : ae::kErrGeneric;
+    const ae::Err result = written ? unlocked : ae::kErrGeneric;
+    module->failureAnswered = module->failureAnswered || result != ae::kErrNone;
+    return result;
 }
 
 bool AddAudioSamples(CompressionSession& session, const void* samples, ae::uint32 sampleCount,

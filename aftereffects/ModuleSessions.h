@@ -25,6 +25,9 @@ struct ModuleSession {
     // The render's sound reaches the encoder with every sample's top bit flipped (signed 8-bit,
     // unsigned 16- and 32-bit sound).
     bool soundSignFlip = false;
+    // A frame or sound chunk of this render was answered with an error: After Effects has
+    // heard of the failure, so the end does not answer it again.
+    bool failureAnswered = false;
 };
 
 namespace module_sessions {

@@ -10,7 +10,8 @@ ae::Err TVXAE_EndAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int32)
     AeHostSuites suites(basic ? basic->basicSuite : nullptr);
     const ae::IOOutSuite* io = suites.Get<ae::IOOutSuite>();
     const ae::MemorySuite* memory = suites.Get<ae::MemorySuite>();
-    // Nothing is ever reported to After Effects from here.
+    // Nothing of the host's own calls failing here is reported to After Effects: the render
+    // itself is what it judges.
     if (io == nullptr || memory == nullptr) {
         return ae::kErrNone;
     }
@@ -23,8 +24,13 @@ ae::Err TVXAE_EndAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int32)
         return ae::kErrNone;
     }
     ExportSession& es = *module->exportSession;
+    bool failed = false;
     if (es.host && es.host->compressionSession) {
         es.host->compressionSession->EndCompression();
+        // A render whose encoder failed unseen by the frames (a short one, whose frames all
+        // fitted into the pipe) or at its end must not pass for done: After Effects shows an
+        // answered error as a failed render, and the session has already said why.
+        failed = es.host->compressionSession->HasError() && !module->failureAnswered;
         es.host->compressionSession->codecSettings = nullptr;
         module->renderSettings.reset();
     }
@@ -33,5 +39,5 @@ ae::Err TVXAE_EndAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int32)
     }
     // The next render, or the options dialog, makes a new one.
     module_sessions::Delete(*module, options.Bytes());
-    return ae::kErrNone;
+    return failed ? ae::kErrGeneric : ae::kErrNone;
 }

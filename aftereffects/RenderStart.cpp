@@ -199,6 +199,7 @@ ae::Err TVXAE_StartAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int3
     module.videoStarted = false;
     module.videoFailed = false;
     module.pixelBufferMade = false;
+    module.failureAnswered = false;
 
     // A new host for this render; its construction reads the global settings.
     module_sessions::DeleteCompressionSession(module);

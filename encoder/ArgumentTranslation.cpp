@@ -1,7 +1,9 @@
 #include "encoder/ArgumentTranslation.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string_view>
+#include <utility>
 
 namespace tvx::ffvantor {
 namespace {
@@ -58,6 +60,44 @@ std::string ReadHostYuvAsVideoRange(std::string_view filters) {
     return out;
 }
 
+// The colour description of the output's video, and setparams' name for each option.
+constexpr std::pair<std::string_view, std::string_view> kColourOptions[] = {
+    {"-color_range", "range"},
+    {"-color_primaries", "color_primaries"},
+    {"-color_trc", "color_trc"},
+    {"-colorspace", "colorspace"}};
+
+// setparams' name for a colour option ("-color_trc:v"), empty for any other option.
+std::string_view ColourParameter(std::string_view option) {
+    const std::string_view base = option.substr(0, option.find(':'));
+    const std::string_view spec =
+        base.size() < option.size() ? option.substr(base.size() + 1) : std::string_view();
+    if (!spec.empty() && spec != "v" && !spec.starts_with("v:"))
+        return {};
+    for (const auto& [name, parameter] : kColourOptions) {
+        if (base == name)
+            return parameter;
+    }
+    return {};
+}
+
+// A value that can stand in a filter's option list as it is: a name or a number, nothing that
+// would end the option or the filter.
+bool IsPlainValue(std::string_view value) {
+    return !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+    });
+}
+
+// ffmpeg 5.1's ProRes encoders write the frame's own colour description into every frame header
+// and ffmpeg takes the stream's from the first frame, so the line's colour options reach neither:
+// the frames say "unspecified" and a player that does not guess reads BT.709 pictures as BT.601.
+// setparams at the end of the chain gives the frames the description the line asks for; the
+// stand-in's own encoding runs the same chain, so both ways write the same frames.
+bool NeedsFramesTagged(std::string_view encoder) {
+    return encoder.starts_with("prores");
+}
+
 bool IsCodecOption(std::string_view option) {
     // Stream specifiers such as -c:v:0 name an encoder too.
     return IsOneOf(option, kCodecOptions) || option.starts_with("-c:v:") ||
@@ -73,6 +113,9 @@ Translation TranslateArguments(const std::vector<std::string>& arguments) {
     bool adobeCompat = false;
     bool seenInput = false;
     bool yuyvInput = false;
+    bool taggedEncoder = false;
+    size_t afterEncoder = 0; // position in result.arguments behind the video encoder's name
+    std::string colourParameters;
     std::vector<size_t> filterValues; // positions in result.arguments
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& arg = arguments[i];
@@ -106,7 +149,14 @@ Translation TranslateArguments(const std::vector<std::string>& arguments) {
             hapEncoder = codec == "hap_tvx";
             result.arguments.push_back(arg);
             result.arguments.push_back(hapEncoder ? "hap" : codec);
+            taggedEncoder = NeedsFramesTagged(codec);
+            afterEncoder = result.arguments.size();
             continue;
+        }
+        if (const std::string_view parameter = ColourParameter(arg);
+            seenInput && !parameter.empty() && hasValue && IsPlainValue(arguments[i + 1])) {
+            colourParameters += (colourParameters.empty() ? "setparams=" : ":") +
+                                std::string(parameter) + "=" + arguments[i + 1];
         }
         if (arg == "-format" && hasValue && arguments[i + 1] == "hap_q_alpha")
             hapQAlpha = true;
@@ -115,6 +165,16 @@ Translation TranslateArguments(const std::vector<std::string>& arguments) {
     if (adobeCompat && yuyvInput) {
         for (size_t at : filterValues)
             result.arguments[at] = ReadHostYuvAsVideoRange(result.arguments[at]);
+    }
+    if (taggedEncoder && !colourParameters.empty()) {
+        for (size_t at : filterValues) {
+            std::string& chain = result.arguments[at];
+            chain += (chain.empty() ? "" : ",") + colourParameters;
+        }
+        if (filterValues.empty()) {
+            result.arguments.insert(result.arguments.begin() + std::ptrdiff_t(afterEncoder),
+                                    {"-vf", colourParameters});
+        }
     }
     result.hapQAlpha = hapEncoder && hapQAlpha;
     return result;

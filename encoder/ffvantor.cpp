@@ -115,13 +115,19 @@ int main(int argc, char** argv) {
         return stages ? RunHapQAlpha(*stages, ffmpeg, request, translation) : Fail(error);
     }
     tvx::ffvantor::RawEncodeLines rawLines;
-    if (StockAsked() != "1" && tvx::ffvantor::WorthEncodingInStandIn(
-                                   translation.arguments, StockAsked() == "0", rawLines)) {
+    const bool worth =
+        tvx::ffvantor::WorthEncodingInStandIn(translation.arguments, StockAsked() == "0", rawLines);
+    const bool onlyHere = worth && tvx::ffvantor::OnlyTheStandInEncodes(rawLines);
+    if (worth && (StockAsked() != "1" || onlyHere)) {
         const tvx::ffvantor::EncodingStages* stages = module.Load(error);
         if (stages == nullptr)
             return Fail(error);
         if (stages->encoderTakes(rawLines))
             return RunRawEncode(*stages, ffmpeg, request, translation, rawLines);
+        if (onlyHere)
+            return Fail("Hap frames of " + rawLines.frames.videoSize +
+                        " are not whole 4x4 texture blocks, which only ffvantor's own encoding "
+                        "pads, and it cannot take this line's pixel format or encoder options");
     }
     if (translation.hasReport && setenv("FFREPORT", translation.reportSetting.c_str(), 1) != 0) {
         std::fprintf(stderr, "ffvantor: error: cannot set FFREPORT: %s\n", std::strerror(errno));

@@ -4,6 +4,7 @@
 #include "encoder/boxes/SampleEntry.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace tvx::boxes {
@@ -128,6 +129,19 @@ void RemoveChildren(Box& parent, FourCC type) {
     std::erase_if(parent.children, [type](const Box& child) { return child.type == type; });
 }
 
+// Boxes a visual sample entry may carry after its codec's own: spherical-video readers look for
+// st3d and sv3d in front of them, where ffmpeg's muxer puts them too.
+constexpr FourCC kOptionalVisualBoxes[] = {Fourcc("pasp"), Fourcc("clap"), Fourcc("sinf"),
+                                           Fourcc("btrt")};
+
+// Where the stereo and spherical boxes go: before the first optional box, else at the end.
+std::vector<Box>::iterator SphericalVideoPlace(Box& entry) {
+    return std::find_if(entry.children.begin(), entry.children.end(), [](const Box& child) {
+        return std::find(std::begin(kOptionalVisualBoxes), std::end(kOptionalVisualBoxes),
+                         child.type) != std::end(kOptionalVisualBoxes);
+    });
+}
+
 bool WriteSphericalVideo(std::vector<Track>& tracks, const ffvantor::SphericalVideo& video,
                          std::string& error) {
     Track* target = nullptr;
@@ -149,9 +163,13 @@ bool WriteSphericalVideo(std::vector<Track>& tracks, const ffvantor::SphericalVi
     }
     if (video.version2) {
         for (Box& entry : target->descriptions->children) {
+            std::vector<Box> boxes;
             if (video.layout != ffvantor::StereoLayout::Mono)
-                entry.children.push_back(MakeStereoVideoBox(video.layout));
-            entry.children.push_back(MakeSphericalVideoBox(video.halfSphere));
+                boxes.push_back(MakeStereoVideoBox(video.layout));
+            boxes.push_back(MakeSphericalVideoBox(video.halfSphere));
+            entry.children.insert(SphericalVideoPlace(entry),
+                                  std::make_move_iterator(boxes.begin()),
+                                  std::make_move_iterator(boxes.end()));
         }
     }
     // Last: this adds to and takes from the track boxes themselves.

@@ -1,6 +1,7 @@
 #include "encoder/pipeline/RawEncodeChoice.h"
 
 #include "encoder/pipeline/RawFrameFormat.h"
+#include "encoder/pipeline/TextureBlockPadding.h"
 
 #include <cstddef>
 
@@ -24,6 +25,15 @@ bool WorthEncodingInStandIn(const std::vector<std::string>& arguments, bool wher
                             lines.frames.frameRate, format, error))
         return false;
     return whereverItCan || lines.encoder == "hap" || format.frameBytes > kPipePieceBytes;
+}
+
+bool OnlyTheStandInEncodes(const RawEncodeLines& lines) {
+    RawFrameFormat format;
+    std::string error;
+    return lines.encoder == "hap" &&
+           ReadRawFrameFormat(lines.frames.videoSize, lines.frames.pixelFormat,
+                              lines.frames.frameRate, format, error) &&
+           NeedsTextureBlockPadding(format.width, format.height);
 }
 
 } // namespace tvx::ffvantor

@@ -18,4 +18,9 @@ namespace tvx::ffvantor {
 bool WorthEncodingInStandIn(const std::vector<std::string>& arguments, bool whereverItCan,
                             RawEncodeLines& lines);
 
+// True for lines that stock ffmpeg cannot encode and ffvantor can: Hap frames whose size is not
+// a whole number of texture blocks (ffvantor pads them, as the format allows). They go to
+// ffvantor whatever the comparison setting asks.
+bool OnlyTheStandInEncodes(const RawEncodeLines& lines);
+
 } // namespace tvx::ffvantor

@@ -4,6 +4,7 @@
 #include "encoder/pipeline/LineEncoder.h"
 #include "encoder/pipeline/RawFrameReader.h"
 #include "encoder/pipeline/StageStopWatch.h"
+#include "encoder/pipeline/TextureBlockPadding.h"
 #include "encoder/pipeline/WriterStage.h"
 
 #include <algorithm>
@@ -50,8 +51,17 @@ bool Encode(const RawEncodeLines& lines, const RawFrameFormat& format, WriterSta
             error = "no frames came in";
         return false;
     }
+    // Hap's texture blocks: the encoder gets whole blocks, the movie the picture's own size.
+    const bool padded =
+        lines.encoder == "hap" && NeedsTextureBlockPadding(frame->width, frame->height);
+    const auto toEncode = [&](FramePtr& picture) -> FramePtr {
+        return padded ? PadToWholeTextureBlocks(*picture, error) : std::move(picture);
+    };
+    FramePtr first = toEncode(frame);
+    if (!first)
+        return false;
     LineEncoder encoder;
-    if (!encoder.Open({lines.encoder, lines.encoderOptions, lines.quality}, source.Facts(), *frame,
+    if (!encoder.Open({lines.encoder, lines.encoderOptions, lines.quality}, source.Facts(), *first,
                       error))
         return false;
     std::unique_ptr<AVCodecParameters, ParametersFree> parameters(avcodec_parameters_alloc());
@@ -59,6 +69,8 @@ bool Encode(const RawEncodeLines& lines, const RawFrameFormat& format, WriterSta
         error = "out of memory";
         return false;
     }
+    parameters->width = source.Facts().width;
+    parameters->height = source.Facts().height;
     if (!movie.Open(writer.Input(), source.Facts(), *parameters, error)) {
         writer.WriterFailed();
         return false;
@@ -69,10 +81,12 @@ bool Encode(const RawEncodeLines& lines, const RawFrameFormat& format, WriterSta
         writer.WriterFailed();
         return false;
     };
-    for (; frame; frame = source.Next(error)) {
-        frame->pts = source.Timestamp(*frame);
-        if (!encoder.Encode(frame.get(), pass, error))
+    for (FramePtr next = std::move(first); next;) {
+        next->pts = source.Timestamp(*next);
+        if (!encoder.Encode(next.get(), pass, error))
             return false;
+        FramePtr read = source.Next(error);
+        next = read ? toEncode(read) : nullptr;
     }
     if (!error.empty())
         return false;

@@ -73,9 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"EncoderDiesMidRender", Args{"--audio", "2"}, true,
                     Texts{"simulated encoder crash", "AddFrame of output module 1 answered 1"},
                     Leftovers::LogOnly},
-        // The session fails at its end, which After Effects never hears of; the host sees no file.
+        // The session fails at its end, and says so to After Effects there.
         FailureCase{"NoFramesWriteNoFile", Args{"--frames", "0"}, false,
-                    Texts{"its output file was not written", "wrote no file for"},
+                    Texts{"its output file was not written", "EndAdding answered 1"},
                     Leftovers::LogOnly},
         // A comp with sound and no picture: the sound is refused, and the reason carries no
         // system error, since no system call failed.
@@ -84,6 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Texts{"ERROR WAPI    = WriteCompression Wrong Thread ID.\n   line = 3034",
                           "AddSoundChunk answered 1"},
                     Leftovers::LogOnly},
+        // Every frame fits into the pipe before the encoder fails: only the end can tell.
+        FailureCase{"EncoderFailsAfterTheLastFrame",
+                    Args{"--frames", "2", "--width", "64", "--height", "48", "--audio", "2"}, true,
+                    Texts{"simulated encoder crash", "EndAdding answered 1"}, Leftovers::LogOnly},
         FailureCase{"NoMemoryForThePixelBuffer", Args{"--fail", "AEGP_NewMemHandle@3"}, false,
                     Texts{"Can't initiate memory 460800", "AddFrame of output module 1 answered 1"},
                     Leftovers::LogOnly}),

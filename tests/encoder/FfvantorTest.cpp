@@ -122,6 +122,30 @@ INSTANTIATE_TEST_SUITE_P(
                          "scale=in_range=full:out_range=mpeg", "o.mov"},
                         "-pixel_format yuyv422 -i - -vf scale=in_range=full:out_range=mpeg o.mov",
                         "<unset>"},
+        TranslationCase{"ProResFramesGetTheLinesColours",
+                        {"-i", "-", "-c:v", "prores_ks", "-color_range", "mpeg", "-color_primaries",
+                         "bt709", "-color_trc", "bt709", "-colorspace", "bt709", "-vf",
+                         "setfield=prog", "o.mov"},
+                        "-i - -c:v prores_ks -color_range mpeg -color_primaries bt709 -color_trc "
+                        "bt709 -colorspace bt709 -vf setfield=prog,setparams=range=mpeg:color_"
+                        "primaries=bt709:color_trc=bt709:colorspace=bt709 o.mov",
+                        "<unset>"},
+        TranslationCase{
+            "ProResWithoutFiltersGetsOne",
+            {"-i", "-", "-c:v", "prores_ks", "-q:v", "4", "-colorspace:v", "bt709", "o.mov"},
+            "-i - -c:v prores_ks -vf setparams=colorspace=bt709 -q:v 4 -colorspace:v "
+            "bt709 o.mov",
+            "<unset>"},
+        TranslationCase{"ColoursThatAreNoNameStayOutOfTheFilters",
+                        {"-i", "-", "-c:v", "prores_ks", "-colorspace", "bt709,drawbox", "-vf",
+                         "setfield=prog", "o.mov"},
+                        "-i - -c:v prores_ks -colorspace bt709,drawbox -vf setfield=prog o.mov",
+                        "<unset>"},
+        TranslationCase{
+            "OtherEncodersTagTheirStreamsThemselves",
+            {"-i", "-", "-c:v", "libx264", "-colorspace", "bt709", "-vf", "setfield=prog", "o.mov"},
+            "-i - -c:v libx264 -colorspace bt709 -vf setfield=prog o.mov",
+            "<unset>"},
         TranslationCase{
             "HapInputNameUntouched", {"-i", "hap_tvx", "o.mov"}, "-i hap_tvx o.mov", "<unset>"}),
     [](const testing::TestParamInfo<TranslationCase>& info) {

@@ -54,3 +54,34 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 } // namespace tvx::ffvantor
+
+namespace tvx::ffvantor {
+namespace {
+
+struct OnlyHereCase {
+    const char* name;
+    Args line;
+    bool onlyHere;
+};
+
+class OnlyTheStandIn : public ::testing::TestWithParam<OnlyHereCase> {};
+
+// Lines stock ffmpeg refuses go to ffvantor even when stock ffmpeg is asked for.
+TEST_P(OnlyTheStandIn, TakesHapThatIsNotWholeTextureBlocks) {
+    RawEncodeLines lines;
+    ASSERT_TRUE(WorthEncodingInStandIn(GetParam().line, false, lines));
+    EXPECT_EQ(OnlyTheStandInEncodes(lines), GetParam().onlyHere);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, OnlyTheStandIn,
+    ::testing::Values(OnlyHereCase{"HapWholeBlocks", RawLine("1920x1080", "bgra", "hap"), false},
+                      OnlyHereCase{"HapPortrait", RawLine("1080x1350", "bgra", "hap"), true},
+                      OnlyHereCase{"HapOddWidth", RawLine("321x180", "bgra", "hap"), true},
+                      OnlyHereCase{"HapTiny", RawLine("2x2", "bgra", "hap"), true},
+                      OnlyHereCase{"ProResOddSize", RawLine("3841x2161", "rgba64le", "prores_ks"),
+                                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace tvx::ffvantor

@@ -63,6 +63,14 @@ TEST_F(OutputMetadataTest, Vr180TopBottomStreamingMp4KeepsItsMovieBoxInFront) {
     EXPECT_EQ(boxes.OfType("st3d")[0].payload.back(), '\x01'); // top-bottom
     EXPECT_TRUE(boxes.OfType("uuid").empty());
     EXPECT_TRUE(boxes.OfType("SA3D").empty());
+    // Where spherical-video readers look for them, as ffmpeg places them: behind the codec's
+    // own boxes, in front of the optional bit-rate box.
+    std::vector<std::string> entry;
+    for (const auto& box : boxes.boxes) {
+        if (box.path == "moov/trak/mdia/minf/stbl/stsd/hvc1/" + box.type)
+            entry.push_back(box.type);
+    }
+    EXPECT_EQ(entry, (std::vector<std::string>{"hvcC", "fiel", "colr", "st3d", "sv3d", "btrt"}));
     std::vector<std::string> topLevel;
     for (const auto& box : boxes.boxes) {
         if (box.path == box.type && (box.type == "moov" || box.type == "mdat"))

@@ -20,6 +20,7 @@ using tvx::ffvantor::OutputMetadata;
 using tvx::ffvantor::SpatialAudio;
 using tvx::ffvantor::SphericalVideo;
 using tvx::ffvantor::StereoLayout;
+using tvx::test::Be16;
 using tvx::test::Be32;
 using tvx::test::BigEndian32;
 using tvx::test::Box;
@@ -284,6 +285,68 @@ TEST_F(MovieRewrite, WritingAgainLeavesOneSetWithTheLaterValues) {
     EXPECT_EQ(ReadWholeFile(path), after);
     EXPECT_EQ(fs::last_write_time(path), unchanged);
 }
+
+// The children of the video description, in their order.
+std::vector<std::string> VideoEntryChildren(const std::string& file) {
+    const std::string entry = "moov/trak/mdia/minf/stbl/stsd/avc1/";
+    std::vector<std::string> types;
+    for (const ListedBox& box : BoxLister(file).boxes) {
+        if (box.path == entry + box.type)
+            types.push_back(box.type);
+    }
+    return types;
+}
+
+struct EntryOrderCase {
+    const char* name;
+    std::string after;                 // boxes behind avcC before the rewrite
+    std::vector<std::string> expected; // the description's children afterwards
+};
+
+void PrintTo(const EntryOrderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SphericalVideoPlace : public testing::TestWithParam<EntryOrderCase> {};
+
+// Readers of spherical video look for st3d and sv3d behind the codec's own boxes and in front of
+// the optional ones, as ffmpeg writes them; a file rewritten again keeps them there.
+TEST_P(SphericalVideoPlace, StereoAndSphericalBoxesGoBeforeTheOptionalOnes) {
+    TempFolder folder;
+    SyntheticMovie movie;
+    movie.soundVersion = 0;
+    movie.extraInVideoEntry = GetParam().after;
+    const fs::path path = folder.path / "clip.mov";
+    WriteWholeFile(path, movie.Build());
+    OutputMetadata metadata;
+    metadata.video = SphericalVideo{StereoLayout::LeftRight, false, true, true};
+    for (int pass = 1; pass <= 2; ++pass) {
+        if (pass == 2)
+            metadata.video->layout = StereoLayout::TopBottom;
+        const auto result = WriteOutputMetadata(path, metadata);
+        ASSERT_EQ(result.outcome, RewriteOutcome::Written) << result.error;
+        EXPECT_EQ(VideoEntryChildren(ReadWholeFile(path)), GetParam().expected) << "pass " << pass;
+    }
+    ExpectChunksFound(ReadWholeFile(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MovieRewrite, SphericalVideoPlace,
+    testing::Values(
+        EntryOrderCase{"NothingElse", "", {"avcC", "st3d", "sv3d"}},
+        EntryOrderCase{"AspectAndBitRate",
+                       Box("pasp", Be32(1) + Be32(1)) + Box("btrt", std::string(12, '\0')),
+                       {"avcC", "st3d", "sv3d", "pasp", "btrt"}},
+        EntryOrderCase{"ColourFieldsThenCleanAperture",
+                       Box("fiel", "\x01\x00") + Box("colr", "nclc" + Be16(1) + Be16(1) + Be16(1)) +
+                           Box("clap", std::string(32, '\0')),
+                       {"avcC", "fiel", "colr", "st3d", "sv3d", "clap"}},
+        EntryOrderCase{"AlreadyWhereFfmpegPutsThem",
+                       Box("st3d", Be32(0) + std::string(1, '\x02')) +
+                           Box("sv3d", Box("svhd", Be32(0) + std::string(1, '\0'))) +
+                           Box("pasp", Be32(1) + Be32(1)) + Box("btrt", std::string(12, '\0')),
+                       {"avcC", "st3d", "sv3d", "pasp", "btrt"}}),
+    [](const testing::TestParamInfo<EntryOrderCase>& info) { return info.param.name; });
 
 TEST_F(MovieRewrite, OtherKeysOfTheMetadataBoxStay) {
     SyntheticMovie movie;

@@ -36,6 +36,7 @@ struct SyntheticMovie {
     std::uint16_t soundChannels = 4;
     std::vector<std::uint32_t> farOffsets; // more video chunk offsets, pointing past the file
     std::string extraInStbl;               // boxes added to the video sample table
+    std::string extraInVideoEntry;         // boxes after the video description's avcC
     std::string extraTopLevel;             // boxes after the media data
 
     static constexpr const char* kVideoMark = "VIDEO-CHUNK";
@@ -63,7 +64,7 @@ private:
             Box("avc1", std::string(6, '\0') + Be16(1) + std::string(16, '\0') + Be16(64) +
                             Be16(32) + Be32(0x00480000) + Be32(0x00480000) + Be32(0) + Be16(1) +
                             std::string(32, '\0') + Be16(24) + Be16(0xFFFF) +
-                            Box("avcC", "\x01\x64\x00\x0a"));
+                            Box("avcC", "\x01\x64\x00\x0a") + extraInVideoEntry);
         std::string tracks =
             Track("vide", videoEntry,
                   FullBox("stco", Be32(1 + std::uint32_t(farOffsets.size())) + videoOffsets) +
