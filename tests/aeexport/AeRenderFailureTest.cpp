@@ -106,7 +106,8 @@ std::string WriteFailingMuxer(const std::string& path) {
 }
 
 // A file from an earlier render at the output's name is not this render's output: a failed render
-// leaves it alone and the host says the render wrote nothing; a good render replaces it.
+// leaves it alone and the failure reaches the host, which does not count the old file as this
+// render's; a good render replaces it.
 TEST(StaleOutputTest, OnlyAFileThisRenderWroteCounts) {
     ScratchFolder scratch;
     const std::string clip = scratch / "clip.mov";
@@ -119,7 +120,7 @@ TEST(StaleOutputTest, OnlyAFileThisRenderWroteCounts) {
     unsetenv("TVX_FFMPEG");
     EXPECT_EQ(failed.exitCode, 1) << failed.errors;
     EXPECT_NE(failed.errors.find("simulated mux failure"), std::string::npos) << failed.errors;
-    EXPECT_NE(failed.errors.find("wrote no file for " + clip), std::string::npos) << failed.errors;
+    EXPECT_NE(failed.errors.find("EndAdding answered 1"), std::string::npos) << failed.errors;
     EXPECT_EQ(test::ReadText(clip), "stale");
 
     const HostRun replaced = RunAeHost(args, scratch);
