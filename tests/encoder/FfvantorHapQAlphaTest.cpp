@@ -34,6 +34,8 @@ using Args = std::vector<std::string>;
 
 const std::string kFfvantor = std::string(TVX_BIN_DIR) + "/ffvantor";
 constexpr int kWidth = 128, kHeight = 72;
+// Where a video sample entry's depth lies, after its box header.
+constexpr size_t kSampleEntryDepth = 74;
 
 // Raw BGRA frames and a sound file (stereo unless told), as the exporter hands them to the
 // encoder.
@@ -215,6 +217,11 @@ TEST_P(HapQAlphaOutput, IsWhatHapQWritesButForTheCodecTag) {
         ASSERT_EQ(encoder.Finish(), 0) << encoder.errors;
         EXPECT_EQ(encoder.errors, "") << "nothing to say at -loglevel error";
         described[format] = Describe(out);
+        // A QuickTime picture with alpha is 32 bits deep, one without 24.
+        const auto entries = ListBoxes(out).OfType(format == "hap_q" ? "HapY" : "HapM");
+        ASSERT_EQ(entries.size(), 1u) << format;
+        EXPECT_EQ(tvx::test::BigEndian16(entries[0].payload, kSampleEntryDepth),
+                  format == "hap_q" ? 24 : 32);
     }
     auto& ours = described["hap_q_alpha"];
     EXPECT_EQ(ours["streams.stream.0.codec_name"], "\"hap\"");
