@@ -18,6 +18,7 @@ struct StandInCase {
     int width = 64;
     int height = 48;
     int frames = 6;
+    const char* fps = "24";
 };
 
 Args ExportArgs(const std::string& out, const StandInCase& c) {
@@ -25,7 +26,7 @@ Args ExportArgs(const std::string& out, const StandInCase& c) {
                  "--width",    std::to_string(c.width),
                  "--height",   std::to_string(c.height),
                  "--frames",   std::to_string(c.frames),
-                 "--fps",      "24",
+                 "--fps",      c.fps,
                  "--timecode", "01:00:00:00"};
     args.insert(args.end(), c.settings.begin(), c.settings.end());
     return args;
@@ -97,12 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
             {"--codec", "10", "--set", "hapSnappy=1", "--set", "hapChunks=4", "--audio", "2"}},
         StandInCase{"HapUncompressedNoSound",
                     {"--codec", "9", "--set", "hapSnappy=0", "--audio", "0"}},
-        // Encoded frames of 4 MB.
-        StandInCase{"HapUncompressed4kStereo",
+        // Encoded frames of 4 MB, at a rate of whole frames in 1/30000 s.
+        StandInCase{"HapUncompressed4kStereoNtsc",
                     {"--codec", "9", "--set", "hapSnappy=0", "--audio", "2"},
                     3840,
                     2160,
-                    3}),
+                    3,
+                    "30000/1001"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
