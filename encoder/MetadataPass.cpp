@@ -39,6 +39,16 @@ int StoppedBefore(int signal, const std::string& outputPath, const OutputMetadat
 
 } // namespace
 
+int StoppedAfterOutput(int signal, const std::string& outputPath, const OutputMetadata& metadata) {
+    std::string text = "ffvantor: stopped by signal " + std::to_string(signal) +
+                       " after the writer stage had finished the output; '" + outputPath +
+                       "' is complete";
+    if (!metadata.Empty())
+        text += ", but " + WhatIsWritten(metadata) + " did not go into it";
+    Say(text + ".");
+    return 128 + signal;
+}
+
 int RunMetadataPass(const std::string& outputPath, const OutputMetadata& metadata,
                     StopSignals& signals) {
     int stopSignal = signals.TakeStop();

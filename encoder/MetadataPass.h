@@ -18,6 +18,10 @@ namespace tvx::ffvantor {
 int RunMetadataPass(const std::string& outputPath, const OutputMetadata& metadata,
                     StopSignals& signals);
 
+// A stop signal came once the output at outputPath was finished, before `metadata` (which may be
+// empty) went in: says so, the file being complete, and gives the status to end with.
+int StoppedAfterOutput(int signal, const std::string& outputPath, const OutputMetadata& metadata);
+
 // Runs `command` (the ffmpeg path first) as a supervised child; when it succeeds and no stop
 // signal came, the metadata pass follows. Nothing is written after a failure.
 int RunWithMetadataPass(const std::vector<std::string>& command, const std::string& outputPath,

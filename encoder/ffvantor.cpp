@@ -50,6 +50,25 @@ int Fail(const std::string& error) {
     return 1;
 }
 
+// What follows the stand-in's own stages once they ended with `status`: a stop that came while the
+// writer stage finished the output is reported now, the file being complete; else the metadata
+// pass, if any.
+int AfterStages(int status, const tvx::ffvantor::MetadataArguments& request,
+                tvx::ffvantor::StopSignals& signals) {
+    if (status != 0)
+        return status;
+    if (const int stop = signals.TakeStop()) {
+        // The output is the line's last argument, also when no metadata named it.
+        const std::string output = !request.outputPath.empty() ? request.outputPath
+                                   : request.arguments.empty() ? std::string()
+                                                               : request.arguments.back();
+        return tvx::ffvantor::StoppedAfterOutput(stop, output, request.metadata);
+    }
+    if (request.metadata.Empty())
+        return 0;
+    return tvx::ffvantor::RunMetadataPass(request.outputPath, request.metadata, signals);
+}
+
 // Hap Q Alpha through the stand-in's own stages, then the metadata pass over their output.
 int RunHapQAlpha(const tvx::ffvantor::EncodingStages& stages, const std::string& ffmpeg,
                  const tvx::ffvantor::MetadataArguments& request,
@@ -59,9 +78,7 @@ int RunHapQAlpha(const tvx::ffvantor::EncodingStages& stages, const std::string&
     const int status = stages.runHapQAlpha(
         ffmpeg, translation.arguments,
         translation.hasReport ? std::optional(translation.reportSetting) : std::nullopt, signals);
-    if (status != 0 || request.metadata.Empty())
-        return status;
-    return tvx::ffvantor::RunMetadataPass(request.outputPath, request.metadata, signals);
+    return AfterStages(status, request, signals);
 }
 
 // Raw frames read and encoded in ffvantor, then the metadata pass over the output.
@@ -74,9 +91,7 @@ int RunRawEncode(const tvx::ffvantor::EncodingStages& stages, const std::string&
     const int status = stages.runRawEncode(
         ffmpeg, lines,
         translation.hasReport ? std::optional(translation.reportSetting) : std::nullopt, signals);
-    if (status != 0 || request.metadata.Empty())
-        return status;
-    return tvx::ffvantor::RunMetadataPass(request.outputPath, request.metadata, signals);
+    return AfterStages(status, request, signals);
 }
 
 } // namespace

@@ -169,6 +169,9 @@ std::vector<std::string> WriterStageLine(const FfmpegLine& line,
                                          const std::vector<LineOption>& outputOptions) {
     std::vector<std::string> out;
     AppendOptions(out, line.globalOptions);
+    // An input that breaks off is an error that ends the writer stage without finishing the
+    // output (ffvantor went without ending the hand-over), not an end of input to finish on.
+    out.push_back("-xerror");
     out.insert(out.end(), {"-f", "mov", "-i", "pipe:0"});
     for (size_t i = 1; i < line.inputs.size(); ++i) {
         AppendOptions(out, line.inputs[i].options);

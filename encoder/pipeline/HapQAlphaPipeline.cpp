@@ -23,7 +23,7 @@ namespace {
 // the memory they hold stays below this.
 constexpr std::size_t kFramesMemoryBudget = std::size_t(1) << 30;
 
-// Reads, filters and encodes every frame into the writer stage's pipe.
+// Reads, filters and encodes every frame into the writer stage's input.
 bool Encode(const HapQAlphaLines& lines, WriterStage& writer, StageMovieWriter& movie,
             std::string& error) {
     FrameSource source;

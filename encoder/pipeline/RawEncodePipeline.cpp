@@ -33,7 +33,7 @@ struct ParametersFree {
     void operator()(AVCodecParameters* parameters) const { avcodec_parameters_free(&parameters); }
 };
 
-// Reads, filters and encodes every frame into the writer stage's pipe.
+// Reads, filters and encodes every frame into the writer stage's input.
 bool Encode(const RawEncodeLines& lines, const RawFrameFormat& format, WriterStage& writer,
             StageMovieWriter& movie, std::string& error) {
     const int buffers = int(

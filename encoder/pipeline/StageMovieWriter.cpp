@@ -51,6 +51,8 @@ bool StageMovieWriter::Open(int fd, const VideoFacts& facts, std::string& error)
     hap->codec_tag = MKTAG('H', 'a', 'p', 'M');
     hap->width = facts.width;
     hap->height = facts.height;
+    // QuickTime's depth for a picture with alpha, as ffmpeg writes Hap Alpha's.
+    hap->bits_per_coded_sample = 32;
     const bool opened = Open(fd, facts, *hap, error);
     avcodec_parameters_free(&hap);
     return opened;
@@ -86,8 +88,15 @@ bool StageMovieWriter::Open(int fd, const VideoFacts& facts, const AVCodecParame
     stream_->time_base = AVRational{frameRateDen_, frameRateNum_};
     stream_->avg_frame_rate = AVRational{frameRateNum_, frameRateDen_};
 
+    // A fragment a frame, so that the writer stage reads each as it comes. The first frame goes
+    // into the movie box itself rather than into a fragment: ffmpeg 5.1's movie reader gives the
+    // frames of fragments no duration of their own and fills in one frame of the stream's frame
+    // rate, which it takes from a movie box's one-entry time table, or else guesses from the
+    // first frames it probes (one frame over 2.5 MB misleads the guess, and the last frame of the
+    // output then lasts one tick). Every frame here lasts exactly one frame, so with the rate in
+    // the header the filled-in durations are the frames' own whatever the probe sees.
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "movflags", "frag_keyframe+empty_moov", 0);
+    av_dict_set(&options, "movflags", "frag_keyframe", 0);
     const int rc = avformat_write_header(format_, &options);
     av_dict_free(&options);
     if (rc < 0) {

@@ -15,14 +15,18 @@
 namespace tvx::ffvantor {
 namespace {
 
-// The signals a stage gets back at their defaults, whatever ffvantor does with them.
+// The signals a stage gets back at their defaults, whatever ffvantor does with them; the stop
+// signals among them stay blocked.
 constexpr int kDefaultSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE};
+constexpr int kBlockedSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
 // The running stages, for a stop. A slot is cleared, under the lock, just before its child is
 // reaped: until then the child's pid cannot belong to anyone else, so a stop never kills a
 // stranger.
 std::mutex stagesLock;
 pid_t runningStages[4];
+// A stage was let finish its output (under the lock): from then on a stop kills nothing.
+bool stageFinishing = false;
 
 int TakeSlot(pid_t pid) {
     std::lock_guard lock(stagesLock);
@@ -88,9 +92,11 @@ bool StageProcess::Start(const std::string& program, const std::vector<std::stri
             ChildFails(status[1]);
         if (output >= 0 && dup2(output, STDOUT_FILENO) < 0)
             ChildFails(status[1]);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
+        sigset_t stops;
+        sigemptyset(&stops);
+        for (const int signal : kBlockedSignals)
+            sigaddset(&stops, signal);
+        sigprocmask(SIG_SETMASK, &stops, nullptr);
         execve(args[0], args.data(), env.data());
         ChildFails(status[1]);
     }
@@ -177,22 +183,33 @@ void StageProcess::Kill() {
     kill(pid_, SIGKILL);
 }
 
-int KillRunningStages() {
+void StageProcess::LetFinish(const std::function<void()>& tell) {
+    std::lock_guard lock(stagesLock);
+    stageFinishing = true;
+    tell();
+}
+
+StagesStopped StopRunningStages() {
+    StagesStopped stopped;
     std::vector<pid_t> killed;
     {
         std::lock_guard lock(stagesLock);
+        // Once told to finish, a stage is left to it: killed half-way through writing the end of
+        // its output, it could leave a file that looks complete but is not.
+        stopped.finishing = stageFinishing;
         for (const pid_t pid : runningStages) {
-            if (pid > 0 && kill(pid, SIGKILL) == 0)
+            if (!stopped.finishing && pid > 0 && kill(pid, SIGKILL) == 0)
                 killed.push_back(pid);
         }
     }
+    stopped.killed = int(killed.size());
     // Dead once waitable; left for the owner to reap (or already reaped by it).
     for (const pid_t pid : killed) {
         siginfo_t info{};
         while (waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
         }
     }
-    return int(killed.size());
+    return stopped;
 }
 
 void IgnoreBrokenPipes() {

@@ -6,7 +6,13 @@
 // thread): the system's kill on ffvantor's death follows the thread that started the child.
 // Standard error is shared with ffvantor, so that the child's own messages reach whoever reads
 // ffvantor's.
+//
+// The stop signals (SIGTERM, SIGINT, SIGHUP, SIGQUIT) stay blocked in the child: ffmpeg would
+// take one as a request to finish its output early, and a stop sent to the whole process group
+// (Ctrl-C in a terminal) would reach it before ffvantor could kill it. ffvantor alone decides:
+// it kills the child on a stop, or lets it finish once every frame is handed over.
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -36,6 +42,11 @@ public:
     // output never looks complete). Reaped by the next Wait.
     void Kill();
 
+    // Runs `tell` (what makes the child finish its output, such as ending its input) at a moment
+    // no stop can fall into: a stop that comes before it kills the child, one that comes after
+    // it leaves the child to finish (StopRunningStages).
+    void LetFinish(const std::function<void()>& tell);
+
     bool Running() const { return pid_ > 0 && !reaped_; }
     bool KilledHere() const { return killedHere_; }
     int ExitCode() const { return exitCode_; }
@@ -50,9 +61,14 @@ private:
     int exitCode_ = -1;
 };
 
-// Kills every stage still running (ffvantor was asked to stop) and waits until each is dead, so
-// that none writes anything more; how many were running. Safe while their owners wait for them.
-int KillRunningStages();
+struct StagesStopped {
+    int killed = 0;         // stages killed before they finished
+    bool finishing = false; // a stage was let finish its output: the stop is left to its owner
+};
+
+// ffvantor was asked to stop: kills every stage still running that was not let finish and waits
+// until each is dead, so that none writes anything more. Safe while their owners wait for them.
+StagesStopped StopRunningStages();
 
 // A closed pipe is an error to report, never a signal that ends ffvantor.
 void IgnoreBrokenPipes();

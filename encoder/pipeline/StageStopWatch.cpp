@@ -45,7 +45,15 @@ void StageStopWatch::Watch(StopSignals& signals) {
     const int signal = signals.WaitForStop(wake_.Get());
     if (signal == 0)
         return;
-    if (KillRunningStages() > 0)
+    const StagesStopped stopped = StopRunningStages();
+    if (stopped.finishing) {
+        // Every frame is in and the writer stage finishes the output: the stop waits for it and
+        // is left to the main thread, which says what then stays undone. Sent to the process,
+        // where every thread blocks it, so that it waits for whoever looks next.
+        kill(getpid(), signal);
+        return;
+    }
+    if (stopped.killed > 0)
         std::fprintf(stderr,
                      "ffvantor: stopped by signal %d; the writer stage was killed before it "
                      "finished the output.\n",

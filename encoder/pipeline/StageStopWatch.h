@@ -1,9 +1,11 @@
 #pragma once
 
-// While the Hap Q Alpha stages run, a thread of its own takes ffvantor's stop signals: the first
-// one kills every running stage before it can finish the output (a stopped run never leaves a
-// file that passes for complete) and ends ffvantor by that signal. The stages' own threads may be
-// busy or blocked on a pipe; the stop does not wait for them.
+// While the stand-in's own stages run, a thread of its own takes ffvantor's stop signals: the
+// first one kills every running stage before it can finish the output (a stopped run never leaves
+// a file that passes for complete) and ends ffvantor by that signal. The stages' own threads may
+// be busy or blocked on a pipe; the stop does not wait for them. Once the writer stage has been
+// let finish (every frame handed over), a stop kills nothing: it stays for the main thread, which
+// reports it once the writer stage is done.
 
 #include "encoder/SupervisedChild.h"
 #include "platform/UniqueFd.h"

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -31,6 +33,53 @@ std::vector<std::string> StageEnvironment(const std::optional<std::string>& repo
     return entries;
 }
 
+// One unread byte waits on ffvantor's end of the hand-over. Should ffvantor end without reading it
+// (killed, crashed), the system resets the connection rather than ending it, and the writer stage
+// (run with -xerror) stops on that error without finishing the output: it finishes only on the
+// clean end of input that ffvantor makes, the byte read, once every frame is in.
+constexpr char kUnfinishedMark = 'x';
+
+// Moved above the standard descriptors, so that a dup2 onto standard input in the child always
+// makes a fresh, inheritable copy even in a process that started with them closed.
+bool AboveStandardDescriptors(UniqueFd& fd) {
+    if (fd.Get() > STDERR_FILENO)
+        return true;
+    UniqueFd moved(fcntl(fd.Get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+    if (!moved.IsOpen())
+        return false;
+    fd = std::move(moved);
+    return true;
+}
+
+// The connection the encoded movie goes through: ffvantor's end and the writer stage's input.
+bool MakeHandOver(UniqueFd& ours, UniqueFd& theirs) {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return false;
+    ours = UniqueFd(ends[0]);
+    theirs = UniqueFd(ends[1]);
+    if (!AboveStandardDescriptors(ours) || !AboveStandardDescriptors(theirs))
+        return false;
+    // Whole frames go through in fewer wake-ups; a system that refuses still works.
+    const int bytes = 1 << 20;
+    setsockopt(ours.Get(), SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+    ssize_t sent;
+    do {
+        sent = send(theirs.Get(), &kUnfinishedMark, 1, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent == 1;
+}
+
+// Takes the mark off ffvantor's end, so that closing it ends the writer stage's input cleanly.
+bool ClearUnfinishedMark(int ours) {
+    char mark = 0;
+    ssize_t got;
+    do {
+        got = recv(ours, &mark, 1, MSG_DONTWAIT);
+    } while (got < 0 && errno == EINTR);
+    return got == 1 && mark == kUnfinishedMark;
+}
+
 } // namespace
 
 WriterStage::WriterStage(const std::string& ffmpeg, const std::vector<std::string>& arguments,
@@ -43,12 +92,10 @@ void WriterStage::Say(const std::string& text) const {
 
 int WriterStage::Start(const std::optional<std::string>& report) {
     UniqueFd packetsRead;
-    if (!MakePipe(packetsRead, packetsWrite_)) {
-        Say(std::string("cannot make a pipe: ") + std::strerror(errno));
+    if (!MakeHandOver(packetsWrite_, packetsRead)) {
+        Say(std::string("cannot connect to the writer stage: ") + std::strerror(errno));
         return 1;
     }
-    // Whole frames go through in fewer wake-ups; a system that refuses still works.
-    fcntl(packetsWrite_.Get(), F_SETPIPE_SZ, 1 << 20);
     std::vector<std::string> argv{ffmpeg_};
     argv.insert(argv.end(), arguments_.begin(), arguments_.end());
     std::string error;
@@ -80,7 +127,17 @@ int WriterStage::Conclude(StageMovieWriter& movie) {
         writerFailed_ = true;
         return Fail(error);
     }
-    packetsWrite_.Reset();
+    bool ended = false;
+    writer_.LetFinish([&] {
+        ended = ClearUnfinishedMark(packetsWrite_.Get());
+        if (ended)
+            packetsWrite_.Reset();
+    });
+    if (!ended) {
+        writerFailed_ = false; // left running, it must not finish the output
+        return Fail(std::string("cannot end the hand-over to the writer stage: ") +
+                    std::strerror(errno));
+    }
     if (writer_.Wait() != 0)
         return ExitWithWriter();
     return 0;

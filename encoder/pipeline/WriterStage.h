@@ -1,9 +1,11 @@
 #pragma once
 
 // The writer stage of the stand-in's own pipelines: an ffmpeg child that reads the frames ffvantor
-// encoded, a QuickTime movie through a pipe, and writes the output with the line's other inputs
-// and options. Its exit status is ffvantor's when it fails; after any failure it is killed before
-// it finishes the output, so a failed run never leaves a file that passes for complete.
+// encoded, a QuickTime movie through a local socket, and writes the output with the line's other
+// inputs and options. Its exit status is ffvantor's when it fails; after any failure it is killed
+// before it finishes the output, so a failed run never leaves a file that passes for complete. It
+// finishes the output only when ffvantor ends the hand-over on purpose: neither a stop signal nor
+// the end of a killed ffvantor makes it finish.
 
 #include "encoder/pipeline/StageMovieWriter.h"
 #include "encoder/pipeline/StageProcess.h"
@@ -24,15 +26,15 @@ public:
     // 0 when the writer stage runs, else the exit status to end with. `report` is the FFREPORT
     // setting it gets, if any.
     int Start(const std::optional<std::string>& report);
-    // The pipe the encoded movie goes into.
+    // Where the encoded movie goes.
     int Input() const { return packetsWrite_.Get(); }
-    // Writing into the pipe failed: the writer stage is gone or failing on its own.
+    // Writing the movie failed: the writer stage is gone or failing on its own.
     void WriterFailed() { writerFailed_ = true; }
 
     // After a failure: kills the writer stage before it finishes the output (unless it failed
     // itself) and says why; ffvantor's exit status.
     int Fail(const std::string& error);
-    // Every frame encoded: the movie ends and the writer stage finishes the output.
+    // Every frame encoded: the movie ends and the writer stage is let finish the output.
     int Conclude(StageMovieWriter& movie);
 
     // An error message of ffvantor's, as every stage's run says it.

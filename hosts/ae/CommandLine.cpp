@@ -219,6 +219,7 @@ const std::vector<OptionSpec>& Options() {
                              r.workAreaStart >= 0 && r.workAreaDuration >= 0;
              return r.hasWorkArea;
          }},
+        {"--detail", false, [](const std::string&, H&, R& r, M&) { return r.detail = true; }},
         {"--drop-frame", false,
          [](const std::string&, H&, R& r, M&) { return r.dropFrame = true; }},
         {"--comp-id", true,
@@ -555,6 +556,7 @@ std::string UsageText() {
            "  --frames N               frames to render (default: the work area's, else 24)\n"
            "  --bpc 8|16               bits per component of the worlds\n"
            "  --alpha straight|premul[:RRGGBB][,invert]   render with alpha, this label\n"
+           "  --detail                 the picture carries fine grain (large encoded frames)\n"
            "  --field upper|lower      interlaced output\n"
            "  --par N/D                pixel aspect\n"
            "  --audio CHANNELS         sound channels, 0 for no sound (default 2)\n"

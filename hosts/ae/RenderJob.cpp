@@ -330,6 +330,7 @@ void RenderModules(AeHost& host, const RenderJobOptions& job,
         layout.premultiplied = job.alpha && job.premultiplied;
         layout.matte = job.matte;
         layout.rowPadding = job.rowPadding;
+        layout.detail = job.detail;
         WorldSource source(layout);
         for (std::int64_t f = 0; f < rendered && !stopped; ++f) {
             const ae::World& world = source.Draw(std::uint32_t(f));

@@ -35,6 +35,7 @@ struct RenderJobOptions {
     std::int64_t frames = -1; // -1: the work area's duration, else 24
     int bitsPerComponent = 8;
     bool alpha = false;
+    bool detail = false; // grain over the picture's quadrants
     bool premultiplied = false;
     testhost::Rgba8 matte{0, 0, 0, 255};
     bool alphaInverted = false;

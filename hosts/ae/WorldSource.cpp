@@ -16,7 +16,8 @@ Rect TransparentPatch(int width, int height) {
 }
 
 WorldSource::WorldSource(const WorldLayout& layout)
-    : layout_(layout), geometry_(std::max(1, layout.width), std::max(1, layout.height)) {
+    : layout_(layout),
+      geometry_(std::max(1, layout.width), std::max(1, layout.height), layout.detail) {
     const int bytesPerPixel = layout.deep ? 8 : 4;
     const int rowBytes = layout.width * bytesPerPixel + std::max(0, layout.rowPadding);
     pixels_.assign(std::size_t(rowBytes) * std::size_t(std::max(0, layout.height)), 0);

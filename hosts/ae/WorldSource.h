@@ -21,6 +21,7 @@ struct WorldLayout {
     bool premultiplied = false;
     testhost::Rgba8 matte{0, 0, 0, 255}; // what premultiplied colours are blended with
     int rowPadding = 0;                  // bytes after each row
+    bool detail = false;                 // grain over the quadrants
 };
 
 // Where the transparent patch lies: inside the top-right quadrant, clear of its centre.

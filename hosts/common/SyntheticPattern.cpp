@@ -29,6 +29,19 @@ int Even(int v) {
     return v & ~1;
 }
 
+// The grain of a pixel: a hash of its place, the same in every frame.
+std::uint32_t Grain(int x, int y) {
+    std::uint32_t h = std::uint32_t(x) * 73856093u ^ std::uint32_t(y) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return h;
+}
+
+std::uint8_t Stray(std::uint8_t value, std::uint32_t grain) {
+    return std::uint8_t(std::clamp(int(value) + int(grain & 63) - 32, 0, 255));
+}
+
 } // namespace
 
 Rgba8 PatternGeometry::QuadrantColour(int quadrant, bool alpha) {
@@ -41,7 +54,7 @@ Rgba8 PatternGeometry::QuadrantColour(int quadrant, bool alpha) {
     return c;
 }
 
-PatternGeometry::PatternGeometry(int w, int h) : width(w), height(h) {
+PatternGeometry::PatternGeometry(int w, int h, bool detail) : width(w), height(h), detail(detail) {
     band.x = 0;
     band.width = w;
     band.y = Even(h * 3 / 8);
@@ -109,10 +122,18 @@ Rgba8 PatternGeometry::PixelAt(int x, int y, std::uint32_t frame, bool alpha) co
         y < clearPatch.y + clearPatch.height) {
         return {0, 0, 0, 0};
     }
-    return QuadrantColour(quadrant, alpha);
+    Rgba8 c = QuadrantColour(quadrant, alpha);
+    if (detail) {
+        const std::uint32_t grain = Grain(x, y);
+        c = {Stray(c.r, grain), Stray(c.g, grain >> 8), Stray(c.b, grain >> 16), c.a};
+    }
+    return c;
 }
 
 int PatternGeometry::RowClass(int y) const {
+    if (detail) {
+        return -1 - y; // every row its own grain
+    }
     // Everything PixelAt reads of y: the corner's rows, the band, the cells' rows, the glyph row,
     // the lower half and the clear patch's rows.
     const bool inBand = y >= band.y && y < band.y + band.height;

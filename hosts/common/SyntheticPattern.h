@@ -6,7 +6,9 @@
 // corner, and across the middle a band holding the frame number twice, as decimal digits and as
 // 16 binary cells (bit 0 on the left; a set bit is white, a clear one black). With a source
 // alpha, each quadrant has its own opacity, a patch inside the top-right quadrant is fully
-// transparent (and black), and the band and the corner square stay opaque.
+// transparent (and black), and the band and the corner square stay opaque. With detail, every
+// pixel of the quadrants strays from its quadrant's colour by a fixed grain of its own, as in a
+// filmed picture, so that encoders that shrink flat areas make frames of a real picture's size.
 
 #include <cstdint>
 
@@ -29,7 +31,7 @@ struct PatternGeometry {
     static constexpr Rgba8 kBitOn{235, 235, 235, 255};
     static constexpr Rgba8 kBitOff{16, 16, 16, 255};
 
-    PatternGeometry(int width, int height);
+    PatternGeometry(int width, int height, bool detail = false);
     // The band redrawn every frame (even-aligned, so 4:2:2 and 4:2:0 layouts redraw whole blocks).
     Rect band;
     Rect corner;
@@ -45,6 +47,7 @@ struct PatternGeometry {
     int RowClass(int y) const;
 
     int width, height;
+    bool detail;
 
 private:
     int cellsLeft_, cellWidth_, cellsTop_, cellHeight_;

@@ -19,7 +19,8 @@ constexpr ppro::uint32 kTimelineID = 1;
 struct ExportHostOptions {
     std::string outputPath; // the path of the output file object, as the user typed it
     bool sourceAlpha = false;
-    int rowPadding = 0; // bytes added to every delivered row
+    bool detail = false; // grain over the picture's quadrants
+    int rowPadding = 0;  // bytes added to every delivered row
     ppro::uint32 deliverFormat =
         0;                // frames in this format instead of the requested one; 0: as asked
     int deliverWidth = 0; // frames of this size instead of the export size; 0: as asked

@@ -88,6 +88,8 @@ const std::vector<ExportOptionSpec>& Specs() {
          }},
         {"--alpha", false,
          [](const std::string&, H& h, J&) { return h.exportOptions.sourceAlpha = true; }},
+        {"--detail", false,
+         [](const std::string&, H& h, J&) { return h.exportOptions.detail = true; }},
         {"--print-summary", false,
          [](const std::string&, H&, J& j) { return j.printSummary = true; }},
         {"--row-padding", true,
@@ -273,6 +275,7 @@ std::string ExportUsageText() {
            "  --timecode HH:MM:SS:FF    the sequence's start time code (';' before FF: drop "
            "frame)\n"
            "  --alpha                   the source carries alpha\n"
+           "  --detail                  the picture carries fine grain (large encoded frames)\n"
            "  --print-summary           print the parameter summary and output settings\n"
            "Host behaviour on request:\n"
            "  --row-padding N           bytes added to every delivered row\n"

@@ -69,8 +69,8 @@ PrResult DoMultiPassExportLoop(uint32, const ExportLoopRenderParams* params, uin
     }
     if (state.frame == nullptr || state.frame->PixelFormat() != format ||
         state.frame->Width() != width || state.frame->Height() != height) {
-        state.frame =
-            std::make_unique<SyntheticFrame>(format, width, height, o.sourceAlpha, o.rowPadding);
+        state.frame = std::make_unique<SyntheticFrame>(format, width, height, o.sourceAlpha,
+                                                       o.rowPadding, o.detail);
         const HostAlphaSettings& alpha = host.Options().alpha;
         state.frame->RenderAlpha(alpha.type != 0,
                                  {std::uint8_t(alpha.matteColour >> 16),

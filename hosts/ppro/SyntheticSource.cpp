@@ -70,8 +70,8 @@ bool SyntheticFrame::Supported(uint32 f) {
 }
 
 SyntheticFrame::SyntheticFrame(uint32 pixelFormat, int width, int height, bool alpha,
-                               int rowPadding)
-    : format_(pixelFormat), geometry_(width, height), alpha_(alpha) {
+                               int rowPadding, bool detail)
+    : format_(pixelFormat), geometry_(width, height, detail), alpha_(alpha) {
     const int padding = std::max(0, rowPadding);
     if (format_ == kPixelFormatYUV420Planar) {
         const int chromaWidth = (width + 1) / 2;

@@ -23,8 +23,10 @@ using testhost::SyntheticAudio;
 // One frame buffer in a host pixel format. Rows may be padded past what a row needs.
 class SyntheticFrame {
 public:
-    // `rowPadding` bytes are added to every row (the planes of "Yv17" too).
-    SyntheticFrame(ppro::uint32 pixelFormat, int width, int height, bool alpha, int rowPadding);
+    // `rowPadding` bytes are added to every row (the planes of "Yv17" too); `detail` gives the
+    // picture its grain.
+    SyntheticFrame(ppro::uint32 pixelFormat, int width, int height, bool alpha, int rowPadding,
+                   bool detail = false);
 
     // Draws frame `frame`: the whole picture the first time, then only the band.
     void Draw(std::uint32_t frame);

@@ -5,6 +5,7 @@
 #include "hosts/ae/WorldSource.h"
 #include "shared/BoxList.h"
 #include "shared/FfprobeReadings.h"
+#include "shared/StockComparison.h"
 
 namespace tvx::aeexporttest {
 namespace {
@@ -61,6 +62,29 @@ TEST(AeHapQAlpha, DeepStraightAlphaIsHapQAlphaWithTheCompsAlpha) {
     EXPECT_GT(clearPixels, 0);
     EXPECT_EQ(ReadPicture(DecodeFrame(file, kFrames - 1, kWidth, kHeight, scratch)).frameNumber,
               std::uint32_t(kFrames - 1));
+}
+
+// Uncompressed frames of 3 MB each: every frame, the last too, lasts one frame of the comp, and
+// the video is as long as the sound.
+TEST(AeHapQAlpha, LargeFramesKeepTheirDuration) {
+    unsetenv("TVX_FFMPEG");
+    ScratchFolder scratch;
+    const std::string file = scratch / "large.mov";
+    const HostRun run =
+        RunAeHost({"render",  "--out",    file,      "--codec", "10",       "--bpc", "16",
+                   "--alpha", "straight", "--width", "1920",    "--height", "1080",  "--fps",
+                   "25",      "--frames", "3",       "--audio", "2",        "--set", "hapSnappy=0"},
+                  scratch);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    auto fields = test::ProbeEverything(file, scratch);
+    EXPECT_EQ(fields["streams.stream.0.codec_tag_string"], "\"HapM\"");
+    EXPECT_EQ(fields["streams.stream.0.duration"], "\"0.120000\"");
+    EXPECT_EQ(fields["streams.stream.1.codec_type"], "\"audio\"");
+    EXPECT_EQ(fields["streams.stream.1.duration"], "\"0.120000\"");
+    // 25 frames a second in ticks of 1/12800 s.
+    EXPECT_EQ(test::PacketTimes(file, scratch, "v"), "packet,0,0,0,512,3110412,K_\n"
+                                                     "packet,0,512,512,512,3110412,K_\n"
+                                                     "packet,0,1024,1024,512,3110412,K_\n");
 }
 
 } // namespace

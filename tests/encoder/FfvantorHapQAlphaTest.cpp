@@ -1,6 +1,7 @@
 // ffvantor encoding Hap Q Alpha with the real ffmpeg: the output is what the same line gives in
-// Hap Q, but for the codec tag; every way it can fail ends with the failing stage's status,
-// nothing left running and no output that passes for complete.
+// Hap Q, but for the codec tag; every way it can fail or be stopped ends with the failing stage's
+// status, nothing left running and no output that passes for complete, unless the stop came once
+// the output was finished.
 
 #include "RunProgram.h"
 #include "SessionVrText.h"
@@ -33,6 +34,8 @@ using Args = std::vector<std::string>;
 
 const std::string kFfvantor = std::string(TVX_BIN_DIR) + "/ffvantor";
 constexpr int kWidth = 128, kHeight = 72;
+// Where a video sample entry's depth lies, after its box header.
+constexpr size_t kSampleEntryDepth = 74;
 
 // Raw BGRA frames and a sound file (stereo unless told), as the exporter hands them to the
 // encoder.
@@ -214,6 +217,11 @@ TEST_P(HapQAlphaOutput, IsWhatHapQWritesButForTheCodecTag) {
         ASSERT_EQ(encoder.Finish(), 0) << encoder.errors;
         EXPECT_EQ(encoder.errors, "") << "nothing to say at -loglevel error";
         described[format] = Describe(out);
+        // A QuickTime picture with alpha is 32 bits deep, one without 24.
+        const auto entries = ListBoxes(out).OfType(format == "hap_q" ? "HapY" : "HapM");
+        ASSERT_EQ(entries.size(), 1u) << format;
+        EXPECT_EQ(tvx::test::BigEndian16(entries[0].payload, kSampleEntryDepth),
+                  format == "hap_q" ? 24 : 32);
     }
     auto& ours = described["hap_q_alpha"];
     EXPECT_EQ(ours["streams.stream.0.codec_name"], "\"hap\"");
@@ -264,12 +272,16 @@ TEST(HapQAlpha, EveryFrameDecodesWithItsAlpha) {
         ASSERT_EQ(uint8_t(planes[i]), i % kWidth < kWidth / 2 ? 0 : 255) << "pixel " << i;
 }
 
+// Who a stop is sent to: ffvantor, its writer stage alone, or the whole process group (Ctrl-C in a
+// terminal, or a session's group signal), which reaches both at once.
+enum class StopTarget { Ffvantor, WriterStage, Group };
+
 // Ways to end a run half-way: who is stopped, and the status ffvantor ends with. Hap Q (stock
 // ffmpeg's encoder, the raw frames read and encoded in ffvantor) has the same writer stage.
 struct StopCase {
     const char* name;
     const char* format;
-    bool stopWriterStage; // else ffvantor itself
+    StopTarget target;
     int signal;
     int exitCode;
     const char* says; // on standard error, "" when ffvantor has no chance to speak
@@ -293,7 +305,10 @@ TEST_P(HapQAlphaStopped, LeavesNothingRunningAndNoFinishedFile) {
     for (int n = 0; n < 2000 && (!fs::exists(out) || fs::file_size(out) == 0); ++n)
         ASSERT_TRUE(encoder.Feed(frame)) << encoder.errors;
     ASSERT_TRUE(fs::exists(out));
-    kill(c.stopWriterStage ? encoder.writerPid : encoder.child.Pid(), c.signal);
+    const pid_t stopped = c.target == StopTarget::WriterStage ? encoder.writerPid
+                          : c.target == StopTarget::Group     ? -encoder.child.Pid()
+                                                              : encoder.child.Pid();
+    kill(stopped, c.signal);
     // The caller goes on writing frames as the session would, until the encoder takes no more.
     for (int n = 0; n < 2000 && encoder.Feed(frame); ++n) {
     }
@@ -305,25 +320,166 @@ TEST_P(HapQAlphaStopped, LeavesNothingRunningAndNoFinishedFile) {
     EXPECT_TRUE(ListBoxes(out).OfType("st3d").empty());
 }
 
+constexpr const char* kWriterKilled =
+    "; the writer stage was killed before it finished the output.";
+
 INSTANTIATE_TEST_SUITE_P(
     Stops, HapQAlphaStopped,
-    testing::Values(StopCase{"WriterStageKilled", "hap_q_alpha", true, SIGKILL, 128 + SIGKILL,
-                             "writing the file failed: ffmpeg ended with exit code 137"},
-                    StopCase{"FfvantorTerminated", "hap_q_alpha", false, SIGTERM, 128 + SIGTERM,
-                             "ffvantor: stopped by signal 15; the writer stage was killed before "
-                             "it finished the output."},
-                    StopCase{"FfvantorInterrupted", "hap_q_alpha", false, SIGINT, 128 + SIGINT,
-                             "ffvantor: stopped by signal 2;"},
-                    StopCase{"FfvantorHungUp", "hap_q_alpha", false, SIGHUP, 128 + SIGHUP,
-                             "ffvantor: stopped by signal 1;"},
-                    StopCase{"FfvantorKilled", "hap_q_alpha", false, SIGKILL, 128 + SIGKILL, ""},
-                    StopCase{"HapQWriterStageKilled", "hap_q", true, SIGKILL, 128 + SIGKILL,
-                             "hap: writing the file failed: ffmpeg ended with exit code 137"},
-                    StopCase{"HapQFfvantorTerminated", "hap_q", false, SIGTERM, 128 + SIGTERM,
-                             "ffvantor: stopped by signal 15; the writer stage was killed before "
-                             "it finished the output."},
-                    StopCase{"HapQFfvantorKilled", "hap_q", false, SIGKILL, 128 + SIGKILL, ""}),
+    testing::Values(
+        StopCase{"WriterStageKilled", "hap_q_alpha", StopTarget::WriterStage, SIGKILL,
+                 128 + SIGKILL, "writing the file failed: ffmpeg ended with exit code 137"},
+        StopCase{"FfvantorTerminated", "hap_q_alpha", StopTarget::Ffvantor, SIGTERM, 128 + SIGTERM,
+                 "ffvantor: stopped by signal 15; the writer stage was killed before it finished "
+                 "the output."},
+        StopCase{"FfvantorInterrupted", "hap_q_alpha", StopTarget::Ffvantor, SIGINT, 128 + SIGINT,
+                 "ffvantor: stopped by signal 2;"},
+        StopCase{"FfvantorHungUp", "hap_q_alpha", StopTarget::Ffvantor, SIGHUP, 128 + SIGHUP,
+                 "ffvantor: stopped by signal 1;"},
+        StopCase{"FfvantorKilled", "hap_q_alpha", StopTarget::Ffvantor, SIGKILL, 128 + SIGKILL, ""},
+        // The writer stage gets the same signal as ffvantor; it must not finish the output on it.
+        StopCase{"GroupInterrupted", "hap_q_alpha", StopTarget::Group, SIGINT, 128 + SIGINT,
+                 kWriterKilled},
+        StopCase{"GroupTerminated", "hap_q_alpha", StopTarget::Group, SIGTERM, 128 + SIGTERM,
+                 kWriterKilled},
+        StopCase{"GroupHungUp", "hap_q_alpha", StopTarget::Group, SIGHUP, 128 + SIGHUP,
+                 kWriterKilled},
+        StopCase{"HapQWriterStageKilled", "hap_q", StopTarget::WriterStage, SIGKILL, 128 + SIGKILL,
+                 "hap: writing the file failed: ffmpeg ended with exit code 137"},
+        StopCase{"HapQFfvantorTerminated", "hap_q", StopTarget::Ffvantor, SIGTERM, 128 + SIGTERM,
+                 "ffvantor: stopped by signal 15; the writer stage was killed before it finished "
+                 "the output."},
+        StopCase{"HapQFfvantorKilled", "hap_q", StopTarget::Ffvantor, SIGKILL, 128 + SIGKILL, ""},
+        StopCase{"HapQGroupInterrupted", "hap_q", StopTarget::Group, SIGINT, 128 + SIGINT,
+                 kWriterKilled}),
     [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// A stop signal that reaches the writer stage alone is not ffvantor's decision: the writer stage
+// neither finishes the output early on it nor ends, and the run ends with every frame.
+class WriterStageSignalled : public testing::TestWithParam<int> {};
+
+TEST_P(WriterStageSignalled, GoesOnToTheLastFrame) {
+    TempFolder folder;
+    const Sources sources(folder);
+    const std::string frames = ReadWholeFile(sources.frames);
+    const size_t half = frames.size() / 2;
+    const fs::path out = folder.path / "signalled.mov";
+    RunningEncoder encoder(HapLine(sources, "hap_q_alpha", {"-compressor", "snappy"}, out));
+    ASSERT_TRUE(encoder.started);
+    ASSERT_TRUE(encoder.FindWriterStage());
+    ASSERT_TRUE(encoder.Feed(frames.substr(0, half)));
+    for (auto deadline = std::chrono::steady_clock::now() + 60s;
+         (!fs::exists(out) || fs::file_size(out) == 0) &&
+         std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(5ms)) {
+    }
+    ASSERT_TRUE(fs::exists(out)) << encoder.errors;
+    ASSERT_EQ(kill(encoder.writerPid, GetParam()), 0);
+    EXPECT_TRUE(encoder.Feed(frames.substr(half)));
+    ASSERT_EQ(encoder.Finish(), 0) << encoder.errors;
+    EXPECT_EQ(Describe(out)["streams.stream.0.nb_frames"], "\"12\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(StopSignals, WriterStageSignalled,
+                         testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
+
+// An ffmpeg for the writer stage that runs the real one as its own child and then, its output
+// written, waits `pause` before it ends; it says when the real one ended in `ended`.
+std::string WriteSlowWriterStage(const fs::path& folder, const std::string& pause) {
+    const fs::path script = folder / "ffmpeg";
+    std::ofstream(script) << "#!/bin/sh\n" TVX_FFMPEG_PATH " \"$@\"\nstatus=$?\n"
+                          << "touch '" << (folder / "ended").string() << "'\nsleep " << pause
+                          << "\nexit $status\n";
+    fs::permissions(script, fs::perms::owner_all);
+    return script.string();
+}
+
+struct LateStopCase {
+    const char* name;
+    bool vrMetadata;
+    const char* says;
+};
+
+class StoppedAfterTheOutput : public testing::TestWithParam<LateStopCase> {
+protected:
+    void TearDown() override { unsetenv("TVX_FFMPEG"); }
+};
+
+// The stop comes once every frame is in and the writer stage has finished the output: the file is
+// complete and stays so, and ffvantor says so and what it left undone.
+TEST_P(StoppedAfterTheOutput, SaysTheFileIsCompleteAndWhatWasLeftUndone) {
+    const LateStopCase& c = GetParam();
+    TempFolder folder;
+    const Sources sources(folder);
+    fs::create_directory(folder.path / "stage");
+    setenv("TVX_FFMPEG", WriteSlowWriterStage(folder.path / "stage", "3").c_str(), 1);
+    const fs::path out = folder.path / "late.mov";
+    Args options = c.vrMetadata ? VrOptions(6) : Args();
+    options.insert(options.end(), {"-compressor", "snappy"});
+    Args line = HapLine(sources, "hap_q_alpha", options, out);
+    if (!c.vrMetadata) {
+        const auto alphaTag = std::find(line.begin(), line.end(), "-metadata");
+        line.erase(alphaTag, alphaTag + 2);
+    }
+    RunningEncoder encoder(line);
+    ASSERT_TRUE(encoder.started);
+    EXPECT_TRUE(encoder.Feed(ReadWholeFile(sources.frames)));
+    encoder.child.CloseInput();
+    for (auto deadline = std::chrono::steady_clock::now() + 60s;
+         !fs::exists(folder.path / "stage" / "ended") &&
+         std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(5ms)) {
+    }
+    ASSERT_TRUE(fs::exists(folder.path / "stage" / "ended")) << encoder.errors;
+    kill(encoder.child.Pid(), SIGTERM);
+    EXPECT_EQ(encoder.Finish(), 128 + SIGTERM) << encoder.errors;
+    EXPECT_NE(encoder.errors.find("ffvantor: stopped by signal 15 after the writer stage had "
+                                  "finished the output; '" +
+                                  out.string() + "' is complete" + c.says),
+              std::string::npos)
+        << encoder.errors;
+    EXPECT_EQ(encoder.errors.find("killed"), std::string::npos) << encoder.errors;
+    EXPECT_EQ(Describe(out)["streams.stream.0.nb_frames"], "\"12\"");
+    EXPECT_TRUE(ListBoxes(out).OfType("sv3d").empty());
+    EXPECT_TRUE(tvx::test::GroupEnded(encoder.child.Pid(), 30s)) << "ffvantor left a process";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LateStops, StoppedAfterTheOutput,
+    testing::Values(LateStopCase{"NothingLeftToDo", false, "."},
+                    LateStopCase{"MetadataLeftOut", true,
+                                 ", but the VR video metadata and the alpha tag did not go into "
+                                 "it."}),
+    [](const testing::TestParamInfo<LateStopCase>& info) { return std::string(info.param.name); });
+
+// ffvantor killed without a chance to clean up: an ffmpeg that outlives it (here the writer
+// stage's own child, which the system does not kill with ffvantor) reads an input that breaks
+// off, and does not finish the output on it.
+class StandInKilled : public testing::Test {
+protected:
+    void TearDown() override { unsetenv("TVX_FFMPEG"); }
+};
+
+TEST_F(StandInKilled, LeavesAWriterStageThatCannotFinishTheOutput) {
+    TempFolder folder;
+    const Sources sources(folder, 1);
+    const std::string frame = ReadWholeFile(sources.frames);
+    fs::create_directory(folder.path / "stage");
+    setenv("TVX_FFMPEG", WriteSlowWriterStage(folder.path / "stage", "0").c_str(), 1);
+    const fs::path out = folder.path / "killed.mov";
+    RunningEncoder encoder(HapLine(sources, "hap_q_alpha", {"-compressor", "snappy"}, out));
+    ASSERT_TRUE(encoder.started);
+    for (int n = 0; n < 2000 && (!fs::exists(out) || fs::file_size(out) == 0); ++n)
+        ASSERT_TRUE(encoder.Feed(frame)) << encoder.errors;
+    ASSERT_TRUE(fs::exists(out));
+    kill(encoder.child.Pid(), SIGKILL);
+    EXPECT_EQ(encoder.Finish(), 128 + SIGKILL);
+    // The orphaned ffmpeg ends on its own, in ffvantor's process group.
+    EXPECT_TRUE(tvx::test::GroupEnded(encoder.child.Pid(), 30s)) << "an ffmpeg runs on";
+    EXPECT_FALSE(LooksComplete(out));
+}
 
 // --- The metadata stock ffmpeg cannot write, on a Hap Q Alpha line ---
 

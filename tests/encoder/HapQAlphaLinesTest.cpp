@@ -75,6 +75,7 @@ TEST(HapQAlphaLines, ExporterLineSplitsAroundTheEncoder) {
                          "-benchmark",
                          "-y",
                          "-nostdin",
+                         "-xerror",
                          "-f",
                          "mov",
                          "-i",
@@ -132,10 +133,13 @@ TEST(HapQAlphaLines, AfterEffectsLineWithoutSoundOrFilterOptions) {
     EXPECT_EQ(lines.filters, "");
     EXPECT_EQ(lines.settings.compressor, hap::SecondStage::None);
     EXPECT_EQ(lines.settings.chunks, 1);
-    const Args writer = {
-        "-cpuflags", "-avx512", "-loglevel",        "error",         "-f",
-        "mov",       "-i",      "pipe:0",           "-metadata:s:v", "handler_name=",
-        "-c:v",      "copy",    "out.mov.video.mov"};
+    const Args writer = {"-cpuflags",     "-avx512",
+                         "-loglevel",     "error",
+                         "-xerror",       "-f",
+                         "mov",           "-i",
+                         "pipe:0",        "-metadata:s:v",
+                         "handler_name=", "-c:v",
+                         "copy",          "out.mov.video.mov"};
     EXPECT_EQ(lines.writerStage, writer);
 }
 

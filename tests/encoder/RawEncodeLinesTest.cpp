@@ -86,6 +86,7 @@ TEST(RawEncodeLines, ProResLineSplitsAroundTheEncoder) {
                          "-benchmark",
                          "-y",
                          "-nostdin",
+                         "-xerror",
                          "-f",
                          "mov",
                          "-i",
@@ -131,8 +132,9 @@ TEST(RawEncodeLines, HapLineKeepsItsEncoderOptionsAndCpuFlags) {
     const std::vector<std::pair<std::string, std::string>> options = {
         {"format", "hap_q"}, {"compressor", "snappy"}, {"chunks", "4"}};
     EXPECT_EQ(lines.encoderOptions, options);
-    const Args writer = {"-cpuflags",     "-avx512",       "-y",   "-f",   "mov",    "-i", "pipe:0",
-                         "-metadata:s:v", "handler_name=", "-c:v", "copy", "out.mov"};
+    const Args writer = {
+        "-cpuflags",     "-avx512",       "-y",   "-xerror", "-f",     "mov", "-i", "pipe:0",
+        "-metadata:s:v", "handler_name=", "-c:v", "copy",    "out.mov"};
     EXPECT_EQ(lines.writerStage, writer);
 }
 

@@ -4,6 +4,7 @@
 
 #include "EndToEnd.h"
 #include "shared/FfprobeReadings.h"
+#include "shared/StockComparison.h"
 
 #include <cmath>
 #include <csignal>
@@ -104,6 +105,12 @@ TEST_P(HapQAlphaExport, IsTheHapQExportWithAlpha) {
     const auto plainVideo = StreamsOfType(plainStreams, "video");
     ASSERT_EQ(plainVideo.size(), 1u);
     EXPECT_EQ(plainVideo[0].at("codec_tag_string"), "HapY");
+    // The last frame lasts as long as the others, also when frames are large (3 MB uncompressed).
+    auto plainFields = test::ProbeEverything(plain, scratch);
+    auto alphaFields = test::ProbeEverything(alpha, scratch);
+    EXPECT_EQ(alphaFields["streams.stream.0.duration"], "\"2.000000\"");
+    EXPECT_EQ(alphaFields["streams.stream.0.duration_ts"],
+              plainFields["streams.stream.0.duration_ts"]);
     // The encoder tag reads as for other Hap exports, "Hap Q" named "Hap Q Alpha".
     const std::string plainTag = plainVideo[0].at("tag:encoder");
     ASSERT_EQ(plainTag.rfind("Hap Q", 0), 0u) << plainTag;

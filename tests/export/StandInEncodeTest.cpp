@@ -1,6 +1,8 @@
 // ProRes and Hap exports from Premiere Pro's side, whose raw frames ffvantor reads and encodes
 // itself: each is the export stock ffmpeg makes of the same lines, stream for stream, tag for tag
-// and packet for packet (frames and audio samples), and only the writer stage reads no raw frames.
+// and packet for packet (frames and audio samples, with every packet's time stamps and duration),
+// and only the writer stage reads no raw frames. Large encoded frames (megabytes each) keep their
+// durations as small ones do.
 
 #include "EndToEnd.h"
 #include "shared/StockComparison.h"
@@ -16,6 +18,7 @@ struct StandInCase {
     int width = 64;
     int height = 48;
     int frames = 6;
+    const char* fps = "24";
 };
 
 Args ExportArgs(const std::string& out, const StandInCase& c) {
@@ -23,7 +26,7 @@ Args ExportArgs(const std::string& out, const StandInCase& c) {
                  "--width",    std::to_string(c.width),
                  "--height",   std::to_string(c.height),
                  "--frames",   std::to_string(c.frames),
-                 "--fps",      "24",
+                 "--fps",      c.fps,
                  "--timecode", "01:00:00:00"};
     args.insert(args.end(), c.settings.begin(), c.settings.end());
     return args;
@@ -62,6 +65,9 @@ TEST_P(StandInEncode, IsTheExportStockFfmpegMakes) {
     const std::string packets = test::PacketSums(stock, scratch);
     ASSERT_NE(packets.find("#stream#"), std::string::npos);
     EXPECT_EQ(test::PacketSums(ours, scratch), packets);
+    const std::string times = test::PacketTimes(stock, scratch);
+    ASSERT_FALSE(times.empty());
+    EXPECT_EQ(test::PacketTimes(ours, scratch), times);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,13 +77,15 @@ INSTANTIATE_TEST_SUITE_P(
         StandInCase{"ProRes422ProxyNoSound", {"--codec", "4", "--audio", "0"}},
         StandInCase{"ProRes4444AlphaDeepStereo",
                     {"--codec", "8", "--alpha", "--param", "ADBEOvRenderAlpha=1", "--audio", "2"}},
-        // Frames of 66 MB: the encoder runs fewer threads than the processors it has (on a machine
-        // with more than two), and its packets must still be stock ffmpeg's.
-        StandInCase{"ProRes4444AlphaDeep4k",
-                    {"--codec", "8", "--alpha", "--param", "ADBEOvRenderAlpha=1", "--audio", "2"},
+        // Raw frames of 66 MB: the encoder runs fewer threads than the processors it has (on a
+        // machine with more than two), and its packets must still be stock ffmpeg's. The grain
+        // makes encoded frames of 17 MB.
+        StandInCase{"ProRes4444AlphaDeep4kDetailed",
+                    {"--codec", "8", "--alpha", "--param", "ADBEOvRenderAlpha=1", "--audio", "2",
+                     "--detail"},
                     3840,
                     2160,
-                    4},
+                    3},
         StandInCase{"ProRes4444LightOddSize", {"--codec", "11", "--audio", "2"}, 65, 47},
         StandInCase{"ProRes4444XqInterlacedWide",
                     {"--codec", "12", "--field-type", "1", "--par", "4/3", "--audio", "2"}},
@@ -89,7 +97,14 @@ INSTANTIATE_TEST_SUITE_P(
             "HapQFourChunks",
             {"--codec", "10", "--set", "hapSnappy=1", "--set", "hapChunks=4", "--audio", "2"}},
         StandInCase{"HapUncompressedNoSound",
-                    {"--codec", "9", "--set", "hapSnappy=0", "--audio", "0"}}),
+                    {"--codec", "9", "--set", "hapSnappy=0", "--audio", "0"}},
+        // Encoded frames of 4 MB, at a rate of whole frames in 1/30000 s.
+        StandInCase{"HapUncompressed4kStereoNtsc",
+                    {"--codec", "9", "--set", "hapSnappy=0", "--audio", "2"},
+                    3840,
+                    2160,
+                    3,
+                    "30000/1001"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -51,6 +51,23 @@ inline std::string PacketSums(const std::string& file, const ScratchFolder& scra
     return run.exitCode == 0 ? text : std::string();
 }
 
+// Every packet's stream, time stamps, duration and flags as ffprobe reads them from the file's
+// own tables, a line a packet; empty when ffprobe cannot read the file. `streams` selects some
+// ("v"), all when empty.
+inline std::string PacketTimes(const std::string& file, const ScratchFolder& scratch,
+                               const std::string& streams = "") {
+    const std::string out = scratch / "packets.csv";
+    std::vector<std::string> args = {TVX_FFPROBE_PATH, "-v", "error", "-o", out};
+    if (!streams.empty())
+        args.insert(args.end(), {"-select_streams", streams});
+    args.insert(args.end(), {"-show_entries", "packet=stream_index,pts,dts,duration,size,flags",
+                             "-of", "csv", file});
+    const ProgramResult run = RunProgram(args);
+    const std::string text = ReadText(out);
+    fs::remove(out);
+    return run.exitCode == 0 ? text : std::string();
+}
+
 // Lines of the recording encoder's log that read raw frames.
 inline int RawVideoLines(const std::string& log) {
     std::istringstream lines(ReadText(log));
