@@ -135,6 +135,10 @@ private:
     void DeleteFileQuietly(const wxString& path) const;
     void DeleteReportFiles();
     void RunMux();
+    // No sound arrived in a streaming render: the muxer copies the video alone into the output.
+    void CopyVideoToOutput();
+    // Runs the mux runner's line to its end; false (reported, partial output deleted) on failure.
+    bool RunMuxRunner(const wxString& keptText);
     void RenameVideoToOutput();
     void CheckOutputExists();
     void DeleteLeftoverTemporaryFiles();
@@ -148,6 +152,8 @@ private:
     std::unique_ptr<tvx::OutputClaim> outputClaim;
     // The video's temporary file became the output at the end (no audio arrived).
     bool videoRenamedToOutput = false;
+    // The mux runner's line for a streaming render whose sound never came; empty otherwise.
+    wxString videoOnlyMuxLine;
     // What lay at each runner's output path before its child started, so that a failed render
     // deletes only what its own children wrote.
     std::array<FileStamp, kRunnerCount> stampsBeforeLaunch;

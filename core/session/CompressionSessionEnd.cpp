@@ -113,7 +113,11 @@ void CompressionSession::EndCompression() {
         } else if (muxNeeded) {
             RunMux();
         } else if (noAudioArrived) {
-            RenameVideoToOutput();
+            // A streaming file has its movie box in front: only the muxer's copy moves it there.
+            if (videoOnlyMuxLine.empty())
+                RenameVideoToOutput();
+            else
+                CopyVideoToOutput();
         } else if (info.audioExported) {
             logLines.push_back(wxT("Audio content generated before video : muxing done with "
                                    "video compression, deleting audio file."));
@@ -173,6 +177,28 @@ void CompressionSession::DeleteTemporaryFiles() {
 
 void CompressionSession::RunMux() {
     logLines.push_back(wxT("Rendering done. Muxing..."));
+    const wxString kept =
+        wxString::Format(wxT("The rendered video and audio are kept, unjoined, in:\n%s\n%s"),
+                         runners[kVideo]->outputPath, runners[kAudio]->outputPath);
+    if (RunMuxRunner(kept))
+        DeleteTemporaryFiles();
+}
+
+void CompressionSession::CopyVideoToOutput() {
+    logLines.push_back(wxT("Rendering done without audio content.\nCancelling muxing, copying the "
+                           "video file to the final output name with its movie box in front for "
+                           "streaming."));
+    runners[kMux]->commandLine = videoOnlyMuxLine;
+    const wxString kept =
+        wxString::Format(wxT("The rendered video is kept in:\n%s"), runners[kVideo]->outputPath);
+    if (RunMuxRunner(kept)) {
+        DeleteTemporaryFiles();
+    } else if (runners[kAudio]->IsLaunched() && WroteSinceLaunch(kAudio)) {
+        DeleteFileQuietly(runners[kAudio]->outputPath); // it holds no sound
+    }
+}
+
+bool CompressionSession::RunMuxRunner(const wxString& keptText) {
     ListenFFmpegThread& mux = *runners[kMux];
     mux.frameTotal = framesWritten;
     mux.enabled = true;
@@ -180,22 +206,19 @@ void CompressionSession::RunMux() {
     processCount = 3;
 
     StampBeforeLaunch(kMux);
-    const wxString kept =
-        wxString::Format(wxT("The rendered video and audio are kept, unjoined, in:\n%s\n%s"),
-                         runners[kVideo]->outputPath, runners[kAudio]->outputPath);
     if (mux.StartListening()) {
-        ReportRunnerFailure(kMux, wxT("The muxer could not be started. ") + kept);
+        ReportRunnerFailure(kMux, wxT("The muxer could not be started. ") + keptText);
     } else if (!mux.StopListening()) {
-        ReportRunnerFailure(kMux, wxT("Muxing failed. ") + kept);
+        ReportRunnerFailure(kMux, wxT("Muxing failed. ") + keptText);
     }
     if (errorHandler->HasError()) {
         // The temporary files are the only complete copy of the render: they stay. What the
         // muxer left under the final name is partial.
         if (WroteSinceLaunch(kMux))
             DeleteFileQuietly(mux.outputPath);
-        return;
+        return false;
     }
-    DeleteTemporaryFiles();
+    return true;
 }
 
 void CompressionSession::RenameVideoToOutput() {

@@ -54,6 +54,7 @@ bool CompressionSession::LaunchCodec() {
     logWritten = false;
     audioFinished = false;
     videoRenamedToOutput = false;
+    videoOnlyMuxLine.clear();
     audioSamplesDelivered = 0;
     extraAudioOptions.clear();
 
