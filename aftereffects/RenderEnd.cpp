@@ -4,6 +4,7 @@
 #include "aftereffects/Callbacks.h"
 #include "aftereffects/LockedOptions.h"
 #include "aftereffects/ModuleSessions.h"
+#include "core/model/wxCodecInfo.h"
 #include "core/session/CompressionSession.h"
 
 ae::Err TVXAE_EndAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int32) {
@@ -24,6 +25,12 @@ ae::Err TVXAE_EndAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int32)
     }
     ExportSession& es = *module->exportSession;
     if (es.host && es.host->compressionSession) {
+        CompressionSession& session = *es.host->compressionSession;
+        // After Effects does not say that the user stopped the render. A render that expected
+        // frames and ends before any frame or sound came can only have been stopped: it wrote
+        // nothing and must not be reported as failed.
+        session.stoppedByUser = session.codecSettings && session.codecSettings->frameCount > 0 &&
+                                session.framesWritten == 0 && session.audioSamplesDelivered == 0;
         es.host->compressionSession->EndCompression();
         es.host->compressionSession->codecSettings = nullptr;
         module->renderSettings.reset();

@@ -96,6 +96,9 @@ public:
     wxString projectPath;
     uint64_t audioSamplesDelivered = 0;
     bool noAudioArrived = false;
+    // The user stopped the render; set by the adapter before EndCompression. A render stopped
+    // before its first frame has nothing to keep and has not failed.
+    bool stoppedByUser = false;
     bool appendReports = true;
     wxString audioInputPart;
     wxString extraAudioOptions;
@@ -134,6 +137,7 @@ private:
     tvx::FrameEncodingFlags EncodingFlags() const;
     void DeleteFileQuietly(const wxString& path) const;
     void DeleteReportFiles();
+    void EndStoppedRender();
     void RunMux();
     // No sound arrived in a streaming render: the muxer copies the video alone into the output.
     void CopyVideoToOutput();

@@ -92,6 +92,8 @@ void CompressionSession::EndCompression() {
     if (errorHandler->HasError()) {
         CloseEncoderInputs();
         DeleteTemporaryFiles();
+    } else if (launched && stoppedByUser && framesWritten == 0) {
+        EndStoppedRender();
     } else if (launched) {
         wxCodecInfo& info = *codecSettings;
         quotedVideoOutputPath.clear();
@@ -139,6 +141,21 @@ void CompressionSession::EndCompression() {
     // The output is final (or gone): another render may write it now.
     if (outputClaim)
         outputClaim->Release();
+}
+
+void CompressionSession::EndStoppedRender() {
+    logLines.push_back(wxT("The render was stopped before its first frame: no output file was "
+                           "written."));
+    // No sound is padded and nothing the children wrote is kept, so how they end is no concern
+    // of the user's: every wait is bounded and no exit is reported.
+    audioFinished = true;
+    for (auto& runner : runners) {
+        if (runner && runner->IsLaunched() && !runner->IsJoined()) {
+            runner->exitWaitLimit = ListenFFmpegThread::kTeardownWait;
+            runner->StopListening();
+        }
+    }
+    DeleteTemporaryFiles();
 }
 
 void CompressionSession::CloseEncoderInputs() {

@@ -55,6 +55,7 @@ bool CompressionSession::LaunchCodec() {
     audioFinished = false;
     videoRenamedToOutput = false;
     videoOnlyMuxLine.clear();
+    stoppedByUser = false;
     audioSamplesDelivered = 0;
     extraAudioOptions.clear();
 

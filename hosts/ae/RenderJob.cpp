@@ -230,6 +230,8 @@ void RenderModules(AeHost& host, const RenderJobOptions& job,
         std::int64_t(std::floor(job.soundFraction * double(SamplesBefore(frames, job))));
     outcome.samplesDelivered.assign(modules.size(), 0);
     bool stopped = false;
+    // The user stopped the render before its end.
+    bool userStopped = false;
     // The sound of frames [first, last), cut at the limit, one chunk a frame.
     auto deliverSound = [&](std::int64_t first, std::int64_t last) {
         for (std::int64_t f = first; f < last && !stopped; ++f) {
@@ -294,6 +296,7 @@ void RenderModules(AeHost& host, const RenderJobOptions& job,
             }
         }
         if (job.cancelAfter >= 0 && rendered < frames) {
+            userStopped = true;
             std::fprintf(out, "the user stopped the render after %lld frames\n",
                          (long long)rendered);
         }
@@ -309,7 +312,8 @@ void RenderModules(AeHost& host, const RenderJobOptions& job,
             fail("EndAdding answered " + std::to_string(r));
         }
         // After Effects hears nothing of a render that fails at its end; the user sees no file.
-        if (started[i] && outcome.callbacksSucceeded &&
+        // A render the user stopped owes no file: it may have stopped before the first frame.
+        if (started[i] && outcome.callbacksSucceeded && !userStopped &&
             !OutputWritten(modules[i]->spec.facts.outputPath)) {
             fail("output module " + std::to_string(i + 1) + " wrote no file for " +
                  modules[i]->spec.facts.outputPath);
