@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 #include <wx/string.h>
@@ -127,8 +128,10 @@ private:
     // the output. False (with the error reported) when the render must not go on.
     bool ClaimOutput();
     // A file of this render's beside the output: the output's name + `suffix`, fitted to the file
-    // system and numbered where a file that is not this render's has the name.
-    wxString DerivedPath(const wxString& suffix, bool fromStem = false) const;
+    // system and numbered where a file that is not this render's has the name (a regular file
+    // that `replaceable` accepts excepted: this render replaces it).
+    wxString DerivedPath(const wxString& suffix, bool fromStem = false,
+                         const std::function<bool(const std::string&)>& replaceable = {}) const;
     bool ProbeEncoder();
     void BuildCommandPrefixes();
     void ReportRunnerFailure(int index, const wxString& what);

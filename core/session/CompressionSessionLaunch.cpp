@@ -6,6 +6,7 @@
 #include "core/model/wxCodecInfo.h"
 #include "core/session/CompressionSession.h"
 #include "core/session/DerivedFileName.h"
+#include "core/session/EncodeLogFile.h"
 #include "core/session/ReportFileOption.h"
 #include "platform/Files.h"
 #include "platform/OutputClaim.h"
@@ -80,7 +81,8 @@ bool CompressionSession::LaunchCodec() {
     }
     running = true;
 
-    encodeLogPath = DerivedPath(wxT(".log"));
+    // An earlier render's log of this output is replaced; any other file of that name stays.
+    encodeLogPath = DerivedPath(wxT(".log"), false, tvx::IsEncodeLog);
     errorHandler->SetExtraText(wxString::Format(kLogNotice, encodeLogPath).utf8_string());
 
     // A relaunch replaces the runners of the previous launch; their children must be gone first.
@@ -142,11 +144,13 @@ bool CompressionSession::ClaimOutput() {
     return true;
 }
 
-wxString CompressionSession::DerivedPath(const wxString& suffix, bool fromStem) const {
+wxString
+CompressionSession::DerivedPath(const wxString& suffix, bool fromStem,
+                                const std::function<bool(const std::string&)>& replaceable) const {
     const wxFileName output(outputPath);
     const wxString base = fromStem ? output.GetName() : output.GetFullName();
-    return wxString::FromUTF8(tvx::FreeDerivedPathOnDisk(outputFolder.utf8_string(),
-                                                         base.utf8_string(), suffix.utf8_string()));
+    return wxString::FromUTF8(tvx::FreeDerivedPathOnDisk(
+        outputFolder.utf8_string(), base.utf8_string(), suffix.utf8_string(), replaceable));
 }
 
 bool CompressionSession::ProbeEncoder() {
