@@ -124,6 +124,15 @@ bool CompressionSession::ClaimOutput() {
         return fail(wxString::Format(wxT("Cannot write into the output folder %s : %s"),
                                      outputFolder, SystemText(error)));
     }
+    // An output that cannot be written would be found only once the whole render was done.
+    if (!tvx::CanReplaceOutput(outputPath.utf8_string())) {
+        const int error = errno;
+        if (error == EISDIR)
+            return fail(wxString::Format(
+                wxT("Cannot write the output file %s : a folder has that name"), outputPath));
+        return fail(wxString::Format(wxT("Cannot replace the existing output file %s : %s"),
+                                     outputPath, SystemText(error)));
+    }
     std::error_code resolveError;
     const std::filesystem::path resolved = std::filesystem::weakly_canonical(
         std::filesystem::path(outputPath.utf8_string()), resolveError);

@@ -350,11 +350,11 @@ TEST(EndOfRenderFailure, EncoderDyingMidRenderLeavesNoTruncatedOutput) {
 // says where they are.
 TEST(EndOfRenderFailure, FailedMuxKeepsTheTemporaryFilesAndNamesThem) {
     TempFolder folder;
-    // The final name is taken by a folder: the muxer cannot write there.
-    fs::create_directory(folder / "clip.mov");
     RenderSpec spec;
     spec.hostKind = 1;
     RenderDriver render(spec, folder / "clip.mov");
+    // The final name is taken by a folder once the render runs: the muxer cannot write there.
+    render.afterLaunch = [&] { fs::create_directory(folder / "clip.mov"); };
     EXPECT_FALSE(render.Render());
 
     const std::string error = render.LastError();
