@@ -369,4 +369,24 @@ TEST(EndOfRenderFailure, FailedMuxKeepsTheTemporaryFilesAndNamesThem) {
     EXPECT_TRUE(fs::is_directory(folder / "clip.mov"));
 }
 
+// A streaming render whose sound never came has the muxer copy its video into the output; when
+// that fails, the video file stays, named in the error, and the soundless audio file goes.
+TEST(EndOfRenderFailure, FailedCopyOfAStreamingVideoKeepsTheVideoFile) {
+    TempFolder folder;
+    RenderSpec spec;
+    spec.hostKind = 1;
+    spec.deliverSound = false;
+    RenderDriver render(spec, folder / "clip.mov");
+    render.info->streaming = true;
+    render.afterLaunch = [&] { fs::create_directory(folder / "clip.mov"); };
+    EXPECT_FALSE(render.Render());
+
+    const std::string error = render.LastError();
+    EXPECT_TRUE(Contains(error, "Muxing failed")) << error;
+    EXPECT_TRUE(Contains(error, (folder / "clip.mov.video.mov").string())) << error;
+    ExpectProResHq(ProbeStreams(folder / "clip.mov.video.mov"), 12);
+    EXPECT_EQ(folder.Names(), (Names{"clip.mov", "clip.mov.log", "clip.mov.video.mov"}));
+    EXPECT_TRUE(Contains(ReadFile(folder / "clip.mov.log"), "movie box in front"));
+}
+
 } // namespace
