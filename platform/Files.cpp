@@ -96,6 +96,9 @@ bool CanReplaceOutput(const std::string& path) {
     struct stat parent {};
     if (::stat(folder.c_str(), &parent) != 0)
         return false;
+    // Replacing by renaming over the file needs the folder's write right as much as creating.
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return false;
     // In a sticky folder only the file's owner, the folder's owner or root may replace the file.
     const uid_t self = ::geteuid();
     if ((parent.st_mode & S_ISVTX) && self != 0 && self != file.st_uid && self != parent.st_uid) {

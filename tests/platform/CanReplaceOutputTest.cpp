@@ -147,6 +147,13 @@ INSTANTIATE_TEST_SUITE_P(
                         return File(f / "out.mov", fs::perms(0644));
                     },
                     true, false, EACCES},
+        ReplaceCase{"WritableFileInAReadOnlyFolder",
+                    [](const fs::path& f, std::string&) {
+                        const std::string path = File(f / "out.mov", kReadWrite);
+                        fs::permissions(f, fs::perms(0555));
+                        return path;
+                    },
+                    true, false, EACCES},
         // Creating is allowed there, replacing another user's file is not.
         ReplaceCase{"AnotherUsersFileInAStickyFolder",
                     [](const fs::path& f, std::string&) {
