@@ -27,10 +27,11 @@ ae::Err TVXAE_EndAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int32)
     if (es.host && es.host->compressionSession) {
         CompressionSession& session = *es.host->compressionSession;
         // After Effects does not say that the user stopped the render. A render that expected
-        // frames and ends before any frame or sound came can only have been stopped: it wrote
-        // nothing and must not be reported as failed.
+        // frames and ends before the first one came can only have been stopped (After Effects
+        // reports its own failures): it has no picture to keep, whatever sound came before, and
+        // must not be reported as failed.
         session.stoppedByUser = session.codecSettings && session.codecSettings->frameCount > 0 &&
-                                session.framesWritten == 0 && session.audioSamplesDelivered == 0;
+                                session.framesWritten == 0;
         es.host->compressionSession->EndCompression();
         es.host->compressionSession->codecSettings = nullptr;
         module->renderSettings.reset();

@@ -103,11 +103,13 @@ TEST(RenderCancelTest, StoppedRenderIsAValidFileOfTheFramesRendered) {
     EXPECT_EQ(test::ReadFrame(scratch / "cut.mov", 9, 320, 180, scratch).frameNumber, 9u);
 }
 
-// A render the user stopped before any frame or sound came has not failed and wrote nothing:
-// no error, nothing beside the output, and an encode log only when logs are on.
+// A render the user stopped before its first frame (and so before any sound, unless the sound
+// comes first) has not failed and wrote nothing: no error, nothing beside the output, and an
+// encode log only when logs are on.
 struct StopCase {
     const char* name;
     bool writeLog;
+    const char* sound; // when the sound chunks come
 };
 
 class RenderStoppedBeforeTheFirstFrameTest : public ::testing::TestWithParam<StopCase> {};
@@ -118,9 +120,10 @@ TEST_P(RenderStoppedBeforeTheFirstFrameTest, IsNoFailureAndLeavesNothing) {
     if (GetParam().writeLog) {
         WriteConfig(scratch, "writeLog=1\n");
     }
-    const HostRun run = RunAeHost({"render", "--out", scratch / "stop.mov", "--codec", "7",
-                                   "--frames", "48", "--cancel-after", "0"},
-                                  scratch);
+    const HostRun run =
+        RunAeHost({"render", "--out", scratch / "stop.mov", "--codec", "7", "--frames", "48",
+                   "--cancel-after", "0", "--sound", GetParam().sound},
+                  scratch);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.errors.find("Error"), std::string::npos) << run.errors;
     if (GetParam().writeLog) {
@@ -134,7 +137,9 @@ TEST_P(RenderStoppedBeforeTheFirstFrameTest, IsNoFailureAndLeavesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Logs, RenderStoppedBeforeTheFirstFrameTest,
-                         ::testing::Values(StopCase{"LogOff", false}, StopCase{"LogOn", true}),
+                         ::testing::Values(StopCase{"LogOff", false, "interleaved"},
+                                           StopCase{"LogOn", true, "interleaved"},
+                                           StopCase{"AfterTheSoundCame", false, "before"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
