@@ -4,6 +4,7 @@
 #include "aftereffects/Callbacks.h"
 #include "aftereffects/LockedOptions.h"
 #include "aftereffects/ModuleSessions.h"
+#include "core/model/wxCodecInfo.h"
 #include "core/session/CompressionSession.h"
 
 ae::Err TVXAE_EndAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int32) {
@@ -26,6 +27,13 @@ ae::Err TVXAE_EndAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int32)
     ExportSession& es = *module->exportSession;
     bool failed = false;
     if (es.host && es.host->compressionSession) {
+        CompressionSession& session = *es.host->compressionSession;
+        // After Effects does not say that the user stopped the render. A render that expected
+        // frames and ends before the first one came can only have been stopped (After Effects
+        // reports its own failures): it has no picture to keep, whatever sound came before, and
+        // must not be reported as failed.
+        session.stoppedByUser = session.codecSettings && session.codecSettings->frameCount > 0 &&
+                                session.framesWritten == 0;
         es.host->compressionSession->EndCompression();
         // A render whose encoder failed unseen by the frames (a short one, whose frames all
         // fitted into the pipe) or at its end must not pass for done: After Effects shows an

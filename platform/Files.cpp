@@ -242,6 +242,39 @@ bool CanCreateFilesIn(const std::string& folder) {
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
+bool CanReplaceOutput(const std::string& path) {
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0)
+        return errno == ENOENT; // nothing there (a dangling link included) is free to write
+    if (S_ISDIR(file.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    if (!S_ISREG(file.st_mode))
+        return true;
+    // The encoders truncate the output and write it; the end of a render may rename a finished
+    // file over it. An immutable or append-only file refuses the open even to root.
+    if (!IsWritableFile(path))
+        return false;
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    struct stat parent {};
+    if (::stat(folder.c_str(), &parent) != 0)
+        return false;
+    // Replacing by renaming over the file needs the folder's write right as much as creating.
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return false;
+    // In a sticky folder only the file's owner, the folder's owner or root may replace the file.
+    const uid_t self = ::geteuid();
+    if ((parent.st_mode & S_ISVTX) && self != 0 && self != file.st_uid && self != parent.st_uid) {
+        errno = EPERM;
+        return false;
+    }
+    return true;
+}
+
 UniqueFd CreateNewFile(const std::string& path, unsigned mode) {
     UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     // The umask may have taken bits away; the caller asked for exactly these.

@@ -54,6 +54,13 @@ size_t FileNameLimit(const std::string& folder);
 // EROFS...) when it is missing, not a folder or not writable.
 bool CanCreateFilesIn(const std::string& folder);
 
+// True when a render may put its file at `path`: nothing is there, or a file this process may
+// both write and replace. False with errno set when it may not: EISDIR for a folder; EACCES or
+// EPERM for a file it may not write (read-only to it, immutable, append-only), in a folder it
+// may not write, or, in a folder with the sticky bit, may not replace (another user's file in
+// another user's folder). Nothing is created, opened for long or changed.
+bool CanReplaceOutput(const std::string& path);
+
 // Creates a file that did not exist, for reading and writing, with exactly `mode` as its
 // permissions: never an existing file, never through a symbolic link. An empty descriptor with
 // errno set when it cannot.

@@ -367,6 +367,7 @@ PrResult ExportFromStartToEnd(ExporterInstance& instance, PrTime start, PrTime e
         result = RunExportLoop(instance, session, loop);
     }
 
+    session.stoppedByUser = instance.exportCancelled;
     session.EndCompression();
 
     std::free(es.frameBuffer);

@@ -109,10 +109,13 @@ AudioCommandParts BuildAudioCommandParts(const AudioFormatFacts& facts) {
     const wxString codec = parts.pcm ? wxT(" pcm_") + parts.inputFormat : parts.aacCodec;
     parts.codecPart = filterPart + streamMaps + wxT(" -c:a") + codec + disposition;
 
+    // AAC goes into an MPEG-4 file, not a raw ADTS stream: the encoder's priming samples are
+    // recorded there, so the mux, which copies the sound, starts it at the first real sample.
+    // From ADTS it would start 1024 samples late and run as long past the picture.
     if (perTrack)
         parts.fileExtension = wxT("mov");
     else
-        parts.fileExtension = parts.pcm ? wxT("wav") : wxT("aac");
+        parts.fileExtension = parts.pcm ? wxT("wav") : wxT("m4a");
     return parts;
 }
 

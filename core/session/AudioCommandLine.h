@@ -32,7 +32,7 @@ struct AudioCommandParts {
     wxString aacCodec;        // " aac -b:a %dk", also used by the video line
     wxString audioMaps;       // " -map 1:a:0 " and one per further track
     wxString layoutOption;    // " -guess_layout_max 2 " or empty
-    wxString fileExtension;   // "wav", "aac" or "mov"
+    wxString fileExtension;   // "wav", "m4a" (AAC) or "mov"
     bool pcm = false;         // the audio child writes PCM
     bool outputAsPcm = false; // the final file carries PCM
     double streamKbps = 0.0;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 #include <wx/string.h>
@@ -96,6 +97,9 @@ public:
     wxString projectPath;
     uint64_t audioSamplesDelivered = 0;
     bool noAudioArrived = false;
+    // The user stopped the render; set by the adapter before EndCompression. A render stopped
+    // before its first frame has nothing to keep and has not failed.
+    bool stoppedByUser = false;
     bool appendReports = true;
     wxString audioInputPart;
     wxString extraAudioOptions;
@@ -124,8 +128,10 @@ private:
     // the output. False (with the error reported) when the render must not go on.
     bool ClaimOutput();
     // A file of this render's beside the output: the output's name + `suffix`, fitted to the file
-    // system and numbered where a file that is not this render's has the name.
-    wxString DerivedPath(const wxString& suffix, bool fromStem = false) const;
+    // system and numbered where a file that is not this render's has the name (a regular file
+    // that `replaceable` accepts excepted: this render replaces it).
+    wxString DerivedPath(const wxString& suffix, bool fromStem = false,
+                         const std::function<bool(const std::string&)>& replaceable = {}) const;
     bool ProbeEncoder();
     void BuildCommandPrefixes();
     void ReportRunnerFailure(int index, const wxString& what);
@@ -134,7 +140,12 @@ private:
     tvx::FrameEncodingFlags EncodingFlags() const;
     void DeleteFileQuietly(const wxString& path) const;
     void DeleteReportFiles();
+    void EndStoppedRender();
     void RunMux();
+    // No sound arrived in a streaming render: the muxer copies the video alone into the output.
+    void CopyVideoToOutput();
+    // Runs the mux runner's line to its end; false (reported, partial output deleted) on failure.
+    bool RunMuxRunner(const wxString& keptText);
     void RenameVideoToOutput();
     void CheckOutputExists();
     void DeleteLeftoverTemporaryFiles();
@@ -148,6 +159,8 @@ private:
     std::unique_ptr<tvx::OutputClaim> outputClaim;
     // The video's temporary file became the output at the end (no audio arrived).
     bool videoRenamedToOutput = false;
+    // The mux runner's line for a streaming render whose sound never came; empty otherwise.
+    wxString videoOnlyMuxLine;
     // What lay at each runner's output path before its child started, so that a failed render
     // deletes only what its own children wrote.
     std::array<FileStamp, kRunnerCount> stampsBeforeLaunch;

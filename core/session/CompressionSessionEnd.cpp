@@ -92,6 +92,8 @@ void CompressionSession::EndCompression() {
     if (errorHandler->HasError()) {
         CloseEncoderInputs();
         DeleteTemporaryFiles();
+    } else if (launched && stoppedByUser && framesWritten == 0) {
+        EndStoppedRender();
     } else if (launched) {
         wxCodecInfo& info = *codecSettings;
         quotedVideoOutputPath.clear();
@@ -113,7 +115,11 @@ void CompressionSession::EndCompression() {
         } else if (muxNeeded) {
             RunMux();
         } else if (noAudioArrived) {
-            RenameVideoToOutput();
+            // A streaming file has its movie box in front: only the muxer's copy moves it there.
+            if (videoOnlyMuxLine.empty())
+                RenameVideoToOutput();
+            else
+                CopyVideoToOutput();
         } else if (info.audioExported) {
             logLines.push_back(wxT("Audio content generated before video : muxing done with "
                                    "video compression, deleting audio file."));
@@ -135,6 +141,21 @@ void CompressionSession::EndCompression() {
     // The output is final (or gone): another render may write it now.
     if (outputClaim)
         outputClaim->Release();
+}
+
+void CompressionSession::EndStoppedRender() {
+    logLines.push_back(wxT("The render was stopped before its first frame: no output file was "
+                           "written."));
+    // No sound is padded and nothing the children wrote is kept, so how they end is no concern
+    // of the user's: every wait is bounded and no exit is reported.
+    audioFinished = true;
+    for (auto& runner : runners) {
+        if (runner && runner->IsLaunched() && !runner->IsJoined()) {
+            runner->exitWaitLimit = ListenFFmpegThread::kTeardownWait;
+            runner->StopListening();
+        }
+    }
+    DeleteTemporaryFiles();
 }
 
 void CompressionSession::CloseEncoderInputs() {
@@ -173,6 +194,28 @@ void CompressionSession::DeleteTemporaryFiles() {
 
 void CompressionSession::RunMux() {
     logLines.push_back(wxT("Rendering done. Muxing..."));
+    const wxString kept =
+        wxString::Format(wxT("The rendered video and audio are kept, unjoined, in:\n%s\n%s"),
+                         runners[kVideo]->outputPath, runners[kAudio]->outputPath);
+    if (RunMuxRunner(kept))
+        DeleteTemporaryFiles();
+}
+
+void CompressionSession::CopyVideoToOutput() {
+    logLines.push_back(wxT("Rendering done without audio content.\nCancelling muxing, copying the "
+                           "video file to the final output name with its movie box in front for "
+                           "streaming."));
+    runners[kMux]->commandLine = videoOnlyMuxLine;
+    const wxString kept =
+        wxString::Format(wxT("The rendered video is kept in:\n%s"), runners[kVideo]->outputPath);
+    if (RunMuxRunner(kept)) {
+        DeleteTemporaryFiles();
+    } else if (runners[kAudio]->IsLaunched() && WroteSinceLaunch(kAudio)) {
+        DeleteFileQuietly(runners[kAudio]->outputPath); // it holds no sound
+    }
+}
+
+bool CompressionSession::RunMuxRunner(const wxString& keptText) {
     ListenFFmpegThread& mux = *runners[kMux];
     mux.frameTotal = framesWritten;
     mux.enabled = true;
@@ -180,22 +223,19 @@ void CompressionSession::RunMux() {
     processCount = 3;
 
     StampBeforeLaunch(kMux);
-    const wxString kept =
-        wxString::Format(wxT("The rendered video and audio are kept, unjoined, in:\n%s\n%s"),
-                         runners[kVideo]->outputPath, runners[kAudio]->outputPath);
     if (mux.StartListening()) {
-        ReportRunnerFailure(kMux, wxT("The muxer could not be started. ") + kept);
+        ReportRunnerFailure(kMux, wxT("The muxer could not be started. ") + keptText);
     } else if (!mux.StopListening()) {
-        ReportRunnerFailure(kMux, wxT("Muxing failed. ") + kept);
+        ReportRunnerFailure(kMux, wxT("Muxing failed. ") + keptText);
     }
     if (errorHandler->HasError()) {
         // The temporary files are the only complete copy of the render: they stay. What the
         // muxer left under the final name is partial.
         if (WroteSinceLaunch(kMux))
             DeleteFileQuietly(mux.outputPath);
-        return;
+        return false;
     }
-    DeleteTemporaryFiles();
+    return true;
 }
 
 void CompressionSession::RenameVideoToOutput() {

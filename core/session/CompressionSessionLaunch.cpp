@@ -6,6 +6,7 @@
 #include "core/model/wxCodecInfo.h"
 #include "core/session/CompressionSession.h"
 #include "core/session/DerivedFileName.h"
+#include "core/session/EncodeLogFile.h"
 #include "core/session/ReportFileOption.h"
 #include "platform/Files.h"
 #include "platform/OutputClaim.h"
@@ -54,6 +55,8 @@ bool CompressionSession::LaunchCodec() {
     logWritten = false;
     audioFinished = false;
     videoRenamedToOutput = false;
+    videoOnlyMuxLine.clear();
+    stoppedByUser = false;
     audioSamplesDelivered = 0;
     extraAudioOptions.clear();
 
@@ -78,7 +81,8 @@ bool CompressionSession::LaunchCodec() {
     }
     running = true;
 
-    encodeLogPath = DerivedPath(wxT(".log"));
+    // An earlier render's log of this output is replaced; any other file of that name stays.
+    encodeLogPath = DerivedPath(wxT(".log"), false, tvx::IsEncodeLog);
     errorHandler->SetExtraText(wxString::Format(kLogNotice, encodeLogPath).utf8_string());
 
     // A relaunch replaces the runners of the previous launch; their children must be gone first.
@@ -120,6 +124,15 @@ bool CompressionSession::ClaimOutput() {
         return fail(wxString::Format(wxT("Cannot write into the output folder %s : %s"),
                                      outputFolder, SystemText(error)));
     }
+    // An output that cannot be written would be found only once the whole render was done.
+    if (!tvx::CanReplaceOutput(outputPath.utf8_string())) {
+        const int error = errno;
+        if (error == EISDIR)
+            return fail(wxString::Format(
+                wxT("Cannot write the output file %s : a folder has that name"), outputPath));
+        return fail(wxString::Format(wxT("Cannot replace the existing output file %s : %s"),
+                                     outputPath, SystemText(error)));
+    }
     std::error_code resolveError;
     const std::filesystem::path resolved = std::filesystem::weakly_canonical(
         std::filesystem::path(outputPath.utf8_string()), resolveError);
@@ -140,11 +153,13 @@ bool CompressionSession::ClaimOutput() {
     return true;
 }
 
-wxString CompressionSession::DerivedPath(const wxString& suffix, bool fromStem) const {
+wxString
+CompressionSession::DerivedPath(const wxString& suffix, bool fromStem,
+                                const std::function<bool(const std::string&)>& replaceable) const {
     const wxFileName output(outputPath);
     const wxString base = fromStem ? output.GetName() : output.GetFullName();
-    return wxString::FromUTF8(tvx::FreeDerivedPathOnDisk(outputFolder.utf8_string(),
-                                                         base.utf8_string(), suffix.utf8_string()));
+    return wxString::FromUTF8(tvx::FreeDerivedPathOnDisk(
+        outputFolder.utf8_string(), base.utf8_string(), suffix.utf8_string(), replaceable));
 }
 
 bool CompressionSession::ProbeEncoder() {

@@ -103,6 +103,7 @@ bool CompressionSession::LaunchVideoCompression() {
     runners[kVideo]->outputPath = built.videoOutputPath;
     runners[kVideo]->commandLine = built.videoCommandLine;
     runners[kMux]->commandLine = built.muxCommandLine;
+    videoOnlyMuxLine = built.videoOnlyMuxCommandLine;
     quotedVideoOutputPath = built.quotedVideoOutputPath;
     quotedFinalOutputPath = built.quotedFinalOutputPath;
 

@@ -56,14 +56,24 @@ std::string FreeDerivedPath(const std::string& folder, std::string_view base,
 
 std::string FreeDerivedPathOnDisk(const std::string& folder, std::string_view base,
                                   std::string_view suffix) {
-    return FreeDerivedPath(
-        folder, base, suffix, FileNameLimit(folder), [](const std::string& path) {
-            std::error_code error;
-            const auto status = std::filesystem::symlink_status(path, error);
-            // A name that cannot be looked at is not free either.
-            return error ? error != std::errc::no_such_file_or_directory
-                         : status.type() != std::filesystem::file_type::not_found;
-        });
+    return FreeDerivedPathOnDisk(folder, base, suffix, {});
+}
+
+std::string FreeDerivedPathOnDisk(const std::string& folder, std::string_view base,
+                                  std::string_view suffix,
+                                  const std::function<bool(const std::string&)>& replaceable) {
+    return FreeDerivedPath(folder, base, suffix, FileNameLimit(folder),
+                           [&](const std::string& path) {
+                               std::error_code error;
+                               const auto status = std::filesystem::symlink_status(path, error);
+                               // A name that cannot be looked at is not free either.
+                               if (error)
+                                   return error != std::errc::no_such_file_or_directory;
+                               if (status.type() == std::filesystem::file_type::not_found)
+                                   return false;
+                               return !(status.type() == std::filesystem::file_type::regular &&
+                                        replaceable && replaceable(path));
+                           });
 }
 
 } // namespace tvx

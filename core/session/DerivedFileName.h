@@ -29,4 +29,10 @@ std::string FreeDerivedPath(const std::string& folder, std::string_view base,
 std::string FreeDerivedPathOnDisk(const std::string& folder, std::string_view base,
                                   std::string_view suffix);
 
+// The same, except that a regular file `replaceable` accepts is free too: a file of the same kind
+// that an earlier render made, which this render replaces rather than adding a number.
+std::string FreeDerivedPathOnDisk(const std::string& folder, std::string_view base,
+                                  std::string_view suffix,
+                                  const std::function<bool(const std::string&)>& replaceable);
+
 } // namespace tvx

@@ -165,6 +165,11 @@ VideoCommandLines BuildVideoCommandLines(wxCodecInfo& info, const VideoLaunchFac
         facts.muxCommandPrefix, rate.text, out.quotedVideoOutputPath, facts.audioLayoutOption,
         facts.quotedAudioInputPath, metadata, muxMovieFlagText, facts.extraAudioOptions, vrText,
         out.quotedFinalOutputPath);
+    if (streaming && facts.muxNeeded)
+        out.videoOnlyMuxCommandLine =
+            wxString::Format("%s -r %s -i %s -map 0:v:0 -c:v copy %s %s %s %s",
+                             facts.muxCommandPrefix, rate.text, out.quotedVideoOutputPath, metadata,
+                             muxMovieFlagText, vrText, out.quotedFinalOutputPath);
     return out;
 }
 

@@ -80,6 +80,10 @@ struct VideoLaunchMessage {
 struct VideoCommandLines {
     wxString videoCommandLine; // runner 0
     wxString muxCommandLine;   // runner 2, built on every launch whether it runs or not
+    // Runner 2's line for a render muxed at its end that streams but gets no sound: the video
+    // temporary file copied into the output with its movie box in front, which renaming the
+    // temporary file would not give. Empty when the render does not stream or is not muxed.
+    wxString videoOnlyMuxCommandLine;
     // Runner 0's output path: a temporary "<output>.video.<ext>" when the render is muxed later.
     wxString videoOutputPath;
     wxString quotedVideoOutputPath;

@@ -289,6 +289,8 @@ void RenderModules(AeHost& host, const RenderJobOptions& job,
         std::int64_t(std::floor(job.soundFraction * double(SamplesBefore(frames, job))));
     outcome.samplesDelivered.assign(modules.size(), 0);
     bool stopped = false;
+    // The user stopped the render before its end.
+    bool userStopped = false;
     // The sound of frames [first, last), cut at the limit, one chunk a frame.
     auto deliverSound = [&](std::int64_t first, std::int64_t last) {
         for (std::int64_t f = first; f < last && !stopped; ++f) {
@@ -354,6 +356,7 @@ void RenderModules(AeHost& host, const RenderJobOptions& job,
             }
         }
         if (job.cancelAfter >= 0 && rendered < frames) {
+            userStopped = true;
             std::fprintf(out, "the user stopped the render after %lld frames\n",
                          (long long)rendered);
         }
@@ -368,8 +371,9 @@ void RenderModules(AeHost& host, const RenderJobOptions& job,
         if (const ae::Err r = host.EndAdding(*modules[i])) {
             fail("EndAdding answered " + std::to_string(r));
         }
-        // After Effects hears nothing of a render that fails at its end; the user sees no file.
-        if (started[i] && outcome.callbacksSucceeded &&
+        // A render whose every callback succeeded owes the user a file of its own making; one the
+        // user stopped owes none, as it may have stopped before the first frame.
+        if (started[i] && outcome.callbacksSucceeded && !userStopped &&
             !OutputWritten(modules[i]->spec.facts.outputPath, before[i])) {
             fail("output module " + std::to_string(i + 1) + " wrote no file for " +
                  modules[i]->spec.facts.outputPath);

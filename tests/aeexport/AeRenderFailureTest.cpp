@@ -149,5 +149,44 @@ TEST(RenderCancelTest, StoppedRenderIsAValidFileOfTheFramesRendered) {
     EXPECT_EQ(test::ReadFrame(scratch / "cut.mov", 9, 320, 180, scratch).frameNumber, 9u);
 }
 
+// A render the user stopped before its first frame (and so before any sound, unless the sound
+// comes first) has not failed and wrote nothing: no error, nothing beside the output, and an
+// encode log only when logs are on.
+struct StopCase {
+    const char* name;
+    bool writeLog;
+    const char* sound; // when the sound chunks come
+};
+
+class RenderStoppedBeforeTheFirstFrameTest : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(RenderStoppedBeforeTheFirstFrameTest, IsNoFailureAndLeavesNothing) {
+    unsetenv("TVX_FFMPEG");
+    ScratchFolder scratch;
+    if (GetParam().writeLog) {
+        WriteConfig(scratch, "writeLog=1\n");
+    }
+    const HostRun run =
+        RunAeHost({"render", "--out", scratch / "stop.mov", "--codec", "7", "--frames", "48",
+                   "--cancel-after", "0", "--sound", GetParam().sound},
+                  scratch);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors.find("Error"), std::string::npos) << run.errors;
+    if (GetParam().writeLog) {
+        ASSERT_EQ(scratch.Files(), std::set<std::string>{"stop.mov.log"});
+        const std::string log = test::ReadText(scratch / "stop.mov.log");
+        EXPECT_NE(log.find("stopped before its first frame"), std::string::npos) << log;
+        EXPECT_EQ(log.find("was not written:"), std::string::npos) << log;
+    } else {
+        EXPECT_TRUE(scratch.Files().empty()) << *scratch.Files().begin();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, RenderStoppedBeforeTheFirstFrameTest,
+                         ::testing::Values(StopCase{"LogOff", false, "interleaved"},
+                                           StopCase{"LogOn", true, "interleaved"},
+                                           StopCase{"AfterTheSoundCame", false, "before"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace tvx::aeexporttest

@@ -183,6 +183,15 @@ TEST(VideoLine, AfterEffectsWithAudioEncodesATemporaryFileAndMuxes) {
               "\"/out/clip.mov.audio.aac\" -map 0:v:0 -map 1:a:0 -c:v copy  -metadata:s "
               "encoder=\"H264 Q=70 S=5, Streaming, TVX 1.12.2 4.1.103\" -movflags "
               "+write_colr+faststart -c:a copy    \"/out/clip.mov\"");
+    // Should no sound come, the muxer copies the video alone, still with its movie box in front.
+    EXPECT_EQ(lines.videoOnlyMuxCommandLine,
+              "<P2>  -r 30000/1001 -i \"/out/clip.mov.video.mov\" -map 0:v:0 -c:v copy  "
+              "-metadata:s encoder=\"H264 Q=70 S=5, Streaming, TVX 1.12.2 4.1.103\" -movflags "
+              "+write_colr+faststart   \"/out/clip.mov\"");
+
+    info.streaming = false;
+    EXPECT_TRUE(BuildVideoCommandLines(info, facts).videoOnlyMuxCommandLine.empty())
+        << "without streaming the video file is renamed";
 }
 
 TEST(VideoLine, AfterEffectsDeepFramesGoAs16BitRgba) {

@@ -161,5 +161,50 @@ TEST(EncoderFolderTest, PluginWithoutItsEncoderSaysSoAndLeavesTheLog) {
     EXPECT_EQ(scratch.Files(), (std::set<std::string>{"clip.mov.log", "plugin"}));
 }
 
+// An export the user cancelled before its first frame has not failed and wrote nothing: the
+// host hears the cancel, no error, and nothing is left beside the output (an encode log only
+// when logs are on).
+struct StopCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool writeLog;
+};
+
+class StoppedBeforeTheFirstFrameTest : public ::testing::TestWithParam<StopCase> {
+protected:
+    void SetUp() override { unsetenv("TVX_FFMPEG"); }
+    ScratchFolder scratch;
+};
+
+TEST_P(StoppedBeforeTheFirstFrameTest, IsNoFailureAndLeavesNothing) {
+    const StopCase& c = GetParam();
+    if (c.writeLog) {
+        WriteLogOn(scratch);
+    }
+    std::vector<std::string> args = {"--out", scratch / "stop.mov", "--codec",
+                                     "7",     "--frames",           "24"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto run = RunHost(args);
+    EXPECT_NE(run.errors.find("export answered -200"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("Tessavox Error"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("Tessavox Log File"), std::string::npos) << run.errors;
+    if (c.writeLog) {
+        ASSERT_EQ(scratch.Files(), std::set<std::string>{"stop.mov.log"});
+        const std::string log = ReadText(scratch / "stop.mov.log");
+        EXPECT_NE(log.find("stopped before its first frame"), std::string::npos) << log;
+    } else {
+        EXPECT_TRUE(scratch.Files().empty()) << *scratch.Files().begin();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, StoppedBeforeTheFirstFrameTest,
+    ::testing::Values(
+        StopCase{"AtTheFirstFrame", Args{"--audio", "2", "--cancel-at-frame", "0"}, false},
+        StopCase{"DuringTheSound", Args{"--audio", "2", "--cancel-at-progress", "1"}, false},
+        StopCase{"SilentAtTheFirstFrameWithLog", Args{"--audio", "0", "--cancel-at-frame", "0"},
+                 true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace tvx::exporttest

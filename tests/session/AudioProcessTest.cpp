@@ -185,8 +185,8 @@ TEST(AudioWrite, IndexBeyondTheStreamsIsRefused) {
               "ERROR WAPI    = WriteCompression Wrong Thread ID.\n   line = 3034");
 }
 
-// The After Effects flow encodes AAC beside the video; the command line names the rate per
-// stereo pair.
+// The After Effects flow encodes AAC beside the video, into an MPEG-4 file that records the
+// encoder's priming; the command line names the rate per stereo pair.
 TEST(AudioThroughEncoderAac, AfterEffectsWritesAac) {
     TempFolder folder;
     RenderSpec spec;
@@ -207,7 +207,7 @@ TEST(AudioThroughEncoderAac, AfterEffectsWritesAac) {
     render.session->FinishAudio(true);
     render.session->CloseEncoderInputs();
     EXPECT_FALSE(render.session->HasError()) << render.LastError();
-    const auto streams = ProbeStreams(folder / "clip.mov.audio.aac", false);
+    const auto streams = ProbeStreams(folder / "clip.mov.audio.m4a", false);
     const StreamFacts* stream = FindStream(streams, "audio");
     EXPECT_EQ(Fact(stream, "codec_name"), "aac");
     EXPECT_EQ(Fact(stream, "channels"), "2");

@@ -3,6 +3,10 @@
 
 #include "core/session/DerivedFileName.h"
 
+#include "SessionFixture.h"
+#include "core/session/EncodeLogFile.h"
+
+#include <fstream>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -69,5 +73,46 @@ TEST(FreePath, TakesTheFirstNameNoFileHas) {
     EXPECT_EQ(FreeDerivedPath("/out", "clip.mov", ".log", 255, isTaken), "/out/clip.mov-2.log");
     EXPECT_EQ(FreeDerivedPath("/out/", "clip", "_0.log", 255, isTaken), "/out/clip_0.log");
 }
+
+// An earlier encode log at the name is replaced; anything else there keeps its name, and the
+// log takes the first numbered name that is free or holds an earlier log.
+struct LogNameCase {
+    const char* name;
+    const char* atTheName; // "log", "notes", "link to log", "folder"
+    std::string expected;
+};
+
+class EncodeLogName : public testing::TestWithParam<LogNameCase> {};
+
+TEST_P(EncodeLogName, ReplacesOnlyAnEarlierLog) {
+    const LogNameCase& c = GetParam();
+    tvx::test::TempFolder folder;
+    const std::string log = std::string(tvx::kEncodeLogOpening) + "Tests (1.0) \n";
+    std::ofstream(folder / "elsewhere.log", std::ios::binary) << log;
+    const std::string what = c.atTheName;
+    const auto at = folder / "clip.mov.log";
+    if (what == "log")
+        std::ofstream(at, std::ios::binary) << log;
+    else if (what == "notes")
+        std::ofstream(at, std::ios::binary) << "\n-----\nmy notes\n";
+    else if (what == "link to log")
+        std::filesystem::create_symlink(folder / "elsewhere.log", at);
+    else if (what == "folder")
+        std::filesystem::create_directory(at);
+    // An earlier log under the first numbered name is taken in place of a second number.
+    std::ofstream(folder / "clip.mov-1.log", std::ios::binary) << log;
+
+    const std::string path =
+        tvx::FreeDerivedPathOnDisk(folder.path.string(), "clip.mov", ".log", tvx::IsEncodeLog);
+    EXPECT_EQ(path, (folder.path / c.expected).string());
+}
+
+INSTANTIATE_TEST_SUITE_P(AtTheName, EncodeLogName,
+                         testing::Values(LogNameCase{"Nothing", "", "clip.mov.log"},
+                                         LogNameCase{"EarlierLog", "log", "clip.mov.log"},
+                                         LogNameCase{"UsersNotes", "notes", "clip.mov-1.log"},
+                                         LogNameCase{"LinkToALog", "link to log", "clip.mov-1.log"},
+                                         LogNameCase{"Folder", "folder", "clip.mov-1.log"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

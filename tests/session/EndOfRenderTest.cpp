@@ -350,11 +350,11 @@ TEST(EndOfRenderFailure, EncoderDyingMidRenderLeavesNoTruncatedOutput) {
 // says where they are.
 TEST(EndOfRenderFailure, FailedMuxKeepsTheTemporaryFilesAndNamesThem) {
     TempFolder folder;
-    // The final name is taken by a folder: the muxer cannot write there.
-    fs::create_directory(folder / "clip.mov");
     RenderSpec spec;
     spec.hostKind = 1;
     RenderDriver render(spec, folder / "clip.mov");
+    // The final name is taken by a folder once the render runs: the muxer cannot write there.
+    render.afterLaunch = [&] { fs::create_directory(folder / "clip.mov"); };
     EXPECT_FALSE(render.Render());
 
     const std::string error = render.LastError();
@@ -367,6 +367,26 @@ TEST(EndOfRenderFailure, FailedMuxKeepsTheTemporaryFilesAndNamesThem) {
     EXPECT_TRUE(Contains(log, "clip.mov.video.mov")) << log;
     EXPECT_TRUE(Contains(log, "\n-- AV Muxing ")) << log;
     EXPECT_TRUE(fs::is_directory(folder / "clip.mov"));
+}
+
+// A streaming render whose sound never came has the muxer copy its video into the output; when
+// that fails, the video file stays, named in the error, and the soundless audio file goes.
+TEST(EndOfRenderFailure, FailedCopyOfAStreamingVideoKeepsTheVideoFile) {
+    TempFolder folder;
+    RenderSpec spec;
+    spec.hostKind = 1;
+    spec.deliverSound = false;
+    RenderDriver render(spec, folder / "clip.mov");
+    render.info->streaming = true;
+    render.afterLaunch = [&] { fs::create_directory(folder / "clip.mov"); };
+    EXPECT_FALSE(render.Render());
+
+    const std::string error = render.LastError();
+    EXPECT_TRUE(Contains(error, "Muxing failed")) << error;
+    EXPECT_TRUE(Contains(error, (folder / "clip.mov.video.mov").string())) << error;
+    ExpectProResHq(ProbeStreams(folder / "clip.mov.video.mov"), 12);
+    EXPECT_EQ(folder.Names(), (Names{"clip.mov", "clip.mov.log", "clip.mov.video.mov"}));
+    EXPECT_TRUE(Contains(ReadFile(folder / "clip.mov.log"), "movie box in front"));
 }
 
 } // namespace

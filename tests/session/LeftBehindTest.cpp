@@ -51,9 +51,9 @@ void EncoderKilledMidRender(RenderDriver& render, const TempFolder& folder) {
     render.session->EndCompression();
 }
 
-// The final name is taken by a folder, so the mux child fails.
+// The final name is taken by a folder once the render runs, so the mux child fails.
 void MuxFails(RenderDriver& render, const TempFolder& folder) {
-    fs::create_directory(folder / "clip.mov");
+    render.afterLaunch = [&] { fs::create_directory(folder / "clip.mov"); };
     render.Render();
 }
 

@@ -11,6 +11,7 @@
 #include "core/model/wxCodecInfo.h"
 #include "core/session/CompressionSession.h"
 
+#include <functional>
 #include <memory>
 
 namespace tvx::test {
@@ -158,6 +159,8 @@ public:
         bool ok = true;
         if (spec.hostKind == 1) {
             ok = !session->LaunchCodec();
+            if (afterLaunch)
+                afterLaunch();
             const uint64_t total = spec.deliverSound ? SamplesToDeliver() : 0;
             uint64_t at = 0;
             for (int i = 0; ok && i < spec.frames; ++i) {
@@ -182,6 +185,9 @@ public:
     }
 
     std::string LastError() const { return session->ErrorHandler().LastError(); }
+
+    // Runs once the launch is done, before the first frame (After Effects renders).
+    std::function<void()> afterLaunch;
 
     RenderSpec spec;
     fs::path outputPath;

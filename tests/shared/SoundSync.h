@@ -1,0 +1,92 @@
+#pragma once
+
+// Where a rendered file's sound starts against the picture: the test hosts' sine (channel c at
+// SineFrequency(c), starting at phase 0 with the first frame) decoded from the file and matched
+// against the known source. A lag of L means the file plays sample n of the source at n + L.
+
+#include "encoder/RunProgram.h"
+#include "hosts/common/SyntheticPattern.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tvx::test {
+
+// The first sound stream of `file`, decoded by ffmpeg as it plays (priming trimmed as the file
+// says), interleaved 32-bit floats.
+inline std::vector<float> DecodeSound(const std::filesystem::path& file) {
+    const std::filesystem::path raw = file.string() + ".f32";
+    RunProgram({TVX_FFMPEG_PATH, "-v", "error", "-y", "-i", file.string(), "-map", "0:a:0", "-f",
+                "f32le", raw.string()});
+    std::ifstream in(raw, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(raw);
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
+}
+
+// The lag of `channel` against the source sine, to the sample. A sine repeats, so the search is
+// in two steps: the onset (the first sample past half the amplitude, in the file and in the
+// source) places it within a fraction of a period, then the cross-correlation over a stretch of
+// the steady sound picks the exact lag near it. Nothing when the channel never sounds.
+inline std::optional<long> SoundLag(const std::vector<float>& interleaved, int channels,
+                                    int channel, double rate) {
+    const double frequency = testhost::SyntheticAudio::SineFrequency(channel);
+    const double amplitude = testhost::SyntheticAudio::kAmplitude;
+    auto source = [&](long i) {
+        return i < 0 ? 0.0 : amplitude * std::sin(2.0 * std::numbers::pi * frequency * i / rate);
+    };
+    const long count = long(interleaved.size()) / channels;
+    auto at = [&](long i) { return double(interleaved[size_t(i * channels + channel)]); };
+
+    long fileOnset = -1;
+    for (long i = 0; i < count && fileOnset < 0; ++i)
+        if (std::fabs(at(i)) > amplitude / 2)
+            fileOnset = i;
+    long sourceOnset = 0;
+    while (std::fabs(source(sourceOnset)) <= amplitude / 2)
+        ++sourceOnset;
+    if (fileOnset < 0)
+        return std::nullopt;
+
+    const long coarse = fileOnset - sourceOnset;
+    const long halfPeriod = long(rate / frequency / 2);
+    const long from = std::abs(coarse) + 2 * halfPeriod + 2048;
+    const long to = std::min(count, from + long(rate / 10));
+    std::optional<long> best;
+    double bestScore = 0.0;
+    for (long lag = coarse - halfPeriod; lag <= coarse + halfPeriod; ++lag) {
+        double score = 0.0;
+        for (long i = from; i < to; ++i)
+            score += at(i) * source(i - lag);
+        if (!best || score > bestScore) {
+            best = lag;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+// The duration ffprobe gives the first stream of `type` ("a" or "v") in seconds; -1 without one.
+inline double StreamDuration(const std::filesystem::path& file, const std::string& type) {
+    const std::filesystem::path report = file.string() + ".duration";
+    RunProgram({TVX_FFPROBE_PATH, "-v", "error", "-o", report.string(), "-select_streams",
+                type + ":0", "-show_entries", "stream=duration", "-of",
+                "default=noprint_wrappers=1:nokey=1", file.string()});
+    std::ifstream in(report);
+    double seconds = -1.0;
+    in >> seconds;
+    std::filesystem::remove(report);
+    return seconds;
+}
+
+} // namespace tvx::test
