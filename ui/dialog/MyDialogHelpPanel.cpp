@@ -68,9 +68,11 @@ void MyDialog::CollectHoverRects(wxWindow* pagePanel) {
     if (hoverCount < 0)
         hoverCount = 0;
     // Direct children only: a slider control counts once, with its own id; separator lines and
-    // other windows without an id of their own (not positive) never count.
+    // other windows without an id of their own (not positive) never count. A control scrolled
+    // out of the page's view is not under the pointer, whatever lies there instead.
+    const wxRect view = pagePanel->GetScreenRect();
     for (wxWindow* child : pagePanel->GetChildren()) {
-        if (!child->IsShown() || child->GetId() <= 0)
+        if (!child->IsShown() || child->GetId() <= 0 || !view.Intersects(child->GetScreenRect()))
             continue;
         if (hoverCount >= static_cast<int>(hoverRects.size()))
             break;
