@@ -6,6 +6,7 @@
 #include "ScreenUnderTest.h"
 #include "core/model/CodecTables.h"
 #include "ui/controls/qmConditionalGridItem.h"
+#include "ui/dialog/DialogGeometry.h"
 
 #include <algorithm>
 #include <sstream>
@@ -241,6 +242,11 @@ TEST_P(DialogOnScreen, EveryRowReachableAndNothingClippedAcrossCodecSwitches) {
         WaitUntilSettled(dialog);
         SwitchToPage(dialog, 1);
         ExpectNothingClipped(*dialog.settingsPage, Context("Settings page"));
+        // The Settings page's long rows take no more from the help panel than leaves its text
+        // readable, words whole.
+        EXPECT_GE(dialog.helpText->GetSize().x,
+                  tvx::HelpTextMinWidth(dialog.helpText->GetCharWidth()))
+            << Context("help text beside the Settings page");
         SwitchToPage(dialog, 0);
         ExpectNothingClipped(*dialog.encodingPage, Context("ProRes 422 HQ"));
 
