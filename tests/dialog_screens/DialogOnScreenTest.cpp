@@ -89,19 +89,21 @@ void ExpectNothingClipped(wxWindow& root, const std::string& context) {
     for (wxWindow* child : root.GetChildren()) {
         if (!child->IsShown())
             continue;
-        const bool measured = wxDynamicCast(child, wxStaticText) != nullptr ||
-                              wxDynamicCast(child, wxCheckBox) != nullptr ||
-                              wxDynamicCast(child, wxRadioButton) != nullptr ||
-                              wxDynamicCast(child, wxButton) != nullptr ||
-                              wxDynamicCast(child, wxChoice) != nullptr ||
-                              wxDynamicCast(child, wxSpinCtrl) != nullptr ||
-                              wxDynamicCast(child, wxSpinCtrlDouble) != nullptr ||
-                              wxDynamicCast(child, wxGenericHyperlinkCtrl) != nullptr;
+        // C++'s own cast: the toolkit's cast trusts its class information, which can name a
+        // kind the C++ object is not (the undefined-behaviour checks catch such a downcast).
+        const bool measured = dynamic_cast<wxStaticText*>(child) != nullptr ||
+                              dynamic_cast<wxCheckBox*>(child) != nullptr ||
+                              dynamic_cast<wxRadioButton*>(child) != nullptr ||
+                              dynamic_cast<wxButton*>(child) != nullptr ||
+                              dynamic_cast<wxChoice*>(child) != nullptr ||
+                              dynamic_cast<wxSpinCtrl*>(child) != nullptr ||
+                              dynamic_cast<wxSpinCtrlDouble*>(child) != nullptr ||
+                              dynamic_cast<wxGenericHyperlinkCtrl*>(child) != nullptr;
         if (measured) {
             const wxSize best = child->GetBestSize();
             const wxSize given = child->GetSize();
             wxString text = child->GetLabel();
-            if (auto* choice = wxDynamicCast(child, wxChoice))
+            if (auto* choice = dynamic_cast<wxChoice*>(child))
                 text = choice->GetStringSelection();
             EXPECT_TRUE(given.x >= best.x && given.y >= best.y)
                 << context << ": \"" << text.utf8_string() << "\" ("
