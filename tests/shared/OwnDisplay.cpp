@@ -49,6 +49,14 @@ std::string FindProgram(const std::string& name) {
     return name;
 }
 
+// The server and the window manager end with the test process even when it dies without
+// running a destructor (a failed check that aborts, a crash): the kernel sends them SIGTERM,
+// on which they clean up their sockets and locks.
+std::vector<std::string> EndingWithThisProcess(std::vector<std::string> argv) {
+    argv.insert(argv.begin(), {FindProgram("setpriv"), "--pdeathsig", "TERM", "--"});
+    return argv;
+}
+
 } // namespace
 
 std::string Describe(const ScreenSetup& setup) {
@@ -75,8 +83,8 @@ OwnDisplay::OwnDisplay(const ScreenSetup& setup) : scratch_("tvx-own-display") {
     const fs::path serverOut = scratch_ / "server";
     fs::create_directories(serverOut);
     server_ = std::make_unique<ProgramRun>(
-        std::vector<std::string>{FindProgram("Xvfb"), "-displayfd", "1", "-screen", "0", screen,
-                                 "-nolisten", "tcp"},
+        EndingWithThisProcess(
+            {FindProgram("Xvfb"), "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"}),
         std::map<std::string, std::string>{}, serverOut);
     if (!server_->Started() || !server_->WaitForOutput("\n", 20s)) {
         failure_ = "Xvfb did not start: " + server_->Errors();
@@ -93,7 +101,7 @@ OwnDisplay::OwnDisplay(const ScreenSetup& setup) : scratch_("tvx-own-display") {
     fs::create_directories(managerOut);
     // openbox reads its settings from the configuration folder: an empty one gives its defaults.
     manager_ = std::make_unique<ProgramRun>(
-        std::vector<std::string>{FindProgram("openbox")},
+        EndingWithThisProcess({FindProgram("openbox")}),
         std::map<std::string, std::string>{{"DISPLAY", name_},
                                            {"XDG_CONFIG_HOME", (scratch_ / "wm").string()}},
         managerOut);
