@@ -4,6 +4,7 @@
 // own events get while one is open, and a screenshot of each as an artefact.
 
 #include "aemenu/AeQueueSupport.h"
+#include "shared/DialogOnOwnScreen.h"
 
 namespace {
 
@@ -255,6 +256,33 @@ TEST_F(AeDialogTest, ASecondOptionsDialogForTheSameModuleShowsNothing) {
     ExpectReentryShowsNothing(*run, "reenter options:1:1 answered 0, user interacted 0\n");
     EXPECT_NE(run->Output().find("options answered 0, user interacted 0\n"), std::string::npos)
         << run->Output();
+}
+
+} // namespace
+
+namespace {
+
+// Both of After Effects' ways into the dialog on a 1280x720 screen with a window manager and a
+// 12-point font: the whole window and OK on the screen, and OK confirms.
+TEST_F(AeDialogTest, OnASmallScreenWithALargeFontBothDialogsCanBeConfirmed) {
+    queue->Add({});
+    for (const auto& [name, args] :
+         {std::pair<std::string, std::vector<std::string>>{"settings-command",
+                                                           {"menu", "settings"}},
+          {"format-options",
+           {"options", "--queue", queue->Path(), "--item", "1", "--module", "1"}}}) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> argv{kHost};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::unique_ptr<DisplayVariable> display;
+        OwnScreenRun screen =
+            ConfirmOnOwnScreen(SmallScreenLargeFont(), argv, kDialogTitle, configHome,
+                               NextRunFolder(), "aemenu", "small-screen-" + name, display);
+        ASSERT_NE(screen.run, nullptr);
+        EXPECT_EQ(screen.run->Wait(120s), 0) << screen.run->Output() << screen.run->Errors();
+        EXPECT_NE(ReadFile(ConfigFileIn(configHome)).find("\nwindowWidth="), std::string::npos);
+    }
+    EXPECT_EQ(queue->Show().size(), 1u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/model/ParamsId.h"
 #include "core/model/tvxOS.h"
 #include "desktop/DesktopResult.h"
+#include "shared/DialogOnOwnScreen.h"
 #include "shared/OutsideDriver.h"
 #include "ui/dialog/ShowCodecDialog.h"
 
@@ -147,6 +148,31 @@ TEST_F(DesktopProgramTest, OkWithoutChangesPrintsTheSameLineAndSavesTheWindow) {
     // The other switches as the Settings page loaded them.
     EXPECT_NE(config.find("\nwriteLog=1\n"), std::string::npos) << config;
     EXPECT_NE(config.find("\nappendEncodingOptions=1\n"), std::string::npos) << config;
+}
+
+// A user with a 1280x720 screen, a window manager and a 12-point font can confirm the dialog: the
+// whole window and OK are on the screen, and OK prints the result line and saves a size that
+// fits the screen.
+TEST_F(DesktopProgramTest, OnASmallScreenWithALargeFontOkIsReachable) {
+    WriteFile(ConfigFileIn(configHome), kExistingConfig);
+    std::unique_ptr<DisplayVariable> display;
+    OwnScreenRun screen =
+        ConfirmOnOwnScreen(SmallScreenLargeFont(), {kProgram}, kTitle, configHome, NextRunFolder(),
+                           "desktop", "small-screen-large-font", display);
+    ASSERT_NE(screen.run, nullptr);
+    const DesktopResult result = ReadResult(*screen.run);
+    EXPECT_EQ(result.exitCode, 0);
+    ASSERT_TRUE(result.hasResultLine) << result.errors;
+    EXPECT_TRUE(result.errors.ends_with(DefaultResultLine())) << result.errors;
+    const std::string config = ReadFile(ConfigFileIn(configHome));
+    const std::regex width("\nwindowWidth=([0-9]+)\n");
+    const std::regex height("\nwindowHeight=([0-9]+)\n");
+    std::smatch w;
+    std::smatch h;
+    ASSERT_TRUE(std::regex_search(config, w, width)) << config;
+    ASSERT_TRUE(std::regex_search(config, h, height)) << config;
+    EXPECT_LE(std::stoi(w[1]), 1280) << config;
+    EXPECT_LE(std::stoi(h[1]), 720) << config;
 }
 
 // Waits until the window shows a patch that `matches` takes within the rows, chosen by `pick`

@@ -4,6 +4,7 @@
 
 #include "core/model/tvxOS.h"
 #include "exporter/ExporterTestSupport.h"
+#include "shared/DialogOnOwnScreen.h"
 #include "shared/OutsideDriver.h"
 #include "ui/dialog/ShowCodecDialog.h"
 
@@ -121,6 +122,23 @@ TEST_F(SettingsButtonTest, OkStoresAStampedWholeRecordAndAnswers2) {
     EXPECT_EQ(record.Get(tvxOS::SlotBitDepth), 2u);
     EXPECT_EQ(record.Get(tvxOS::SlotRecordReset), 0u);
     EXPECT_NE(ReadFile(ConfigFileIn(configHome)).find("\nversion=11202\n"), std::string::npos);
+}
+
+// The button pressed on a 1280x720 screen with a window manager and a 12-point font, for a
+// preset that holds no settings yet (H.264, the tallest page): the dialog (Premiere Pro's keeps
+// itself above the host) lies on the screen with OK, and OK stores the record.
+TEST_F(SettingsButtonTest, OnASmallScreenWithALargeFontOkStoresTheRecord) {
+    std::unique_ptr<DisplayVariable> display;
+    OwnScreenRun screen = ConfirmOnOwnScreen(
+        SmallScreenLargeFont(), {kHost, "--press", kButton, "--print-record"}, kTitle, configHome,
+        NextRunFolder(), "settings_button", "small-screen-large-font", display);
+    ASSERT_NE(screen.run, nullptr);
+    EXPECT_EQ(screen.run->Wait(60s), 0) << screen.run->Errors();
+    const std::string output = screen.run->Output();
+    EXPECT_NE(output.find(kStored), std::string::npos) << output;
+    const std::string stored = PrintedRecord(output);
+    ASSERT_TRUE(IsWholeStampedRecord(stored));
+    EXPECT_EQ(RecordOf(stored).Get(tvxOS::SlotCodecKind), 1u);
 }
 
 TEST_F(SettingsButtonTest, ASecondPressWhileTheDialogIsOpenIsRefused) {

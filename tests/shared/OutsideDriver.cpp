@@ -267,6 +267,13 @@ std::optional<int> ProgramRun::Wait(std::chrono::milliseconds bound) {
     return std::nullopt;
 }
 
+void ProgramRun::Terminate(std::chrono::milliseconds bound) {
+    if (pid_ <= 0 || reaped_)
+        return;
+    kill(-pid_, SIGTERM);
+    Wait(bound);
+}
+
 std::map<std::string, std::string> GuiEnvironment(const fs::path& configHome) {
     return {{"XDG_CONFIG_HOME", configHome.string()}, {"NO_AT_BRIDGE", "1"}};
 }

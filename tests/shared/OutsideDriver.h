@@ -69,6 +69,9 @@ public:
     // Waits for the child's end within the bound; its exit code, or nothing when it still runs
     // (or was ended by a signal: 128 + the signal then).
     std::optional<int> Wait(std::chrono::milliseconds bound);
+    // Asks the child's group to end (SIGTERM), so that a server cleans up after itself, and
+    // waits for it within the bound; the destructor kills what is left.
+    void Terminate(std::chrono::milliseconds bound);
 
 private:
     bool Reap(bool block);

@@ -349,8 +349,11 @@ TEST_F(ShellDialogTest, PageRowFitsTallestPageAndMinimumWidth) {
         tallest = std::max(tallest, page->GetBestSize().y);
     EXPECT_EQ(dialog->tallestPageHeight, tallest + 48);
     const wxSize row = dialog->pageRowSizer->GetMinSize();
-    EXPECT_EQ(row, wxSize(1024, tallest + 48 + 24));
-    EXPECT_EQ(dialog->GetMinSize().x, 1024); // the column is wider than the cap
+    // The designed 1024 pixels hold the row's borders (16 each side) and the dialog's frame
+    // (32): the whole dialog is 1024 wide, with nothing cut at its right edge.
+    EXPECT_EQ(row, wxSize(1024 - 2 * 16 - 32, tallest + 48 + 24));
+    EXPECT_EQ(dialog->GetMinSize().x, 1024);
+    EXPECT_LE(dialog->mainColumnSizer->GetMinSize().x + 32, dialog->GetMinSize().x);
 }
 
 TEST_F(ShellDialogTest, ScaleAndBarFromFonts) {

@@ -365,3 +365,33 @@ TEST_F(SpinSliderTest, PartsCrossingsReachTheWholeControl) {
 }
 
 } // namespace
+
+namespace {
+
+// A formatter whose longest text comes at one value only, far from where the control starts.
+void LongAtTheTop(int value, wxString& out) {
+    out = value == 300 ? wxString(" Frames (Long), and a few words more") : wxString(" (Auto)");
+}
+
+TEST_F(SpinSliderTest, LabelHoldsTheWidestTextItsFormatterWrites) {
+    // The given width is far too small for the longest text: the label still takes that
+    // text's room from the start, so moving the slider never cuts it.
+    auto* control = new qmSpinSlider(panel, host.get(), 502, &target, "Frames", 0LL, 0LL, 300LL,
+                                     LongAtTheTop, 40, false);
+    Place(control);
+    const int startWidth = control->label->GetSize().x;
+    control->SetIntValue(300);
+    control->Layout();
+    Settle();
+    EXPECT_GE(control->label->GetMinSize().x, control->label->GetBestSize().x);
+    EXPECT_GE(control->label->GetSize().x, control->label->GetBestSize().x);
+    EXPECT_EQ(control->label->GetSize().x, startWidth) << "the label's room changed with its text";
+
+    // A given width wider than every text stays the floor.
+    auto* wide =
+        new qmSpinSlider(panel, host.get(), 503, &target, "%", 5LL, 0LL, 8LL, nullptr, 400, false);
+    Place(wide);
+    EXPECT_EQ(wide->label->GetMinSize().x, 400);
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -21,6 +22,17 @@ private:
     bool& flag_;
     bool previous_;
 };
+
+// The label's texts differ mostly in their digits: one text per shape is measured, its digits
+// replaced by the widest digit of the font, which no text of that shape can exceed.
+wxString DigitShape(const wxString& text, wxUniChar digit) {
+    wxString shape = text;
+    for (auto it = shape.begin(); it != shape.end(); ++it) {
+        if (*it >= '0' && *it <= '9')
+            *it = digit;
+    }
+    return shape;
+}
 
 } // namespace
 
@@ -106,8 +118,10 @@ void qmSpinSlider::CreateSpinBox(tvxHost* host, long long initial, long long min
 void qmSpinSlider::BuildSpinSliderControls(tvxHost*, const wxString& unitText) {
     label = new wxStaticText(this, wxID_ANY, unitText, wxDefaultPosition, wxDefaultSize, 0,
                              "staticText");
-    if (labelMinWidth != 0)
-        label->SetMinSize(wxSize(static_cast<int>(labelMinWidth), wxDefaultCoord));
+    // The given width is a floor for the design font; a larger font needs the room its widest
+    // text takes, or the label is cut while the user moves the slider.
+    const int widest = WidestLabelText();
+    label->SetMinSize(wxSize(std::max(static_cast<int>(labelMinWidth), widest), wxDefaultCoord));
 
     long sliderStyle = wxSL_HORIZONTAL;
     if (sliderMax <= 20)
@@ -140,6 +154,58 @@ void qmSpinSlider::BuildSpinSliderControls(tvxHost*, const wxString& unitText) {
     Layout();
 
     OnSpinChanged();
+}
+
+std::vector<wxString> qmSpinSlider::PossibleLabelTexts() const {
+    std::vector<wxString> texts{label->GetLabel()};
+    if (realMode && realFormatter) {
+        const tvx::SliderScale scale = Scale();
+        const auto add = [&](double value) {
+            const long long places = tvx::DecimalsForValue(value, extraDecimals);
+            wxString text;
+            realFormatter(tvx::RoundToDecimals(value, places, realMin, realMax), text);
+            texts.push_back(text);
+        };
+        for (long long pos = sliderMin; pos <= sliderMax; ++pos)
+            add(tvx::SliderPosToValue(scale, pos));
+        // Typed values reach every decade's top, which the slider's positions may step over.
+        for (double top = 0.0999; top < realMax; top = top * 10.0 + 0.0009)
+            add(top);
+    } else if (!realMode && intFormatter) {
+        for (long long value = sliderMin; value <= sliderMax; ++value) {
+            wxString text;
+            intFormatter(static_cast<int>(value), text);
+            texts.push_back(text);
+        }
+    }
+    return texts;
+}
+
+int qmSpinSlider::WidestLabelText() {
+    // Measured as the label itself measures its text (GTK rounds a label's width up, which the
+    // text extent alone does not).
+    const auto width = [this](const wxString& text) {
+        label->SetLabel(text);
+        return label->GetBestSize().x;
+    };
+    const wxString shown = label->GetLabel();
+    wxUniChar widestDigit = '0';
+    int digitWidth = 0;
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        const int digitShown = label->GetTextExtent(wxString(digit)).x;
+        if (digitShown > digitWidth) {
+            digitWidth = digitShown;
+            widestDigit = digit;
+        }
+    }
+    std::set<wxString> shapes;
+    for (const wxString& text : PossibleLabelTexts())
+        shapes.insert(DigitShape(text, widestDigit));
+    int widest = 0;
+    for (const wxString& shape : shapes)
+        widest = std::max(widest, width(shape));
+    label->SetLabel(shown);
+    return widest;
 }
 
 void qmSpinSlider::ForwardCrossing(wxMouseEvent& event) {

@@ -3,6 +3,7 @@
 #include "ui/controls/SliderScale.h"
 
 #include <functional>
+#include <vector>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
@@ -77,6 +78,12 @@ private:
     void ForwardCrossing(wxMouseEvent& event);
     void PostNotification();
     tvx::SliderScale Scale() const;
+    // Every text the label can show: the unit text and what the formatter makes of each value
+    // the control can hold.
+    std::vector<wxString> PossibleLabelTexts() const;
+    // The widest of them in the label's font (the label shows each once and gets its text
+    // back).
+    int WidestLabelText();
     wxWindow* SpinWindow() const;
 
     // GTK raises a text and a value event for one arrow click: the notifications of one event

@@ -21,4 +21,8 @@ int HelpTextHeight(int screenHeight, int fontPixelHeight) {
     return lines * fontPixelHeight * 15 / 10;
 }
 
+int HelpTextMinWidth(int averageCharWidth) {
+    return 22 * (averageCharWidth > 0 ? averageCharWidth : 8);
+}
+
 } // namespace tvx

@@ -15,4 +15,9 @@ wxSize StoredDialogSize(int width, int height, wxSize screen);
 // the font's pixel height.
 int HelpTextHeight(int screenHeight, int fontPixelHeight);
 
+// The narrowest the help text may get: 22 average characters, so that its words never break
+// inside (a larger font widens the pages and would squeeze the help panel), and the default
+// font still leaves the dialog its designed width.
+int HelpTextMinWidth(int averageCharWidth);
+
 } // namespace tvx

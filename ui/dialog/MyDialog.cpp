@@ -7,6 +7,7 @@
 #include "ui/about/ovsHostDialog.h"
 #include "ui/controls/qmConditionalGrid.h"
 #include "ui/controls/qmSpinSlider.h"
+#include "ui/dialog/DialogGeometry.h"
 #include "ui/dialog/DialogTables.h"
 #include "ui/dialog/EncodingLabels.h"
 #include "ui/update/UpdateNotice.h"
@@ -107,7 +108,8 @@ MyDialog::MyDialog(wxWindow* parent, const wxString& title, const wxPoint& pos, 
     OnCodecChanged(blank);
     OnSnappyToggled(blank);
 
-    helpText->SetMinSize(wxSize(wxDefaultCoord, helpText->GetSize().y));
+    helpText->SetMinSize(
+        wxSize(tvx::HelpTextMinWidth(helpText->GetCharWidth()), helpText->GetSize().y));
     probe->CheckEncoderOnce();
     // The shell's current page is still 0 here: the help shows the Encoding page's text even on
     // a dialog that opens on another page.

@@ -277,6 +277,7 @@ void MyDialog::OnCodecChanged(wxCommandEvent&) {
     ReadDialogToParams();
     mainPanel->Layout();
     mainPanel->Refresh();
+    PageContentChanged(encodingPage);
 }
 
 void MyDialog::ApplyTradeoff() {
@@ -298,6 +299,7 @@ void MyDialog::ApplyTradeoff() {
     ShowRow(kRowBitRate, !youtube && tradeoffMode == kRateBitRate && bitrateRowAllowed);
     ShowRow(kRowFileSize, !youtube && tradeoffMode == kRateFileSize && fileSizeRowAllowed);
     grid->Layout();
+    PageContentChanged(encodingPage);
 }
 
 void MyDialog::OnTradeoffChanged(wxCommandEvent&) {
@@ -345,4 +347,5 @@ void MyDialog::OnSnappyToggled(wxCommandEvent&) {
 void MyDialog::OnMultiRenderToggled(wxCommandEvent&) {
     ShowRow(kRowRemoveDuplicates, multiRenderBox->GetValue());
     grid->Layout();
+    PageContentChanged(encodingPage);
 }

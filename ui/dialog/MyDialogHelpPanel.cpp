@@ -26,11 +26,12 @@ void MyDialog::BuildHelpPanel() {
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
 
     helpText = new wxRichTextCtrl(helpPanel, kHelpTextId, " \n ", wxDefaultPosition, wxDefaultSize,
-                                  wxRE_MULTILINE | wxRE_READONLY | wxTE_AUTO_URL | wxTE_NO_VSCROLL |
-                                      wxBORDER_NONE,
+                                  wxRE_MULTILINE | wxRE_READONLY | wxTE_AUTO_URL | wxBORDER_NONE,
                                   wxDefaultValidator, "text");
     helpText->SetBackgroundColour(host->GetThemeColour(0));
-    helpText->ShowScrollbars(wxSHOW_SB_DEFAULT, wxSHOW_SB_NEVER);
+    // A long help text (a larger font, a small screen) scrolls; one that fits shows no bar.
+    // The text wraps, so it never needs a horizontal one.
+    helpText->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
 
     const int height = tvx::HelpTextHeight(wxSystemSettings::GetMetric(wxSYS_SCREEN_Y),
                                            helpText->GetFont().GetPixelSize().y);
@@ -68,9 +69,11 @@ void MyDialog::CollectHoverRects(wxWindow* pagePanel) {
     if (hoverCount < 0)
         hoverCount = 0;
     // Direct children only: a slider control counts once, with its own id; separator lines and
-    // other windows without an id of their own (not positive) never count.
+    // other windows without an id of their own (not positive) never count. A control scrolled
+    // out of the page's view is not under the pointer, whatever lies there instead.
+    const wxRect view = pagePanel->GetScreenRect();
     for (wxWindow* child : pagePanel->GetChildren()) {
-        if (!child->IsShown() || child->GetId() <= 0)
+        if (!child->IsShown() || child->GetId() <= 0 || !view.Intersects(child->GetScreenRect()))
             continue;
         if (hoverCount >= static_cast<int>(hoverRects.size()))
             break;

@@ -6,6 +6,9 @@
 #include "ui/controls/qmLinePanel.h"
 #include "ui/controls/qmTabs.h"
 #include "ui/shell/MakerLinks.h"
+#include "ui/shell/PageBody.h"
+#include "ui/shell/PageRowSizer.h"
+#include "ui/shell/PopupPlacement.h"
 #include "ui/shell/ShellMetrics.h"
 #include "ui/update/MyThread.h"
 #include "ui/update/UpdateCheckEvent.h"
@@ -13,6 +16,7 @@
 #include <algorithm>
 #include <wx/hyperlink.h>
 #include <wx/stattext.h>
+#include <wx/time.h>
 #include <wx/webview.h>
 
 namespace {
@@ -23,6 +27,8 @@ constexpr int kMainPanelId = 1;
 constexpr int kEndOk = 5100;
 constexpr int kEndCancel = 5101;
 constexpr int kExitCommandId = 5006;
+// How long after showing the window manager's placement is still checked.
+constexpr long kSettlingMs = 1500;
 
 void ApplyButtonLook(tvxHost* host, wxButton* button, tvx::ButtonLook look) {
     const tvx::ButtonColours colours =
@@ -104,16 +110,14 @@ void ovPopup::CreateShellControls() {
 
     CreateGuideWebView();
 
-    encodingPage = new wxPanel(mainPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                               wxTAB_TRAVERSAL | wxBORDER_NONE);
-    settingsPage = new wxPanel(mainPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                               wxTAB_TRAVERSAL | wxBORDER_NONE);
+    encodingPage = tvx::MakePageBody(mainPanel);
+    settingsPage = tvx::MakePageBody(mainPanel);
     host->ApplyThemeToControl(encodingPage);
     host->ApplyThemeToControl(settingsPage);
     aboutPage = new ovsHostDialog(host, mainPanel, 0, wxID_ANY);
 
     mainColumnSizer = new wxBoxSizer(wxVERTICAL);
-    pageRowSizer = new wxBoxSizer(wxHORIZONTAL);
+    pageRowSizer = new tvx::PageRowSizer;
 
     // BindHoverHelp covers the main panel's motion as well; binding motion a second time would
     // run the hover help twice for every pointer move.
@@ -153,7 +157,7 @@ void ovPopup::CreateShellControls() {
 
 void ovPopup::FinishShellLayout(bool noSavedSize) {
     mainColumnSizer->Add(tabStrip, 0, wxEXPAND, 0);
-    mainColumnSizer->Add(pageRowSizer, 1, wxEXPAND | wxLEFT | wxRIGHT, 16);
+    mainColumnSizer->Add(pageRowSizer, 1, wxEXPAND | wxLEFT | wxRIGHT, tvx::kPageRowBorder);
     new qmLinePanel(mainPanel, mainColumnSizer, host->GetThemeColour(4), true, true);
     mainColumnSizer->AddSpacer(8);
     mainColumnSizer->Add(bottomRowSizer, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
@@ -164,21 +168,63 @@ void ovPopup::FinishShellLayout(bool noSavedSize) {
     Refresh();
     tabStrip->RedrawTabs(true);
 
+    // The page bodies scroll, so their own best size says nothing: their content is measured.
+    // Each keeps its content's width, so that only a screen too small for it makes it scroll.
+    const wxSize encodingContent = tvx::PageContentMinimum(encodingPage);
+    const wxSize settingsContent = tvx::PageContentMinimum(settingsPage);
+    encodingPage->SetMinSize(wxSize(encodingContent.x, wxDefaultCoord));
+    settingsPage->SetMinSize(wxSize(settingsContent.x, wxDefaultCoord));
+    int widestRow = 0;
     ShowPage(0);
-    tallestPageHeight = encodingPage->GetBestSize().y;
+    tallestPageHeight = encodingContent.y;
+    widestRow = std::max(widestRow, pageRowSizer->GetMinSize().x);
     ShowPage(1);
-    tallestPageHeight = std::max(tallestPageHeight, settingsPage->GetBestSize().y);
+    tallestPageHeight = std::max(tallestPageHeight, settingsContent.y);
+    widestRow = std::max(widestRow, pageRowSizer->GetMinSize().x);
     ShowPage(3);
     tallestPageHeight = std::max(tallestPageHeight, aboutPage->GetBestSize().y);
+    widestRow = std::max(widestRow, pageRowSizer->GetMinSize().x);
     tallestPageHeight += host->extraDialogHeight;
-    pageRowSizer->SetMinSize(wxSize(1024, tallestPageHeight + 24));
+    // The designed width holds the row's borders and the dialog's frame; a page or a help panel
+    // that needs more (a larger font) widens the row.
+    const int designedRow =
+        tvx::kPopupDesignWidth - tvx::kPopupFrameMargin - 2 * tvx::kPageRowBorder;
+    pageRowSizer->SetMinSize(wxSize(std::max(designedRow, widestRow), tallestPageHeight + 24));
+
+    const wxRect area = ScreenClientArea();
+    FitMinimumsInto(area);
 
     ShowPage(initialPage);
-    Centre(wxBOTH);
-    host->FitPopupToSizer(this, mainColumnSizer, noSavedSize);
+    const tvx::PopupPlacement placement =
+        tvx::PlacePopup(mainColumnSizer->GetMinSize(), GetSize(), noSavedSize, area);
+    SetMinSize(placement.minSize);
+    SetSize(wxRect(placement.position, placement.size));
+    Layout();
+    layoutFinished = true;
+    if (currentPage == 0)
+        PageContentChanged(encodingPage);
+    else if (currentPage == 1)
+        PageContentChanged(settingsPage);
     Refresh();
 
     BindShellKeys(this);
+    // A window manager places the window and adds its frame after it is mapped, in moves and
+    // resizes of its own; for a moment after showing, each of them is checked against the
+    // screen. Later moves are the user's, who may put the window where they like.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        if (event.IsShown()) {
+            settlingUntil = wxGetLocalTimeMillis() + kSettlingMs;
+            CallAfter(&ovPopup::KeepOnScreen);
+        }
+        event.Skip();
+    });
+    const auto settle = [this](wxEvent& event) {
+        if (wxGetLocalTimeMillis() < settlingUntil)
+            CallAfter(&ovPopup::KeepOnScreen);
+        event.Skip();
+    };
+    Bind(wxEVT_MOVE, settle);
+    Bind(wxEVT_SIZE, settle);
 }
 
 void ovPopup::ShowPage(int page) {
@@ -202,6 +248,10 @@ void ovPopup::ShowPage(int page) {
             helpPanel->Show(withHelp);
     }
     mainPanel->Layout();
+    if (currentPage == 0)
+        PageContentChanged(encodingPage);
+    else if (currentPage == 1)
+        PageContentChanged(settingsPage);
     mainPanel->Refresh();
     OnPageChanged(false);
 }

@@ -8,6 +8,7 @@
 #include <wx/dialog.h>
 #include <wx/font.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/thread.h>
 
@@ -50,6 +51,12 @@ public:
 
     void CreateShellControls();
     void FinishShellLayout(bool noSavedSize);
+    // After rows of a page were shown or hidden: the page scrolls over its new content, and the
+    // dialog grows within the screen where that shows the page whole.
+    void PageContentChanged(wxScrolledWindow* page);
+    // The client area (without panels and docks) of the display that holds the parent window,
+    // else the pointer.
+    wxRect ScreenClientArea() const;
     // Shows one page; -1 keeps the current page.
     void ShowPage(int page);
     // The window's pointer entry, exit and motion reach OnHoverHelp, and still the window.
@@ -78,8 +85,9 @@ public:
     int tallestPageHeight = 0;
     wxPanel* mainPanel = nullptr;
     wxWebView* webView = nullptr;
-    wxPanel* encodingPage = nullptr;
-    wxPanel* settingsPage = nullptr;
+    // The page bodies scroll where the screen is too small for them; the bottom row stays.
+    wxScrolledWindow* encodingPage = nullptr;
+    wxScrolledWindow* settingsPage = nullptr;
     ovsHostDialog* aboutPage = nullptr;
     wxPanel* helpPanel = nullptr;
     qmTabs* tabStrip = nullptr;
@@ -110,10 +118,21 @@ private:
     void OnNavigating(wxWebViewEvent& event);
     void OnWebViewLoaded(wxWebViewEvent& event);
     void JoinAbandonedThreads();
+    // Limits the pages' and the page row's minimum sizes so that the dialog's minimum fits the
+    // area; what is taken from the pages, they scroll.
+    void FitMinimumsInto(const wxRect& area);
+    // Moves (and, where needed, shrinks) the shown dialog so that all of it is inside the area.
+    void KeepOnScreen();
 
     // Set by the first close path of a modal run, so a second trigger in the same event
     // dispatch (two Esc presses) neither calls OnDialogClosing again nor ends twice.
     bool closeStarted = false;
+    // Until when (local milliseconds) the window manager's moves and resizes are still checked
+    // against the screen.
+    wxLongLong settlingUntil = 0;
+    // Set once FinishShellLayout has sized the window: from then on the pages adapt it to
+    // their content.
+    bool layoutFinished = false;
     // Download threads that were still running when the dialog closed: cut off from it, and
     // joined by the destructor so that none outlives the dialog, the toolkit or the module.
     std::vector<std::unique_ptr<MyThread>> abandonedThreads;

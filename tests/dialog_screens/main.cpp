@@ -1,0 +1,62 @@
+// Test entry for the dialog on a screen of the run's own: reads the screen (--screen=WxH,
+// --wm=openbox|none, --font=POINTS; 0 points keeps GTK's default font), starts that display,
+// then the toolkit on it.
+#include "GuiHarness.h"
+#include "ScreenUnderTest.h"
+#include "shared/OwnDisplay.h"
+
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool ReadSetup(const std::vector<std::string>& args, tvxtest::ScreenSetup& setup) {
+    for (const std::string& arg : args) {
+        if (arg.rfind("--screen=", 0) == 0) {
+            if (std::sscanf(arg.c_str() + 9, "%dx%d", &setup.width, &setup.height) != 2)
+                return false;
+        } else if (arg.rfind("--wm=", 0) == 0) {
+            setup.windowManager = arg.substr(5) == "openbox";
+        } else if (arg.rfind("--font=", 0) == 0) {
+            setup.fontPoints = std::atoi(arg.c_str() + 7);
+        } else {
+            return false;
+        }
+    }
+    return setup.width > 0 && setup.height > 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    tvxtest::ScreenSetup& setup = tvxtest::ScreenUnderTest();
+    if (!ReadSetup(args, setup)) {
+        std::fprintf(stderr, "usage: %s --screen=WxH [--wm=openbox|none] [--font=POINTS]\n",
+                     argv[0]);
+        return 2;
+    }
+    tvxtest::PrepareTestEnvironment();
+    // GTK reads the font from the configuration folder when it starts.
+    tvxtest::WriteGtkFont(tvxtest::ConfigHome(), setup.fontPoints);
+    int result = 1;
+    {
+        tvxtest::OwnDisplay display(setup);
+        if (!display.Ready()) {
+            std::fprintf(stderr, "%s\n", display.Failure().c_str());
+        } else {
+            const tvxtest::DisplayVariable variable(display.Name());
+            int toolkitArgc = 1;
+            const bool toolkit = tvxtest::StartToolkit(toolkitArgc, argv);
+            result = RUN_ALL_TESTS();
+            if (toolkit)
+                tvxtest::StopToolkit();
+        }
+    }
+    tvxtest::CleanTestEnvironment();
+    return result;
+}

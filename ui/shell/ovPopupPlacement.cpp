@@ -1,0 +1,100 @@
+// Where the shell's window goes and how large it gets: inside the client area of its display,
+// growing with its pages' content where the screen has room, the pages scrolling for the rest.
+
+#include "ui/controls/qmLinePanel.h"
+#include "ui/shell/PageBody.h"
+#include "ui/shell/PopupPlacement.h"
+#include "ui/shell/ovPopup.h"
+
+#include <algorithm>
+#include <wx/display.h>
+#include <wx/settings.h>
+
+wxRect ovPopup::ScreenClientArea() const {
+    int index = wxNOT_FOUND;
+    if (GetParent() != nullptr)
+        index = wxDisplay::GetFromWindow(GetParent());
+    if (index == wxNOT_FOUND)
+        index = wxDisplay::GetFromPoint(wxGetMousePosition());
+    if (index == wxNOT_FOUND)
+        index = 0;
+    if (static_cast<unsigned>(index) >= wxDisplay::GetCount())
+        return wxRect();
+    return wxDisplay(static_cast<unsigned>(index)).GetClientArea();
+}
+
+void ovPopup::FitMinimumsInto(const wxRect& area) {
+    if (area.IsEmpty())
+        return;
+    const wxSize columnMinimum = mainColumnSizer->GetMinSize();
+    const wxSize excess(columnMinimum.x + tvx::kPopupFrameMargin - area.width,
+                        columnMinimum.y + tvx::kPopupFrameMargin - area.height);
+    wxSize row = pageRowSizer->GetMinSize();
+    if (excess.y > 0)
+        row.y = std::max(0, row.y - excess.y);
+    if (excess.x > 0) {
+        row.x = std::max(0, row.x - excess.x);
+        // What the page row holds besides a page: its border, the separator, the help panel.
+        int besides = tvx::kPageRowBorder;
+        if (helpSeparator != nullptr)
+            besides += helpSeparator->GetEffectiveMinSize().x;
+        if (helpPanel != nullptr)
+            besides += helpPanel->GetEffectiveMinSize().x;
+        const int pageWidth = std::max(0, row.x - besides);
+        for (wxScrolledWindow* page : {encodingPage, settingsPage}) {
+            if (page->GetMinSize().x > pageWidth)
+                page->SetMinSize(wxSize(pageWidth, wxDefaultCoord));
+        }
+    }
+    pageRowSizer->SetMinSize(row);
+}
+
+void ovPopup::KeepOnScreen() {
+    if (!IsShown())
+        return;
+    const wxRect area = ScreenClientArea();
+    if (area.IsEmpty())
+        return;
+    const wxRect now = GetRect();
+    const wxSize size(std::min(now.width, area.width), std::min(now.height, area.height));
+    const wxPoint position = tvx::KeepInside(now.GetPosition(), size, area);
+    if (size != now.GetSize() || position != now.GetPosition())
+        SetSize(wxRect(position, size));
+}
+
+void ovPopup::PageContentChanged(wxScrolledWindow* page) {
+    if (page == nullptr)
+        return;
+    page->FitInside();
+    if (!layoutFinished || !page->IsShown())
+        return;
+    const wxRect area = ScreenClientArea();
+    const wxSize content = tvx::PageContentMinimum(page);
+    const wxRect now = GetRect();
+    wxSize size = now.GetSize();
+    // Rows that no longer fit: taller within the screen, and the page scrolls for the rest.
+    const int missing = content.y - page->GetClientSize().y;
+    size.y = tvx::GrownHeight(size.y, missing, area);
+    const bool scrolls = missing > size.y - now.height;
+    // A longer row (a wider check box) widens the page where the screen has room: first from
+    // the help panel's share, then by a wider window. A page that scrolls makes room for its
+    // scroll bar too, or the bar would cover the rows' right end.
+    const int wanted =
+        content.x + (scrolls ? wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, page) : 0);
+    if (wanted > page->GetMinSize().x) {
+        page->SetMinSize(wxSize(wanted, wxDefaultCoord));
+        FitMinimumsInto(area);
+    }
+    const tvx::PopupPlacement limits =
+        tvx::PlacePopup(mainColumnSizer->GetMinSize(), size, false, area);
+    SetMinSize(limits.minSize);
+    size.x = std::max(size.x, limits.minSize.x);
+    size.y = std::max(size.y, limits.minSize.y);
+    if (size != now.GetSize()) {
+        const wxPoint position =
+            area.IsEmpty() ? now.GetPosition() : tvx::KeepInside(now.GetPosition(), size, area);
+        SetSize(wxRect(position, size));
+    }
+    Layout();
+    page->FitInside();
+}
