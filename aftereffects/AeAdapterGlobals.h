@@ -3,7 +3,7 @@
 // the comp being rendered. Filled by the entry and by SetOutputFile, read by the callbacks; never
 // reset. Host thread only, so no lock.
 
-#include "hostsdk/aftereffects/AeTypes.h"
+#include "hostapi/aftereffects/AeTypes.h"
 
 struct AeAdapterGlobals {
     ae::int32 majorVersion = 0;

@@ -3,7 +3,7 @@
 // first needs it, all released in reverse order when the callback returns. A suite the host
 // refuses comes back null; the callback then answers kErrMissingSuite.
 
-#include "hostsdk/aftereffects/AeSuites.h"
+#include "hostapi/aftereffects/AeSuites.h"
 
 #include <vector>
 

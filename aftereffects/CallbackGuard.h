@@ -2,7 +2,7 @@
 // No exception may escape into After Effects: a callback that throws is reported on standard
 // error and answers what the host expects from that callback on failure.
 
-#include "hostsdk/aftereffects/AeTypes.h"
+#include "hostapi/aftereffects/AeTypes.h"
 
 #include <cstdio>
 #include <exception>

@@ -4,7 +4,7 @@
 // these.
 
 #include "aftereffects/AeHostSuites.h"
-#include "hostsdk/aftereffects/AeOutputModule.h"
+#include "hostapi/aftereffects/AeOutputModule.h"
 
 class CompressionSession;
 struct ModuleSession;

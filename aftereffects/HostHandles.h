@@ -2,7 +2,7 @@
 // Memory handles of the host, held the way a callback holds them: a lock is undone and a handle
 // the callback owns is freed on every way out, so a failing step leaves nothing behind.
 
-#include "hostsdk/aftereffects/AeSuites.h"
+#include "hostapi/aftereffects/AeSuites.h"
 
 #include <cstddef>
 #include <wx/string.h>

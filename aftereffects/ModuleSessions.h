@@ -8,7 +8,7 @@
 // the handle that StartAdding installs.
 
 #include "core/host/ExportSession.h"
-#include "hostsdk/aftereffects/AeTypes.h"
+#include "hostapi/aftereffects/AeTypes.h"
 
 #include <cstdint>
 #include <memory>

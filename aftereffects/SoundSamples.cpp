@@ -1,6 +1,6 @@
 #include "aftereffects/SoundSamples.h"
 
-#include "hostsdk/aftereffects/AeOutputModule.h"
+#include "hostapi/aftereffects/AeOutputModule.h"
 
 EncoderSound EncoderSoundOf(ae::int32 encoding, ae::int32 sampleSize) {
     if (encoding == ae::kSoundFloat) {

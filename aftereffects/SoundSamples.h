@@ -4,7 +4,7 @@
 // 32-bit sound is turned into its counterpart on the way: the two differ only in the sample's
 // top bit (signed = unsigned - 2^(bits-1)), so flipping that bit is exact and loses nothing.
 
-#include "hostsdk/aftereffects/AeTypes.h"
+#include "hostapi/aftereffects/AeTypes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "core/model/wxCodecInfo.h"
 #include "core/session/CompressionSession.h"
-#include "hostsdk/premiere/ExporterRecords.h"
+#include "hostapi/premiere/ExporterRecords.h"
 #include "premiere/ExporterInstance.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // The audio of a range: pulled from the host in blocks through an audio renderer, converted to
 // the settings' sample format and written to the audio encoder before any frame is rendered.
 
-#include "hostsdk/premiere/ExporterTypes.h"
+#include "hostapi/premiere/ExporterTypes.h"
 
 struct ExporterInstance;
 class CompressionSession;

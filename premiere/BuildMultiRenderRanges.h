@@ -2,7 +2,7 @@
 // Marker multi-render: the sequence's "_" markers become the ranges one export renders, each
 // into its own file.
 
-#include "hostsdk/premiere/ExporterRecords.h"
+#include "hostapi/premiere/ExporterRecords.h"
 
 struct ExporterInstance;
 

@@ -2,7 +2,7 @@
 // Per-export settings: turning the host's view of the preset (the settings button's record, the
 // format popup, the other parameters and the source's facts) into one wxCodecInfo.
 
-#include "hostsdk/premiere/ExporterTypes.h"
+#include "hostapi/premiere/ExporterTypes.h"
 
 class wxCodecInfo;
 struct ExporterInstance;

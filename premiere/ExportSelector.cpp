@@ -11,7 +11,7 @@
 #include "core/util/Rational.h"
 #include "core/util/RemoveForbiddenFileNameChars.h"
 #include "core/util/TextConversion.h"
-#include "hostsdk/premiere/PixelFormats.h"
+#include "hostapi/premiere/PixelFormats.h"
 #include "premiere/AudioExport.h"
 #include "premiere/BuildMultiRenderRanges.h"
 #include "premiere/ExportInfos.h"

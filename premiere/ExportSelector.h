@@ -2,7 +2,7 @@
 // The export: one or more ranges of the sequence, each rendered into its own file by a fresh
 // CompressionSession: the audio first, then the host's export loop with one callback per frame.
 
-#include "hostsdk/premiere/ExporterSuites.h"
+#include "hostapi/premiere/ExporterSuites.h"
 
 #include <string>
 #include <string_view>

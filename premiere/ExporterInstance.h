@@ -2,7 +2,7 @@
 // One exporter instance: the host allocates its memory (through the memory suite) and hands its
 // address back in every selector record.
 
-#include "hostsdk/premiere/ExporterParams.h"
+#include "hostapi/premiere/ExporterParams.h"
 #include "premiere/HostSuites.h"
 #include "premiere/MultiRenderRange.h"
 

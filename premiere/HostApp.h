@@ -1,7 +1,7 @@
 #pragma once
 // Which application runs the exporter, and at which version.
 
-#include "hostsdk/premiere/ExporterSuites.h"
+#include "hostapi/premiere/ExporterSuites.h"
 
 struct ExporterInstance;
 

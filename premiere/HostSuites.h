@@ -1,7 +1,7 @@
 #pragma once
 // The host suites an exporter instance holds, acquired in the host's order and released in it.
 
-#include "hostsdk/premiere/ExporterSuites.h"
+#include "hostapi/premiere/ExporterSuites.h"
 
 struct ExporterHostSuites {
     const ppro::MemoryManagerSuite* memory = nullptr;

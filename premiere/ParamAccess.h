@@ -2,7 +2,7 @@
 // Reading and writing the exporter's parameters through the host's parameter suite. Every read
 // starts from zero, so a parameter the host cannot give reads as 0.
 
-#include "hostsdk/premiere/ExporterSuites.h"
+#include "hostapi/premiere/ExporterSuites.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,7 +1,7 @@
 #pragma once
 // The exporter's value lists, names and tooltips, as the host shows them.
 
-#include "hostsdk/premiere/ExporterParams.h"
+#include "hostapi/premiere/ExporterParams.h"
 
 #include <string_view>
 

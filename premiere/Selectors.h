@@ -1,7 +1,7 @@
 #pragma once
 // The exporter's selector handlers; xSDKExport routes each selector to one of them.
 
-#include "hostsdk/premiere/ExporterRecords.h"
+#include "hostapi/premiere/ExporterRecords.h"
 
 ppro::PrResult exSDKStartup(ppro::StdParms* stdParms, ppro::ExporterInfoRec* info);
 ppro::PrResult exSDKShutdown();

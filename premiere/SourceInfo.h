@@ -2,8 +2,8 @@
 // Facts of the source, from the host's export-information suite. A fact the host cannot give
 // reads as 0.
 
-#include "hostsdk/premiere/ExportInfo.h"
-#include "hostsdk/premiere/ExporterSuites.h"
+#include "hostapi/premiere/ExportInfo.h"
+#include "hostapi/premiere/ExporterSuites.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 // What the test host spends on a frame and on a block of sound, beside the encoder: a frame after
 // the first redraws only its band, so the host never sets the pace of an export.
 
-#include "hosts/ppro/SyntheticSource.h"
-#include "hostsdk/premiere/PixelFormats.h"
+#include "hostapi/premiere/PixelFormats.h"
+#include "testhosts/ppro/SyntheticSource.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>

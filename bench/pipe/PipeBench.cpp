@@ -15,8 +15,8 @@
 
 #include "bench/common/BenchOptions.h"
 #include "bench/common/BenchStats.h"
-#include "core/encoder/ListenFFmpegThread.h"
 #include "core/host/qmErrorHandler.h"
+#include "core/runner/ListenFFmpegThread.h"
 #include "core/util/Quote.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandLine.h"

@@ -1,9 +1,9 @@
 #include "core/session/CompressionSession.h"
 
-#include "core/encoder/ListenFFmpegThread.h"
 #include "core/host/qmErrorHandler.h"
 #include "core/host/tvxHost.h"
 #include "core/model/wxCodecInfo.h"
+#include "core/runner/ListenFFmpegThread.h"
 #include "core/session/CommandText.h"
 #include "core/util/FixOutputPath.h"
 #include "core/util/RemoveForbiddenFileNameChars.h"

@@ -1,7 +1,7 @@
-#include "core/encoder/ListenFFmpegThread.h"
 #include "core/host/FormatApiError.h"
 #include "core/host/qmErrorHandler.h"
 #include "core/model/wxCodecInfo.h"
+#include "core/runner/ListenFFmpegThread.h"
 #include "core/session/AudioCommandLine.h"
 #include "core/session/CompressionSession.h"
 #include "core/util/Quote.h"

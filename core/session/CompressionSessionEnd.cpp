@@ -1,7 +1,7 @@
-#include "core/encoder/ListenFFmpegThread.h"
 #include "core/host/qmErrorHandler.h"
 #include "core/host/tvxHost.h"
 #include "core/model/wxCodecInfo.h"
+#include "core/runner/ListenFFmpegThread.h"
 #include "core/session/CompressionSession.h"
 #include "core/util/OpenInShell.h"
 #include "platform/OutputClaim.h"

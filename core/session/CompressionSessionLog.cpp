@@ -1,6 +1,6 @@
-#include "core/encoder/ListenFFmpegThread.h"
 #include "core/host/qmErrorHandler.h"
 #include "core/host/tvxHost.h"
+#include "core/runner/ListenFFmpegThread.h"
 #include "core/session/CompressionSession.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "core/encoder/ListenFFmpegThread.h"
-#include "core/encoder/TestFFmpeg.h"
 #include "core/host/qmErrorHandler.h"
 #include "core/host/tvxHost.h"
 #include "core/model/wxCodecInfo.h"
+#include "core/runner/ListenFFmpegThread.h"
+#include "core/runner/TestFFmpeg.h"
 #include "core/session/CompressionSession.h"
 #include "core/session/VideoCommandLine.h"
 

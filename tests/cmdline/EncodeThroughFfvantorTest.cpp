@@ -5,9 +5,9 @@
 #include "core/session/AudioCommandLine.h"
 #include "core/session/VideoCommandLine.h"
 #include "core/util/Quote.h"
-#include "encoder/RunProgram.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandLine.h"
+#include "tests/shared/RunProgram.h"
 
 #include <cstdlib>
 #include <filesystem>

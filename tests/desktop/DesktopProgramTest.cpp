@@ -5,8 +5,8 @@
 #include "core/model/ParamsId.h"
 #include "core/model/tvxOS.h"
 #include "desktop/DesktopResult.h"
-#include "shared/DialogOnOwnScreen.h"
-#include "shared/OutsideDriver.h"
+#include "tests/shared/DialogOnOwnScreen.h"
+#include "tests/shared/OutsideDriver.h"
 #include "ui/dialog/ShowCodecDialog.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "core/encoder/TestFFmpeg.h"
 #include "core/model/CodecTables.h"
-#include "ui/DialogTestSupport.h"
+#include "core/runner/TestFFmpeg.h"
+#include "tests/shared/DialogTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <mutex>

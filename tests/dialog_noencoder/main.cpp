@@ -1,6 +1,6 @@
 // The settings dialog in a process whose encoder probe finds nothing: not beside the module
 // (this program lives away from the encoder), not on PATH, not in the shared install folder.
-#include "ui/GuiHarness.h"
+#include "tests/shared/GuiHarness.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

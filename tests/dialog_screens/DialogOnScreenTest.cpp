@@ -2,9 +2,9 @@
 // whole window and its OK and Cancel buttons on the screen, every row that a codec or a switch
 // shows within reach, no text cut off, and the help text scrolling exactly when it is too long.
 
-#include "DialogTestSupport.h"
 #include "ScreenUnderTest.h"
 #include "core/model/CodecTables.h"
+#include "tests/shared/DialogTestSupport.h"
 #include "ui/controls/qmConditionalGridItem.h"
 #include "ui/dialog/DialogGeometry.h"
 

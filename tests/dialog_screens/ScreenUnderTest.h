@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/OwnDisplay.h"
+#include "tests/shared/OwnDisplay.h"
 
 namespace tvxtest {
 

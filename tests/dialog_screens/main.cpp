@@ -1,9 +1,9 @@
 // Test entry for the dialog on a screen of the run's own: reads the screen (--screen=WxH,
 // --wm=openbox|none, --font=POINTS; 0 points keeps GTK's default font), starts that display,
 // then the toolkit on it.
-#include "GuiHarness.h"
 #include "ScreenUnderTest.h"
-#include "shared/OwnDisplay.h"
+#include "tests/shared/GuiHarness.h"
+#include "tests/shared/OwnDisplay.h"
 
 #include <cstdio>
 #include <cstring>

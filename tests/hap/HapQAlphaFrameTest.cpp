@@ -3,8 +3,8 @@
 // ffmpeg's own Hap Q, alpha exact where a patch is fully transparent or opaque.
 
 #include "HapReference.h"
-#include "encoder/hap/HapFrame.h"
-#include "encoder/hap/HapQAlphaFrameEncoder.h"
+#include "ffvantor/hap/HapFrame.h"
+#include "ffvantor/hap/HapQAlphaFrameEncoder.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -2,7 +2,7 @@
 // ffmpeg's own Hap codec through libavcodec: its decoder reads our frames back as a player would,
 // and its Hap Q encoder is the quality our colours are held to.
 
-#include "encoder/hap/HapTexture.h"
+#include "ffvantor/hap/HapTexture.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Marker multi-render end to end: tvx-ppro-host exports a sequence with markers through the
 // plug-in and the real encoder, one file per marked range; ffprobe and ffmpeg read them back.
 
-#include "export/EndToEnd.h"
+#include "tests/shared/EndToEnd.h"
 
 #include <cstdint>
 #include <map>

@@ -2,10 +2,10 @@
 // read by the exporter's own scan.
 
 #include "core/host/ExportSession.h"
-#include "hosts/ppro/HostSuites.h"
-#include "hosts/ppro/PproHost.h"
 #include "premiere/BuildMultiRenderRanges.h"
 #include "premiere/ExporterInstance.h"
+#include "testhosts/ppro/HostSuites.h"
+#include "testhosts/ppro/PproHost.h"
 
 #include <gtest/gtest.h>
 

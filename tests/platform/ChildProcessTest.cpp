@@ -1,6 +1,6 @@
 #include "platform/ChildProcess.h"
 
-#include "tests/platform/DescriptorCeiling.h"
+#include "tests/shared/DescriptorCeiling.h"
 
 #include <cerrno>
 #include <csignal>

@@ -3,7 +3,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/ExecutableSearch.h"
 #include "platform/Files.h"
-#include "shared/LocalHttpServer.h"
+#include "tests/shared/LocalHttpServer.h"
 
 #include <arpa/inet.h>
 #include <chrono>

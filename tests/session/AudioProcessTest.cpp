@@ -2,7 +2,7 @@
 // what ffprobe finds in the temporary file.
 
 #include "RenderDriver.h"
-#include "core/encoder/ListenFFmpegThread.h"
+#include "core/runner/ListenFFmpegThread.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // followed by its own report, copied as the child wrote it).
 
 #include "RenderDriver.h"
-#include "core/encoder/ListenFFmpegThread.h"
+#include "core/runner/ListenFFmpegThread.h"
 
 #include <gtest/gtest.h>
 

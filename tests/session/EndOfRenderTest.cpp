@@ -2,7 +2,7 @@
 // drives it: what lands at the output path, what ffprobe finds in it, and what stays beside it.
 
 #include "RenderDriver.h"
-#include "core/encoder/ListenFFmpegThread.h"
+#include "core/runner/ListenFFmpegThread.h"
 #include "platform/DesktopOpen.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // A plug-in lives as long as the host: whatever one render leaks, a day of renders multiplies.
 
 #include "RenderDriver.h"
-#include "core/encoder/ListenFFmpegThread.h"
+#include "core/runner/ListenFFmpegThread.h"
 
 #include <cerrno>
 #include <functional>

@@ -3,7 +3,7 @@
 // Small helpers for driving a CompressionSession through the real encoder: a private folder per
 // test, a synthetic source, and ffprobe's view of what came out.
 
-#include "shared/StreamFacts.h"
+#include "tests/shared/StreamFacts.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // and mux decision per host, and its error reporting.
 
 #include "RenderDriver.h"
-#include "core/encoder/ListenFFmpegThread.h"
+#include "core/runner/ListenFFmpegThread.h"
 #include "core/util/Quote.h"
 
 #include <gtest/gtest.h>

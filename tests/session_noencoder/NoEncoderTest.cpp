@@ -1,13 +1,13 @@
 // A render on a machine where the encoder is nowhere: the question "render anyway?" cannot be
 // shown without a toolkit, so it takes its safe answer and the launch fails with a clear error.
 
-#include "core/encoder/ListenFFmpegThread.h"
-#include "core/encoder/TestFFmpeg.h"
 #include "core/host/ErrorBox.h"
 #include "core/host/qmErrorHandler.h"
 #include "core/host/tvxHost.h"
 #include "core/model/DescribeCodecInfo.h"
 #include "core/model/wxCodecInfo.h"
+#include "core/runner/ListenFFmpegThread.h"
+#include "core/runner/TestFFmpeg.h"
 #include "core/session/CompressionSession.h"
 
 #include <cstdlib>

@@ -3,9 +3,9 @@
 // Every run must also leave the host's suites and memory balanced (its exit code says so).
 
 #include "core/model/tvxOS.h"
-#include "exporter/ExporterTestSupport.h"
-#include "shared/DialogOnOwnScreen.h"
-#include "shared/OutsideDriver.h"
+#include "tests/shared/DialogOnOwnScreen.h"
+#include "tests/shared/ExporterTestSupport.h"
+#include "tests/shared/OutsideDriver.h"
 #include "ui/dialog/ShowCodecDialog.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 // Runs the real tvx-ae-host for a test: what it printed on each stream and how it ended.
 
-#include "shared/RenderedFiles.h"
+#include "tests/shared/RenderedFiles.h"
 
 #include <array>
 #include <cstdio>

@@ -4,8 +4,8 @@
 // description's 'colr' box, and a frame decoded to RGB by a converter that takes the matrix the
 // file names and otherwise assumes BT.601.
 
-#include "shared/BoxList.h"
-#include "shared/RenderedFiles.h"
+#include "tests/shared/BoxList.h"
+#include "tests/shared/RenderedFiles.h"
 
 #include <map>
 #include <sstream>

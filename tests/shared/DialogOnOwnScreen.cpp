@@ -1,4 +1,4 @@
-#include "shared/DialogOnOwnScreen.h"
+#include "tests/shared/DialogOnOwnScreen.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

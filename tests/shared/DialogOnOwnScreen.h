@@ -4,7 +4,7 @@
 // it: the window, its window manager's frame included, lies wholly on the screen, OK shows
 // whole, and a real click on it confirms the dialog.
 
-#include "shared/OwnDisplay.h"
+#include "tests/shared/OwnDisplay.h"
 
 #include <filesystem>
 #include <memory>

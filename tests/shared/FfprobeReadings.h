@@ -3,8 +3,8 @@
 // What ffprobe and ffmpeg read back of a movie the encoder finished: any report asked for, the
 // side data of its picture (spherical mapping, stereo layout) and its packets hashed.
 
-#include "encoder/RunProgram.h"
-#include "shared/BoxList.h"
+#include "tests/shared/BoxList.h"
+#include "tests/shared/RunProgram.h"
 
 #include <filesystem>
 #include <map>

@@ -1,4 +1,4 @@
-#include "shared/OutsideDriver.h"
+#include "tests/shared/OutsideDriver.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -6,7 +6,7 @@
 // read back from the screen. Every child is in a process group of its own, killed and reaped
 // when its owner goes, so nothing outlives a failed test.
 
-#include "shared/XInputLock.h"
+#include "tests/shared/XInputLock.h"
 
 #include <chrono>
 #include <cstdint>

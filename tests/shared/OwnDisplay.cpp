@@ -1,4 +1,4 @@
-#include "shared/OwnDisplay.h"
+#include "tests/shared/OwnDisplay.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

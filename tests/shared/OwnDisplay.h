@@ -4,7 +4,7 @@
 // manager (openbox), and the GTK font its programs use. The shared display of a test run
 // decides nothing: a dialog is checked on the screens and fonts users have.
 
-#include "shared/OutsideDriver.h"
+#include "tests/shared/OutsideDriver.h"
 
 #include <filesystem>
 #include <memory>

@@ -2,9 +2,9 @@
 // What the end-to-end tests of both test hosts share: a scratch folder of the test's own, and the
 // rendered file read back with ffprobe and ffmpeg (streams, and the test pattern of a frame).
 
-#include "encoder/RunProgram.h"
-#include "hosts/common/SyntheticPattern.h"
-#include "shared/StreamFacts.h"
+#include "testhosts/common/SyntheticPattern.h"
+#include "tests/shared/RunProgram.h"
+#include "tests/shared/StreamFacts.h"
 
 #include <cstdint>
 #include <cstdlib>

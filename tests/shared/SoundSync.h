@@ -4,8 +4,8 @@
 // SineFrequency(c), starting at phase 0 with the first frame) decoded from the file and matched
 // against the known source. A lag of L means the file plays sample n of the source at n + L.
 
-#include "encoder/RunProgram.h"
-#include "hosts/common/SyntheticPattern.h"
+#include "testhosts/common/SyntheticPattern.h"
+#include "tests/shared/RunProgram.h"
 
 #include <cmath>
 #include <cstdlib>

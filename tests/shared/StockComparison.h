@@ -4,7 +4,7 @@
 // them, and the same packets of every stream (the same frames, the same audio samples). A
 // recording ffmpeg (TVX_FFMPEG) says which encoder lines ran.
 
-#include "shared/RenderedFiles.h"
+#include "tests/shared/RenderedFiles.h"
 
 #include <map>
 #include <sstream>

@@ -1,6 +1,6 @@
-#include "GuiHarness.h"
-#include "TestHost.h"
 #include "platform/DesktopOpen.h"
+#include "tests/shared/GuiHarness.h"
+#include "tests/shared/TestHost.h"
 #include "ui/about/ovsHostDialog.h"
 #include "ui/shell/MakerLinks.h"
 

@@ -1,5 +1,5 @@
-#include "GuiHarness.h"
-#include "TestHost.h"
+#include "tests/shared/GuiHarness.h"
+#include "tests/shared/TestHost.h"
 #include "ui/controls/qmConditionalGrid.h"
 #include "ui/controls/qmLinePanel.h"
 

@@ -1,9 +1,9 @@
 // The User Guide page with the real web view (WebKit2GTK) on a guide served from 127.0.0.1.
 
-#include "GuiHarness.h"
 #include "TestShellDialog.h"
 #include "platform/DesktopOpen.h"
-#include "shared/LocalHttpServer.h"
+#include "tests/shared/GuiHarness.h"
+#include "tests/shared/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,5 +1,5 @@
 // The harness itself: boxes answered unseen, asserts and stuck loops turned into failures.
-#include "GuiHarness.h"
+#include "tests/shared/GuiHarness.h"
 
 #include <cstdlib>
 #include <gtest/gtest-spi.h>

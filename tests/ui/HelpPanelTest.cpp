@@ -1,8 +1,8 @@
 // The help panel with the real pointer (moved by XTest) over the real dialog: the text of the
 // control under the pointer, the page's own text a few pixels away, the encoder notice.
-#include "DialogTestSupport.h"
-#include "core/encoder/TestFFmpeg.h"
 #include "core/model/CodecTables.h"
+#include "core/runner/TestFFmpeg.h"
+#include "tests/shared/DialogTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <mutex>

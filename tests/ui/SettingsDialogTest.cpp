@@ -1,8 +1,8 @@
 // The settings dialog through ShowCodecDialog, as the deliverables open it: loading and
 // repairing stored values, the Encoding page's rows and controls, the slider labels, the
 // Settings page and what OK, Cancel and the close box keep.
-#include "DialogTestSupport.h"
 #include "core/model/CodecTables.h"
+#include "tests/shared/DialogTestSupport.h"
 
 #include <cmath>
 #include <functional>

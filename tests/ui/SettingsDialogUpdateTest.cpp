@@ -1,11 +1,11 @@
 // The settings dialog's new-version notice: the real dialog through ShowCodecDialog, its update
 // check against an archive served from 127.0.0.1.
 
-#include "DialogTestSupport.h"
 #include "ZipFixture.h"
 #include "core/model/CodecTables.h"
 #include "platform/DesktopOpen.h"
-#include "shared/LocalHttpServer.h"
+#include "tests/shared/DialogTestSupport.h"
+#include "tests/shared/LocalHttpServer.h"
 #include "ui/shell/MakerLinks.h"
 
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "DialogTestSupport.h"
+#include "tests/shared/DialogTestSupport.h"
 #include "ui/update/UpdateNotice.h"
 
 #include <filesystem>

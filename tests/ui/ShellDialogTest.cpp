@@ -1,6 +1,6 @@
-#include "GuiHarness.h"
 #include "TestShellDialog.h"
 #include "platform/DesktopOpen.h"
+#include "tests/shared/GuiHarness.h"
 #include "ui/shell/ShellMetrics.h"
 
 #include <algorithm>

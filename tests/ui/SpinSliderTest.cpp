@@ -1,6 +1,6 @@
 #include "EventRecorder.h"
-#include "GuiHarness.h"
-#include "TestHost.h"
+#include "tests/shared/GuiHarness.h"
+#include "tests/shared/TestHost.h"
 #include "ui/controls/qmSpinSlider.h"
 
 #include <clocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestHost.h"
+#include "tests/shared/TestHost.h"
 #include "ui/about/ovsHostDialog.h"
 #include "ui/controls/qmLinePanel.h"
 #include "ui/controls/qmSpinSlider.h"

@@ -2,11 +2,11 @@
 // real HTTP server on 127.0.0.1 that serves an archive built in the test. The notice is the
 // settings dialog's; a small subclass of the test dialog shows it the same way.
 
-#include "GuiHarness.h"
 #include "TestShellDialog.h"
 #include "ZipFixture.h"
 #include "platform/DesktopOpen.h"
-#include "shared/LocalHttpServer.h"
+#include "tests/shared/GuiHarness.h"
+#include "tests/shared/LocalHttpServer.h"
 #include "ui/shell/MakerLinks.h"
 #include "ui/update/MyThread.h"
 #include "ui/update/UpdateNotice.h"

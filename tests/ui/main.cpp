@@ -1,6 +1,6 @@
 // Test entry for the settings user interface: starts the toolkit when a display is there (the
 // window tests need it; the pure layout tests do not) and installs the harness.
-#include "GuiHarness.h"
+#include "tests/shared/GuiHarness.h"
 
 #include <gtest/gtest.h>
 

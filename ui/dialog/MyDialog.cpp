@@ -1,9 +1,9 @@
 #include "ui/dialog/MyDialog.h"
 
-#include "core/encoder/TestFFmpeg.h"
 #include "core/host/tvxHost.h"
 #include "core/model/DescribeCodecInfo.h"
 #include "core/model/wxCodecInfo.h"
+#include "core/runner/TestFFmpeg.h"
 #include "ui/about/ovsHostDialog.h"
 #include "ui/controls/qmConditionalGrid.h"
 #include "ui/controls/qmSpinSlider.h"

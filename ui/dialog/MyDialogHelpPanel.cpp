@@ -1,9 +1,9 @@
 // The help panel beside the pages: the help text of the control under the pointer, else the
 // page's own text, with a notice when the encoder executable is missing or found.
 
-#include "core/encoder/TestFFmpeg.h"
 #include "core/host/tvxHost.h"
 #include "core/model/wxCodecInfo.h"
+#include "core/runner/TestFFmpeg.h"
 #include "ui/controls/qmLinePanel.h"
 #include "ui/dialog/DialogGeometry.h"
 #include "ui/dialog/HelpTexts.h"

@@ -1,0 +1,91 @@
+#include "ffvantor/MetadataPass.h"
+
+#include "ffvantor/boxes/MovieRewrite.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace tvx::ffvantor {
+namespace {
+
+// "the VR video metadata and the alpha tag", for messages.
+std::string WhatIsWritten(const OutputMetadata& metadata) {
+    std::vector<std::string> parts;
+    if (metadata.video)
+        parts.push_back("the VR video metadata");
+    if (metadata.audio)
+        parts.push_back("the spatial audio metadata");
+    if (metadata.alphaTag)
+        parts.push_back("the alpha tag");
+    std::string text;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == parts.size() ? " and " : ", ";
+        text += parts[i];
+    }
+    return text;
+}
+
+void Say(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+int StoppedBefore(int signal, const std::string& outputPath, const OutputMetadata& metadata) {
+    Say("ffvantor: stopped by signal " + std::to_string(signal) + " before " +
+        WhatIsWritten(metadata) + " went into '" + outputPath +
+        "'; the file stays as it was encoded.");
+    return 128 + signal;
+}
+
+} // namespace
+
+int StoppedAfterOutput(int signal, const std::string& outputPath, const OutputMetadata& metadata) {
+    std::string text = "ffvantor: stopped by signal " + std::to_string(signal) +
+                       " after the writer stage had finished the output; '" + outputPath +
+                       "' is complete";
+    if (!metadata.Empty())
+        text += ", but " + WhatIsWritten(metadata) + " did not go into it";
+    Say(text + ".");
+    return 128 + signal;
+}
+
+int RunMetadataPass(const std::string& outputPath, const OutputMetadata& metadata,
+                    StopSignals& signals) {
+    int stopSignal = signals.TakeStop();
+    if (stopSignal != 0)
+        return StoppedBefore(stopSignal, outputPath, metadata);
+    const boxes::RewriteResult result = boxes::WriteOutputMetadata(outputPath, metadata, [&] {
+        stopSignal = signals.TakeStop();
+        return stopSignal != 0;
+    });
+    for (const std::string& warning : result.warnings)
+        Say("ffvantor: warning: " + warning + " ('" + outputPath + "').");
+    switch (result.outcome) {
+    case boxes::RewriteOutcome::Written:
+        return 0;
+    case boxes::RewriteOutcome::Stopped:
+        return StoppedBefore(stopSignal, outputPath, metadata);
+    case boxes::RewriteOutcome::Failed:
+        break;
+    }
+    Say("ffvantor: error: cannot write " + WhatIsWritten(metadata) + " into '" + outputPath +
+        "': " + result.error + ". The file stays as it was encoded.");
+    return 1;
+}
+
+int RunWithMetadataPass(const std::vector<std::string>& command, const std::string& outputPath,
+                        const OutputMetadata& metadata, StopSignals& signals) {
+    const SupervisedRun run = RunSupervised(command, signals);
+    if (!run.started) {
+        Say("ffvantor: error: cannot start " + command.front() + ": " +
+            std::strerror(run.startError));
+        return 127;
+    }
+    if (run.exitCode != 0)
+        return run.exitCode;
+    if (run.stopSignal != 0)
+        return StoppedBefore(run.stopSignal, outputPath, metadata);
+    return RunMetadataPass(outputPath, metadata, signals);
+}
+
+} // namespace tvx::ffvantor

@@ -1,0 +1,166 @@
+// The encoder executable the sessions start: it takes the custom build's command lines,
+// translates what stock ffmpeg lacks and replaces itself with ffmpeg, so that standard input,
+// standard error and the exit status are ffmpeg's own. A line asking for metadata stock ffmpeg
+// cannot write runs ffmpeg as a child instead and writes that metadata into the output after it.
+// Hap Q Alpha, which stock ffmpeg cannot encode, it encodes itself and hands to an ffmpeg child
+// that writes the output; so it does with the raw frames of ProRes and Hap lines, which stock
+// ffmpeg reads slowly from a pipe. Their metadata follows the same way. The libraries for that
+// are loaded (from ffvantor-stages.so beside this program) only for those lines.
+
+#include "ffvantor/ArgumentTranslation.h"
+#include "ffvantor/EncodingStagesModule.h"
+#include "ffvantor/HostWatch.h"
+#include "ffvantor/MetadataArguments.h"
+#include "ffvantor/MetadataPass.h"
+#include "ffvantor/pipeline/RawEncodeChoice.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The command-line dialect this program speaks; the probe checks this first line.
+constexpr const char* kBanner = "ffvantor version 4.1-103 (Tessavox encoder, ffmpeg command "
+                                "line of the 4.1-103 build)";
+
+// "1": every line stock ffmpeg can encode goes to it as it is, raw frames included; "0": ffvantor
+// encodes every line it can itself, whatever the frames' size. The way to hold the stand-in's own
+// encoding against stock ffmpeg's.
+constexpr const char* kStockVariable = "TVX_STOCK_FFMPEG";
+
+std::string StockAsked() {
+    const char* value = std::getenv(kStockVariable);
+    return value != nullptr ? value : "";
+}
+
+std::string FfmpegPath() {
+    const char* chosen = std::getenv("TVX_FFMPEG");
+    return chosen && *chosen ? chosen : TVX_FFMPEG_PATH;
+}
+
+// ffvantor's own errors, as its stages write theirs.
+int Fail(const std::string& error) {
+    std::fprintf(stderr, "ffvantor: error: %s\n", error.c_str());
+    return 1;
+}
+
+// What follows the stand-in's own stages once they ended with `status`: a stop that came while the
+// writer stage finished the output is reported now, the file being complete; else the metadata
+// pass, if any.
+int AfterStages(int status, const tvx::ffvantor::MetadataArguments& request,
+                tvx::ffvantor::StopSignals& signals) {
+    if (status != 0)
+        return status;
+    if (const int stop = signals.TakeStop()) {
+        // The output is the line's last argument, also when no metadata named it.
+        const std::string output = !request.outputPath.empty() ? request.outputPath
+                                   : request.arguments.empty() ? std::string()
+                                                               : request.arguments.back();
+        return tvx::ffvantor::StoppedAfterOutput(stop, output, request.metadata);
+    }
+    if (request.metadata.Empty())
+        return 0;
+    return tvx::ffvantor::RunMetadataPass(request.outputPath, request.metadata, signals);
+}
+
+// Hap Q Alpha through the stand-in's own stages, then the metadata pass over their output.
+int RunHapQAlpha(const tvx::ffvantor::EncodingStages& stages, const std::string& ffmpeg,
+                 const tvx::ffvantor::MetadataArguments& request,
+                 const tvx::ffvantor::Translation& translation) {
+    // Taken over before the pipeline starts a thread: every thread inherits the blocked signals.
+    tvx::ffvantor::StopSignals signals;
+    const int status = stages.runHapQAlpha(
+        ffmpeg, translation.arguments,
+        translation.hasReport ? std::optional(translation.reportSetting) : std::nullopt, signals);
+    return AfterStages(status, request, signals);
+}
+
+// Raw frames read and encoded in ffvantor, then the metadata pass over the output.
+int RunRawEncode(const tvx::ffvantor::EncodingStages& stages, const std::string& ffmpeg,
+                 const tvx::ffvantor::MetadataArguments& request,
+                 const tvx::ffvantor::Translation& translation,
+                 const tvx::ffvantor::RawEncodeLines& lines) {
+    // Taken over before the reader thread starts: every thread inherits the blocked signals.
+    tvx::ffvantor::StopSignals signals;
+    const int status = stages.runRawEncode(
+        ffmpeg, lines,
+        translation.hasReport ? std::optional(translation.reportSetting) : std::nullopt, signals);
+    return AfterStages(status, request, signals);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string ffmpeg = FfmpegPath();
+    if (argc < 2) {
+        // Like ffmpeg without arguments: the banner on standard error and a failed exit.
+        std::fprintf(stderr,
+                     "%s\n  runs ffmpeg: %s\nUsage: ffvantor [options] [[infile options] -i "
+                     "infile]... {[outfile options] outfile}...\n",
+                     kBanner, ffmpeg.c_str());
+        return 1;
+    }
+    tvx::ffvantor::EndWithTheHost();
+    const tvx::ffvantor::MetadataArguments request =
+        tvx::ffvantor::ReadMetadataArguments(std::vector<std::string>(argv + 1, argv + argc));
+    for (const std::string& warning : request.warnings)
+        std::fprintf(stderr, "%s\n", warning.c_str());
+    if (!request.error.empty()) {
+        std::fprintf(stderr, "%s\n", request.error.c_str());
+        return 1;
+    }
+    const tvx::ffvantor::Translation translation =
+        tvx::ffvantor::TranslateArguments(request.arguments);
+    for (const std::string& warning : translation.warnings)
+        std::fprintf(stderr, "%s\n", warning.c_str());
+    if (!translation.refusal.empty()) {
+        std::fprintf(stderr, "%s\n", translation.refusal.c_str());
+        return 1;
+    }
+    tvx::ffvantor::EncodingStagesModule module;
+    std::string error;
+    if (translation.hapQAlpha) {
+        const tvx::ffvantor::EncodingStages* stages = module.Load(error);
+        return stages ? RunHapQAlpha(*stages, ffmpeg, request, translation) : Fail(error);
+    }
+    tvx::ffvantor::RawEncodeLines rawLines;
+    const bool worth =
+        tvx::ffvantor::WorthEncodingInStandIn(translation.arguments, StockAsked() == "0", rawLines);
+    const bool onlyHere = worth && tvx::ffvantor::OnlyTheStandInEncodes(rawLines);
+    if (worth && (StockAsked() != "1" || onlyHere)) {
+        const tvx::ffvantor::EncodingStages* stages = module.Load(error);
+        if (stages == nullptr)
+            return Fail(error);
+        if (stages->encoderTakes(rawLines))
+            return RunRawEncode(*stages, ffmpeg, request, translation, rawLines);
+        if (onlyHere)
+            return Fail("Hap frames of " + rawLines.frames.videoSize +
+                        " are not whole 4x4 texture blocks, which only ffvantor's own encoding "
+                        "pads, and it cannot take this line's pixel format or encoder options");
+    }
+    if (translation.hasReport && setenv("FFREPORT", translation.reportSetting.c_str(), 1) != 0) {
+        std::fprintf(stderr, "ffvantor: error: cannot set FFREPORT: %s\n", std::strerror(errno));
+        return 1;
+    }
+    std::vector<std::string> command{ffmpeg};
+    command.insert(command.end(), translation.arguments.begin(), translation.arguments.end());
+    if (!request.metadata.Empty()) {
+        tvx::ffvantor::StopSignals signals;
+        return tvx::ffvantor::RunWithMetadataPass(command, request.outputPath, request.metadata,
+                                                  signals);
+    }
+    std::vector<char*> args;
+    for (const std::string& arg : command)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execv(ffmpeg.c_str(), args.data());
+    std::fprintf(stderr, "ffvantor: error: cannot run %s: %s\n", ffmpeg.c_str(),
+                 std::strerror(errno));
+    return 127;
+}

@@ -1,0 +1,14 @@
+// The encoding stages module's one entry point.
+
+#include "ffvantor/pipeline/EncodingStages.h"
+
+#include "ffvantor/pipeline/HapQAlphaPipeline.h"
+#include "ffvantor/pipeline/RawEncodePipeline.h"
+
+extern "C" __attribute__((visibility("default"))) const tvx::ffvantor::EncodingStages*
+tvx_ffvantor_encoding_stages() {
+    static const tvx::ffvantor::EncodingStages stages{&tvx::ffvantor::RunHapQAlphaPipeline,
+                                                      &tvx::ffvantor::EncoderTakesLines,
+                                                      &tvx::ffvantor::RunRawEncodePipeline};
+    return &stages;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// What ffvantor does with ffmpeg's encoding libraries (libavcodec, libavformat, libavfilter and
+// everything they link), built as a module of its own beside the executable and loaded only for
+// a line that ffvantor encodes itself. Loading those libraries costs a process about as long as
+// ffmpeg's own start; every encoder start that hands its line to ffmpeg as it is (the encoder
+// probe, the sound pass, most video lines) would otherwise pay it once more before ffmpeg does.
+// Built with ffvantor from the same sources, so the two share their C++ types.
+
+#include "ffvantor/SupervisedChild.h"
+#include "ffvantor/pipeline/RawEncodeLines.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tvx::ffvantor {
+
+struct EncodingStages {
+    // RunHapQAlphaPipeline (HapQAlphaPipeline.h).
+    int (*runHapQAlpha)(const std::string& ffmpeg, const std::vector<std::string>& arguments,
+                        const std::optional<std::string>& report, StopSignals& signals);
+    // EncoderTakesLines and RunRawEncodePipeline (RawEncodePipeline.h).
+    bool (*encoderTakes)(const RawEncodeLines& lines);
+    int (*runRawEncode)(const std::string& ffmpeg, const RawEncodeLines& lines,
+                        const std::optional<std::string>& report, StopSignals& signals);
+};
+
+// The module's file name, in ffvantor's own folder, and the function that hands out its stages.
+inline constexpr const char* kEncodingStagesFile = "ffvantor-stages.so";
+inline constexpr const char* kEncodingStagesEntry = "tvx_ffvantor_encoding_stages";
+using EncodingStagesEntry = const EncodingStages* (*)();
+
+} // namespace tvx::ffvantor

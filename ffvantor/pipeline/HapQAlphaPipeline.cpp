@@ -1,0 +1,103 @@
+#include "ffvantor/pipeline/HapQAlphaPipeline.h"
+
+#include "ffvantor/pipeline/FrameSource.h"
+#include "ffvantor/pipeline/HapQAlphaLines.h"
+#include "ffvantor/pipeline/ParallelHapEncoder.h"
+#include "ffvantor/pipeline/StageProcess.h"
+#include "ffvantor/pipeline/StageStopWatch.h"
+#include "ffvantor/pipeline/WriterStage.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+namespace tvx::ffvantor {
+namespace {
+
+// Frames in flight beyond one a thread keep the encoders busy while the next frame is read;
+// the memory they hold stays below this.
+constexpr std::size_t kFramesMemoryBudget = std::size_t(1) << 30;
+
+// Reads, filters and encodes every frame into the writer stage's input.
+bool Encode(const HapQAlphaLines& lines, WriterStage& writer, StageMovieWriter& movie,
+            std::string& error) {
+    FrameSource source;
+    if (!source.Open(lines.frames, lines.filters, error))
+        return false;
+    FramePtr first = source.Next(error);
+    if (!first) {
+        if (error.empty())
+            error = "no frames came in";
+        return false;
+    }
+    if (!movie.Open(writer.Input(), source.Facts(), error)) {
+        writer.WriterFailed();
+        return false;
+    }
+    const int threads = ParallelHapEncoder::UsableProcessors();
+    const std::size_t frameBytes =
+        std::size_t(source.Facts().width) * std::size_t(source.Facts().height) * 4;
+    const std::size_t inFlight = std::clamp<std::size_t>(
+        kFramesMemoryBudget / (frameBytes * 3 / 2 + 1), 2, std::size_t(threads) + 2);
+    ParallelHapEncoder encoder(
+        lines.settings, threads, inFlight,
+        [&](std::span<const std::uint8_t> frame, long long timestamp, std::string& why) {
+            if (movie.Write(frame, timestamp, why))
+                return true;
+            writer.WriterFailed();
+            return false;
+        });
+    for (FramePtr frame = std::move(first); frame; frame = source.Next(error)) {
+        // The movie's header holds one size for every frame.
+        if (frame->width != source.Facts().width || frame->height != source.Facts().height) {
+            error = "a frame of " + std::to_string(frame->width) + "x" +
+                    std::to_string(frame->height) + " came after frames of " +
+                    std::to_string(source.Facts().width) + "x" +
+                    std::to_string(source.Facts().height);
+            return false;
+        }
+        RawFrame raw;
+        raw.image = source.Image(*frame);
+        raw.timestamp = source.Timestamp(*frame);
+        raw.storage = std::shared_ptr<AVFrame>(frame.release(), FrameFree());
+        if (!encoder.Submit(std::move(raw)))
+            break;
+    }
+    if (!error.empty())
+        return false;
+    return encoder.Finish(error);
+}
+
+} // namespace
+
+int RunHapQAlphaPipeline(const std::string& ffmpeg, const std::vector<std::string>& arguments,
+                         const std::optional<std::string>& report, StopSignals& signals) {
+    HapQAlphaLines lines;
+    std::string error;
+    if (!BuildHapQAlphaLines(arguments, lines, error)) {
+        std::fprintf(stderr, "ffvantor: error: Hap Q Alpha: %s\n", error.c_str());
+        return 1;
+    }
+    PrepareForStages();
+    // Watched from before the writer stage starts, so that no stop finds it unwatched.
+    const StageStopWatch watch(signals);
+    if (!watch.Watching()) {
+        std::fprintf(stderr, "ffvantor: error: Hap Q Alpha: cannot watch for stop signals: %s\n",
+                     std::strerror(errno));
+        return 1;
+    }
+    WriterStage writer(ffmpeg, lines.writerStage, "Hap Q Alpha");
+    if (const int failed = writer.Start(report))
+        return failed;
+    StageMovieWriter movie;
+    if (!Encode(lines, writer, movie, error))
+        return writer.Fail(error);
+    return writer.Conclude(movie);
+}
+
+} // namespace tvx::ffvantor

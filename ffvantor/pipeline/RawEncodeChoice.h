@@ -1,0 +1,26 @@
+#pragma once
+
+// Which raw-frame lines ffvantor would rather encode itself than hand to stock ffmpeg, decided
+// from the line alone, without ffmpeg's encoding libraries (those are loaded only for a line
+// taken).
+
+#include "ffvantor/pipeline/RawEncodeLines.h"
+
+#include <string>
+#include <vector>
+
+namespace tvx::ffvantor {
+
+// True when the line (as stock ffmpeg reads it) splits into `lines` and is worth encoding in
+// ffvantor: Hap at any frame size, other encoders when a frame is larger than stock ffmpeg reads
+// from its pipe in one piece, every line that splits when `whereverItCan`. The encoder still has
+// to take the lines' layout and options (EncoderTakesLines).
+bool WorthEncodingInStandIn(const std::vector<std::string>& arguments, bool whereverItCan,
+                            RawEncodeLines& lines);
+
+// True for lines that stock ffmpeg cannot encode and ffvantor can: Hap frames whose size is not
+// a whole number of texture blocks (ffvantor pads them, as the format allows). They go to
+// ffvantor whatever the comparison setting asks.
+bool OnlyTheStandInEncodes(const RawEncodeLines& lines);
+
+} // namespace tvx::ffvantor

@@ -1,0 +1,134 @@
+#include "ffvantor/pipeline/RawEncodePipeline.h"
+
+#include "ffvantor/pipeline/FrameSource.h"
+#include "ffvantor/pipeline/LineEncoder.h"
+#include "ffvantor/pipeline/RawFrameReader.h"
+#include "ffvantor/pipeline/StageStopWatch.h"
+#include "ffvantor/pipeline/TextureBlockPadding.h"
+#include "ffvantor/pipeline/WriterStage.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/cpu.h>
+#include <libavutil/frame.h>
+}
+
+namespace tvx::ffvantor {
+namespace {
+
+// Frames read ahead or held by the filters: enough that reading seldom waits for a frame to be
+// filtered, and no more than ffmpeg itself keeps of a large frame. The filters free a raw frame
+// once they have made theirs of it, so even one buffer lets the next frame be read while the last
+// is encoded; at 4K with 16-bit samples a second one made the export no faster.
+constexpr std::size_t kReadAheadBytes = std::size_t(64) << 20;
+constexpr int kFewestBuffers = 1;
+constexpr int kMostBuffers = 4;
+
+struct ParametersFree {
+    void operator()(AVCodecParameters* parameters) const { avcodec_parameters_free(&parameters); }
+};
+
+// Reads, filters and encodes every frame into the writer stage's input.
+bool Encode(const RawEncodeLines& lines, const RawFrameFormat& format, WriterStage& writer,
+            StageMovieWriter& movie, std::string& error) {
+    const int buffers = int(
+        std::clamp<std::size_t>(kReadAheadBytes / format.frameBytes, kFewestBuffers, kMostBuffers));
+    RawFrameReader reader(STDIN_FILENO, format.frameBytes, buffers);
+    if (!reader.Start(error))
+        return false;
+    FrameSource source;
+    if (!source.OpenRaw(format, reader, lines.filters,
+                        EncoderLayouts(lines.encoder, lines.pixelFormat), error))
+        return false;
+    FramePtr frame = source.Next(error);
+    if (!frame) {
+        if (error.empty())
+            error = "no frames came in";
+        return false;
+    }
+    // Hap's texture blocks: the encoder gets whole blocks, the movie the picture's own size.
+    const bool padded =
+        lines.encoder == "hap" && NeedsTextureBlockPadding(frame->width, frame->height);
+    const auto toEncode = [&](FramePtr& picture) -> FramePtr {
+        return padded ? PadToWholeTextureBlocks(*picture, error) : std::move(picture);
+    };
+    FramePtr first = toEncode(frame);
+    if (!first)
+        return false;
+    LineEncoder encoder;
+    if (!encoder.Open({lines.encoder, lines.encoderOptions, lines.quality}, source.Facts(), *first,
+                      error))
+        return false;
+    std::unique_ptr<AVCodecParameters, ParametersFree> parameters(avcodec_parameters_alloc());
+    if (!parameters || !encoder.Parameters(*parameters)) {
+        error = "out of memory";
+        return false;
+    }
+    parameters->width = source.Facts().width;
+    parameters->height = source.Facts().height;
+    if (!movie.Open(writer.Input(), source.Facts(), *parameters, error)) {
+        writer.WriterFailed();
+        return false;
+    }
+    const auto pass = [&](AVPacket& packet, std::string& why) {
+        if (movie.Write(packet, why))
+            return true;
+        writer.WriterFailed();
+        return false;
+    };
+    for (FramePtr next = std::move(first); next;) {
+        next->pts = source.Timestamp(*next);
+        if (!encoder.Encode(next.get(), pass, error))
+            return false;
+        FramePtr read = source.Next(error);
+        next = read ? toEncode(read) : nullptr;
+    }
+    if (!error.empty())
+        return false;
+    return encoder.Encode(nullptr, pass, error);
+}
+
+} // namespace
+
+bool EncoderTakesLines(const RawEncodeLines& lines) {
+    return !EncoderLayouts(lines.encoder, lines.pixelFormat).empty() &&
+           EncoderTakes(lines.encoder, lines.encoderOptions);
+}
+
+int RunRawEncodePipeline(const std::string& ffmpeg, const RawEncodeLines& lines,
+                         const std::optional<std::string>& report, StopSignals& signals) {
+    PrepareForStages();
+    if (!lines.cpuFlags.empty()) {
+        // The line's processor features hold for ffvantor's own use of the libraries too.
+        unsigned flags = unsigned(av_get_cpu_flags());
+        if (av_parse_cpu_caps(&flags, lines.cpuFlags.c_str()) >= 0)
+            av_force_cpu_flags(int(flags));
+    }
+    WriterStage writer(ffmpeg, lines.writerStage, lines.encoder);
+    RawFrameFormat format;
+    std::string error;
+    if (!ReadRawFrameFormat(lines.frames.videoSize, lines.frames.pixelFormat,
+                            lines.frames.frameRate, format, error)) {
+        writer.Say(error);
+        return 1;
+    }
+    // Watched from before the writer stage starts, so that no stop finds it unwatched.
+    const StageStopWatch watch(signals);
+    if (!watch.Watching()) {
+        writer.Say(std::string("cannot watch for stop signals: ") + std::strerror(errno));
+        return 1;
+    }
+    if (const int failed = writer.Start(report))
+        return failed;
+    StageMovieWriter movie;
+    if (!Encode(lines, format, writer, movie, error))
+        return writer.Fail(error);
+    return writer.Conclude(movie);
+}
+
+} // namespace tvx::ffvantor

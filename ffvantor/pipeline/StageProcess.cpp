@@ -1,0 +1,221 @@
+#include "ffvantor/pipeline/StageProcess.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tvx::ffvantor {
+namespace {
+
+// The signals a stage gets back at their defaults, whatever ffvantor does with them; the stop
+// signals among them stay blocked.
+constexpr int kDefaultSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE};
+constexpr int kBlockedSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
+// The running stages, for a stop. A slot is cleared, under the lock, just before its child is
+// reaped: until then the child's pid cannot belong to anyone else, so a stop never kills a
+// stranger.
+std::mutex stagesLock;
+pid_t runningStages[4];
+// A stage was let finish its output (under the lock): from then on a stop kills nothing.
+bool stageFinishing = false;
+
+int TakeSlot(pid_t pid) {
+    std::lock_guard lock(stagesLock);
+    for (int i = 0; i < int(std::size(runningStages)); ++i) {
+        if (runningStages[i] == 0) {
+            runningStages[i] = pid;
+            return i;
+        }
+    }
+    return -1;
+}
+
+[[noreturn]] void ChildFails(int statusPipe) {
+    const int error = errno;
+    [[maybe_unused]] const ssize_t ignored = write(statusPipe, &error, sizeof error);
+    _exit(127);
+}
+
+} // namespace
+
+StageProcess::~StageProcess() {
+    if (Running()) {
+        Kill();
+        Reap(true);
+    }
+}
+
+bool StageProcess::Start(const std::string& program, const std::vector<std::string>& argv,
+                         const std::vector<std::string>& environment, int input, int output,
+                         std::string& error) {
+    // Everything the child needs is made before the fork: between fork and exec it may only
+    // make calls that are safe in a copy of a threaded process.
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> env;
+    for (const std::string& entry : environment)
+        env.push_back(const_cast<char*>(entry.c_str()));
+    env.push_back(nullptr);
+
+    // The child reports a failed exec through this pipe; a successful exec closes it.
+    int status[2];
+    if (pipe2(status, O_CLOEXEC) != 0) {
+        error = std::string("cannot make a pipe: ") + std::strerror(errno);
+        return false;
+    }
+    // No signal may come between the fork and the child's own signal settings.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        struct sigaction defaults {};
+        defaults.sa_handler = SIG_DFL;
+        for (const int signal : kDefaultSignals)
+            sigaction(signal, &defaults, nullptr);
+        // Dies with ffvantor, even when ffvantor is killed without a chance to clean up.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+            ChildFails(status[1]);
+        if (input >= 0 && dup2(input, STDIN_FILENO) < 0)
+            ChildFails(status[1]);
+        if (output >= 0 && dup2(output, STDOUT_FILENO) < 0)
+            ChildFails(status[1]);
+        sigset_t stops;
+        sigemptyset(&stops);
+        for (const int signal : kBlockedSignals)
+            sigaddset(&stops, signal);
+        sigprocmask(SIG_SETMASK, &stops, nullptr);
+        execve(args[0], args.data(), env.data());
+        ChildFails(status[1]);
+    }
+    const int forkError = errno;
+    if (pid > 0) {
+        pid_ = pid;
+        reaped_ = false;
+        slot_ = TakeSlot(pid);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    close(status[1]);
+    if (pid < 0) {
+        close(status[0]);
+        error = std::string("cannot start ") + program + ": " + std::strerror(forkError);
+        return false;
+    }
+    int childError = 0;
+    ssize_t n;
+    do {
+        n = read(status[0], &childError, sizeof childError);
+    } while (n < 0 && errno == EINTR);
+    close(status[0]);
+    if (n == ssize_t(sizeof childError)) {
+        Reap(true);
+        error = "cannot run " + program + ": " + std::strerror(childError);
+        return false;
+    }
+    return true;
+}
+
+bool StageProcess::Reap(bool block) {
+    if (reaped_ || pid_ <= 0)
+        return true;
+    siginfo_t info{};
+    int rc;
+    do {
+        rc = waitid(P_PID, id_t(pid_), &info, WEXITED | WNOWAIT | (block ? 0 : WNOHANG));
+    } while (rc < 0 && errno == EINTR);
+    if (rc == 0 && info.si_pid == 0)
+        return false; // still running
+    int waitStatus = 0;
+    pid_t done;
+    {
+        std::lock_guard lock(stagesLock);
+        if (slot_ >= 0)
+            runningStages[slot_] = 0;
+        slot_ = -1;
+        do {
+            done = waitpid(pid_, &waitStatus, 0);
+        } while (done < 0 && errno == EINTR);
+    }
+    reaped_ = true;
+    if (done != pid_)
+        exitCode_ = 127; // reaped by someone else: nothing is known of how it ended
+    else if (WIFSIGNALED(waitStatus))
+        exitCode_ = 128 + WTERMSIG(waitStatus);
+    else
+        exitCode_ = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 127;
+    return true;
+}
+
+int StageProcess::Wait() {
+    Reap(true);
+    return exitCode_;
+}
+
+bool StageProcess::WaitFor(int milliseconds) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    auto pause = std::chrono::milliseconds(1);
+    while (!Reap(false)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+void StageProcess::Kill() {
+    if (!Running())
+        return;
+    killedHere_ = true;
+    kill(pid_, SIGKILL);
+}
+
+void StageProcess::LetFinish(const std::function<void()>& tell) {
+    std::lock_guard lock(stagesLock);
+    stageFinishing = true;
+    tell();
+}
+
+StagesStopped StopRunningStages() {
+    StagesStopped stopped;
+    std::vector<pid_t> killed;
+    {
+        std::lock_guard lock(stagesLock);
+        // Once told to finish, a stage is left to it: killed half-way through writing the end of
+        // its output, it could leave a file that looks complete but is not.
+        stopped.finishing = stageFinishing;
+        for (const pid_t pid : runningStages) {
+            if (!stopped.finishing && pid > 0 && kill(pid, SIGKILL) == 0)
+                killed.push_back(pid);
+        }
+    }
+    stopped.killed = int(killed.size());
+    // Dead once waitable; left for the owner to reap (or already reaped by it).
+    for (const pid_t pid : killed) {
+        siginfo_t info{};
+        while (waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+        }
+    }
+    return stopped;
+}
+
+void IgnoreBrokenPipes() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+} // namespace tvx::ffvantor

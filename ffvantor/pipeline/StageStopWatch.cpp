@@ -1,0 +1,66 @@
+#include "ffvantor/pipeline/StageStopWatch.h"
+
+#include "ffvantor/pipeline/StageProcess.h"
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace tvx::ffvantor {
+namespace {
+
+// Ends ffvantor by `signal`, as the signal would have without being taken.
+[[noreturn]] void EndBy(int signal) {
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    sigaction(signal, &defaults, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    _exit(128 + signal); // not reached: every stop signal ends a process by default
+}
+
+} // namespace
+
+StageStopWatch::StageStopWatch(StopSignals& signals) : wake_(eventfd(0, EFD_CLOEXEC)) {
+    if (wake_.IsOpen())
+        thread_ = std::thread([this, &signals] { Watch(signals); });
+}
+
+StageStopWatch::~StageStopWatch() {
+    if (!thread_.joinable())
+        return;
+    // An event counter's write only fails when it would overflow, which one write cannot do.
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(wake_.Get(), &one, sizeof one);
+    thread_.join();
+}
+
+void StageStopWatch::Watch(StopSignals& signals) {
+    const int signal = signals.WaitForStop(wake_.Get());
+    if (signal == 0)
+        return;
+    const StagesStopped stopped = StopRunningStages();
+    if (stopped.finishing) {
+        // Every frame is in and the writer stage finishes the output: the stop waits for it and
+        // is left to the main thread, which says what then stays undone. Sent to the process,
+        // where every thread blocks it, so that it waits for whoever looks next.
+        kill(getpid(), signal);
+        return;
+    }
+    if (stopped.killed > 0)
+        std::fprintf(stderr,
+                     "ffvantor: stopped by signal %d; the writer stage was killed before it "
+                     "finished the output.\n",
+                     signal);
+    else
+        std::fprintf(stderr, "ffvantor: stopped by signal %d.\n", signal);
+    EndBy(signal);
+}
+
+} // namespace tvx::ffvantor

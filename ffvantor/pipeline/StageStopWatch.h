@@ -1,0 +1,36 @@
+#pragma once
+
+// While the stand-in's own stages run, a thread of its own takes ffvantor's stop signals: the
+// first one kills every running stage before it can finish the output (a stopped run never leaves
+// a file that passes for complete) and ends ffvantor by that signal. The stages' own threads may
+// be busy or blocked on a pipe; the stop does not wait for them. Once the writer stage has been
+// let finish (every frame handed over), a stop kills nothing: it stays for the main thread, which
+// reports it once the writer stage is done.
+
+#include "ffvantor/SupervisedChild.h"
+#include "platform/UniqueFd.h"
+
+#include <thread>
+
+namespace tvx::ffvantor {
+
+class StageStopWatch {
+public:
+    // Watches from now on, unless the system gave no descriptor to wake the watch with.
+    explicit StageStopWatch(StopSignals& signals);
+    // Stops watching: a stop that comes later stays for whoever looks next (the metadata pass).
+    // A stop already being carried out ends ffvantor here.
+    ~StageStopWatch();
+
+    bool Watching() const { return thread_.joinable(); }
+    StageStopWatch(const StageStopWatch&) = delete;
+    StageStopWatch& operator=(const StageStopWatch&) = delete;
+
+private:
+    void Watch(StopSignals& signals);
+
+    UniqueFd wake_;
+    std::thread thread_;
+};
+
+} // namespace tvx::ffvantor

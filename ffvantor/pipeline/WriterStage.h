@@ -1,0 +1,58 @@
+#pragma once
+
+// The writer stage of the stand-in's own pipelines: an ffmpeg child that reads the frames ffvantor
+// encoded, a QuickTime movie through a local socket, and writes the output with the line's other
+// inputs and options. Its exit status is ffvantor's when it fails; after any failure it is killed
+// before it finishes the output, so a failed run never leaves a file that passes for complete. It
+// finishes the output only when ffvantor ends the hand-over on purpose: neither a stop signal nor
+// the end of a killed ffvantor makes it finish.
+
+#include "ffvantor/pipeline/StageMovieWriter.h"
+#include "ffvantor/pipeline/StageProcess.h"
+#include "platform/UniqueFd.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tvx::ffvantor {
+
+class WriterStage {
+public:
+    // `label` heads ffvantor's own error messages ("Hap Q Alpha").
+    WriterStage(const std::string& ffmpeg, const std::vector<std::string>& arguments,
+                std::string label);
+
+    // 0 when the writer stage runs, else the exit status to end with. `report` is the FFREPORT
+    // setting it gets, if any.
+    int Start(const std::optional<std::string>& report);
+    // Where the encoded movie goes.
+    int Input() const { return packetsWrite_.Get(); }
+    // Writing the movie failed: the writer stage is gone or failing on its own.
+    void WriterFailed() { writerFailed_ = true; }
+
+    // After a failure: kills the writer stage before it finishes the output (unless it failed
+    // itself) and says why; ffvantor's exit status.
+    int Fail(const std::string& error);
+    // Every frame encoded: the movie ends and the writer stage is let finish the output.
+    int Conclude(StageMovieWriter& movie);
+
+    // An error message of ffvantor's, as every stage's run says it.
+    void Say(const std::string& text) const;
+
+private:
+    int ExitWithWriter() const;
+
+    const std::string& ffmpeg_;
+    const std::vector<std::string>& arguments_;
+    std::string label_;
+    UniqueFd packetsWrite_;
+    StageProcess writer_;
+    bool writerFailed_ = false;
+};
+
+// Sets ffvantor up for running its own stages: a closed pipe is an error, not a death, large
+// frames stay in the heap, the libraries report errors only.
+void PrepareForStages();
+
+} // namespace tvx::ffvantor

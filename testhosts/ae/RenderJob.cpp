@@ -1,0 +1,449 @@
+#include "testhosts/ae/RenderJob.h"
+
+#include "core/model/ParamsId.h"
+#include "core/model/tvxOS.h"
+#include "testhosts/ae/WorldSource.h"
+#include "testhosts/common/RecordFields.h"
+#include "testhosts/common/Timecode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <map>
+
+namespace tvx::aehost {
+
+namespace {
+
+constexpr std::size_t kOptionsHandleSize = 272;
+
+// n frames at the job's rate as a host time (value / scale seconds); false when it does not fit.
+bool FramesAsTime(std::int64_t frames, const RenderJobOptions& job, ae::Time& time) {
+    const std::int64_t value = frames * job.fpsDen;
+    if (job.fpsNum <= 0 || job.fpsNum > std::numeric_limits<ae::uint32>::max() ||
+        value > std::numeric_limits<ae::int32>::max() ||
+        value < std::numeric_limits<ae::int32>::min()) {
+        return false;
+    }
+    time = {ae::int32(value), ae::uint32(job.fpsNum)};
+    return true;
+}
+
+std::int64_t FrameCount(const RenderJobOptions& job) {
+    if (job.frames >= 0) {
+        return job.frames;
+    }
+    return job.hasWorkArea ? job.workAreaDuration : 24;
+}
+
+// Samples of the sequence up to the start of frame n.
+std::int64_t SamplesBefore(std::int64_t n, const RenderJobOptions& job) {
+    if (job.audioRate <= 0 || job.fpsNum <= 0) {
+        return 0;
+    }
+    return std::int64_t(
+        std::floor(double(n) * job.audioRate * double(job.fpsDen) / double(job.fpsNum)));
+}
+
+// A file as it lies in its folder: a render that writes it changes its size or its time.
+struct FileStamp {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type written;
+    bool operator==(const FileStamp&) const = default;
+};
+using OutputFiles = std::map<std::string, FileStamp>;
+
+// The files that could be the render's output for the output path: the module may have changed
+// its extension (an animated GIF) or added to its name (the encoding options), never its folder or
+// stem.
+OutputFiles OutputCandidates(const std::string& outputPath) {
+    const std::filesystem::path path(outputPath);
+    const std::string stem = path.stem().string();
+    std::error_code error;
+    const std::filesystem::path folder =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    OutputFiles files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        const std::string extension = entry.path().extension().string();
+        if (name.rfind(stem, 0) != 0 || extension == ".log" ||
+            name.find(".audio.") != std::string::npos ||
+            name.find(".video.") != std::string::npos || !entry.is_regular_file(error)) {
+            continue;
+        }
+        FileStamp stamp;
+        stamp.size = entry.file_size(error);
+        if (error) {
+            continue;
+        }
+        stamp.written = entry.last_write_time(error);
+        if (!error) {
+            files[name] = stamp;
+        }
+    }
+    return files;
+}
+
+// Whether the render wrote a file for the output path: one that is new, or changed since
+// `before`. A file that lay there before the render and is as it was (a stale output a failed
+// render left alone) was not written by it.
+bool OutputWritten(const std::string& outputPath, const OutputFiles& before) {
+    for (const auto& [name, stamp] : OutputCandidates(outputPath)) {
+        const auto earlier = before.find(name);
+        if (earlier == before.end() || !(earlier->second == stamp)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A module whose InitOutputSpec failed leaves the project: its options go as After Effects
+// disposes of any module's, the old options the host handed in (still the spec's, never taken by
+// the plug-in) by the host itself, a handle the plug-in installed through DisposeOutputOptions.
+void DropFailedModule(AeHost& host, ae::OutputModuleRec& om, ae::MemHandle handedIn,
+                      RenderOutcome& outcome) {
+    ae::MemHandle options = om.spec.options;
+    if (options == nullptr) {
+        return;
+    }
+    if (options == handedIn) {
+        om.spec.options = nullptr;
+        host.Handles().Free(options);
+        return;
+    }
+    if (const ae::Err r = host.DisposeOutputOptions(om, options)) {
+        outcome.Fail("DisposeOutputOptions answered " + std::to_string(r));
+    }
+}
+
+const char* ModuleName(const std::string& container) {
+    return container == "mp4" ? "Tessavox .mp4" : "Tessavox .mov";
+}
+
+} // namespace
+
+bool BuildOptionsBytes(const ModuleJob& module, int moduleIndex, std::vector<std::uint8_t>& bytes,
+                       std::string& error) {
+    tvxOS record;
+    tvxOS_SetDefaults(record);
+    if (module.hasParamsId) {
+        std::vector<std::uint8_t> decoded;
+        if (!DecodeParamsId(module.paramsId, decoded) || decoded.size() < 8) {
+            error = "--params-id is not a base64 identifier";
+            return false;
+        }
+        std::memcpy(record.data(), decoded.data(), std::min(decoded.size(), tvxOS::Size));
+    }
+    if (module.codecKind != 0 || !module.fields.empty()) {
+        // What the settings dialog stores on OK: the user's choice, no longer the defaults.
+        record.Set(tvxOS::SlotRecordReset, 0);
+    }
+    if (module.codecKind != 0) {
+        record.Set(tvxOS::SlotCodecKind, std::uint64_t(module.codecKind));
+    }
+    for (const auto& [field, value] : module.fields) {
+        if (!testhost::SetRecordField(record, field, value, error)) {
+            return false;
+        }
+    }
+    // As the module stamped the record when it last stored it.
+    record.Set(tvxOS::SlotContainer, std::uint64_t(moduleIndex));
+    record.Set(tvxOS::SlotHostKind, 1);
+    StampParamsRecord(record);
+    bytes.assign(kOptionsHandleSize, 0);
+    std::memcpy(bytes.data(), record.data(), tvxOS::Size);
+    return true;
+}
+
+bool MakeOutSpecFacts(const RenderJobOptions& job, const ModuleJob& module, OutSpecFacts& facts,
+                      std::string& error) {
+    facts.outputPath = module.outputPath;
+    facts.width = job.width;
+    facts.height = job.height;
+    facts.depth = (job.bitsPerComponent == 16 ? 48 : 24) + (job.alpha ? job.bitsPerComponent : 0);
+    // 16.16, rounded to nearest.
+    facts.fps = ae::Fixed(std::llround(double(job.fpsNum) * 65536.0 / double(job.fpsDen)));
+    if (!FramesAsTime(FrameCount(job), job, facts.duration)) {
+        error = "the render's duration does not fit a host time";
+        return false;
+    }
+    facts.alpha = {};
+    if (job.alpha) {
+        facts.alpha.flags = (job.premultiplied ? ae::kAlphaPremultiplied : 0) |
+                            (job.alphaInverted ? ae::kAlphaInverted : 0);
+        facts.alpha.red = job.matte.r;
+        facts.alpha.green = job.matte.g;
+        facts.alpha.blue = job.matte.b;
+    }
+    facts.interlace = job.field < 0
+                          ? ae::InterlaceLabel{ae::kFieldsProgressive, ae::kFieldOrderUpperFirst}
+                          : ae::InterlaceLabel{ae::kFieldsInterlaced, job.field};
+    facts.pixelAspect = {job.parNum, job.parDen};
+    facts.soundChannels = job.audioChannels;
+    facts.soundSampleSize = job.sampleSize;
+    facts.soundEncoding = job.sampleEncoding;
+    facts.soundRate = job.audioChannels > 0 ? job.audioRate : 0.0;
+    return true;
+}
+
+void RenderOutcome::Fail(const std::string& text) {
+    callbacksSucceeded = false;
+    failures.push_back(text);
+    std::fprintf(stderr, "tvx-ae-host: %s\n", text.c_str());
+}
+
+ae::CompRec* SetUpComp(ProjectModel& project, const RenderJobOptions& job, std::string& error) {
+    ae::CompRec& comp = project.AddComp();
+    comp.hasItem = job.hasCompId;
+    comp.item.id = job.compId;
+    comp.dropFrame = job.dropFrame ? 1 : 0;
+    const std::int64_t frames = FrameCount(job);
+    std::int64_t startFrame = 0;
+    bool drop = job.dropFrame;
+    if (!job.compStart.empty() &&
+        !testhost::ParseTimecode(job.compStart, job.fpsNum, job.fpsDen, startFrame, drop)) {
+        error = "--comp-start " + job.compStart + " is not a time code at this frame rate";
+        return nullptr;
+    }
+    if (!FramesAsTime(startFrame, job, comp.displayStart) ||
+        !FramesAsTime(job.hasWorkArea ? job.workAreaStart : 0, job, comp.workAreaStart) ||
+        !FramesAsTime(job.hasWorkArea ? job.workAreaDuration : frames, job,
+                      comp.workAreaDuration)) {
+        error = "the comp's times do not fit a host time";
+        return nullptr;
+    }
+    return &comp;
+}
+
+ae::OutputModuleRec* OpenOurModule(AeHost& host, ae::RQItemRec& item, const RenderJobOptions& job,
+                                   const ModuleJob& module,
+                                   const std::vector<std::uint8_t>& storedOptions, std::FILE* out,
+                                   RenderOutcome& outcome) {
+    const int registered = host.FindModule(ModuleName(module.container));
+    if (registered < 0) {
+        outcome.Fail(std::string("the plug-in registered no module \"") +
+                     ModuleName(module.container) + "\"");
+        return nullptr;
+    }
+    ae::OutputModuleRec& om = host.AddOutputModule(item, registered);
+    std::string error;
+    if (!MakeOutSpecFacts(job, module, om.spec.facts, error)) {
+        outcome.Fail(error);
+        return nullptr;
+    }
+    // The options as the project stored them, handed in as old options.
+    om.spec.options = host.Handles().NewWithBytes("stored options", storedOptions);
+    const ae::MemHandle handedIn = om.spec.options;
+    if (const ae::Err r = host.InitOutputSpec(om)) {
+        outcome.Fail("InitOutputSpec answered " + std::to_string(r));
+        DropFailedModule(host, om, handedIn, outcome);
+        return nullptr;
+    }
+    ae::Verbiage verbiage{};
+    if (const ae::Err r = host.GetOutputInfo(om, verbiage)) {
+        outcome.Fail("GetOutputInfo answered " + std::to_string(r));
+    } else if (out != nullptr) {
+        std::string description = verbiage.subType;
+        std::replace(description.begin(), description.end(), '\n', ' ');
+        std::fprintf(out, "output module %zu: %s, %s: %s\n", item.modules.size(), verbiage.name,
+                     verbiage.type, description.c_str());
+    }
+    return &om;
+}
+
+void RenderModules(AeHost& host, const RenderJobOptions& job,
+                   const std::vector<ae::OutputModuleRec*>& modules, std::FILE* out,
+                   RenderOutcome& outcome) {
+    auto fail = [&](const std::string& text) { outcome.Fail(text); };
+    const std::int64_t frames = FrameCount(job);
+    // What lies at each output's name already: only a file this render wrote counts as its output.
+    std::vector<OutputFiles> before;
+    for (const ae::OutputModuleRec* om : modules) {
+        before.push_back(OutputCandidates(om->spec.facts.outputPath));
+    }
+    // The render.
+    std::vector<bool> started(modules.size(), false);
+    for (std::size_t i = 0; i < modules.size(); ++i) {
+        const ae::Err setFile = host.SetOutputFile(*modules[i]);
+        if (setFile != ae::kErrUseDefault && setFile != ae::kErrNone) {
+            fail("SetOutputFile answered " + std::to_string(setFile));
+        }
+        const ae::Err r = host.StartAdding(*modules[i]);
+        started[i] = r == ae::kErrNone;
+        if (!started[i]) {
+            fail("StartAdding of output module " + std::to_string(i + 1) + " answered " +
+                 std::to_string(r));
+        }
+    }
+    const bool anyStarted = std::find(started.begin(), started.end(), true) != started.end();
+
+    SoundFormat sound;
+    sound.channels = job.audioChannels;
+    sound.sampleSize = job.sampleSize;
+    sound.encoding = job.sampleEncoding;
+    sound.rate = job.audioRate;
+    const bool withSound = job.audioChannels > 0 && job.sound != SoundDelivery::None;
+    const std::int64_t soundLimit =
+        std::int64_t(std::floor(job.soundFraction * double(SamplesBefore(frames, job))));
+    outcome.samplesDelivered.assign(modules.size(), 0);
+    bool stopped = false;
+    // The user stopped the render before its end.
+    bool userStopped = false;
+    // The sound of frames [first, last), cut at the limit, one chunk a frame.
+    auto deliverSound = [&](std::int64_t first, std::int64_t last) {
+        for (std::int64_t f = first; f < last && !stopped; ++f) {
+            const std::int64_t from = SamplesBefore(f, job);
+            const std::int64_t to = std::min(SamplesBefore(f + 1, job), soundLimit);
+            if (to <= from) {
+                continue;
+            }
+            const std::vector<std::uint8_t> chunk =
+                MakeSoundChunk(sound, from, std::uint32_t(to - from));
+            const ae::Time start{ae::int32(from), ae::uint32(job.audioRate)};
+            for (std::size_t i = 0; i < modules.size(); ++i) {
+                if (!started[i]) {
+                    continue;
+                }
+                const ae::Err r =
+                    host.AddSoundChunk(*modules[i], start, std::uint32_t(to - from), chunk.data());
+                outcome.samplesDelivered[i] += std::uint64_t(to - from);
+                if (r != ae::kErrNone) {
+                    fail("AddSoundChunk answered " + std::to_string(r) + " at sample " +
+                         std::to_string(from));
+                    stopped = true;
+                }
+            }
+        }
+    };
+
+    if (anyStarted) {
+        const std::int64_t rendered =
+            job.cancelAfter >= 0 ? std::min<std::int64_t>(job.cancelAfter, frames) : frames;
+        if (withSound && job.sound == SoundDelivery::Before) {
+            deliverSound(0, frames);
+        }
+        WorldLayout layout;
+        layout.width = job.worldWidth > 0 ? job.worldWidth : job.width;
+        layout.height = job.worldHeight > 0 ? job.worldHeight : job.height;
+        layout.deep = job.bitsPerComponent == 16;
+        layout.alpha = job.alpha;
+        layout.premultiplied = job.alpha && job.premultiplied;
+        layout.matte = job.matte;
+        layout.rowPadding = job.rowPadding;
+        layout.detail = job.detail;
+        WorldSource source(layout);
+        for (std::int64_t f = 0; f < rendered && !stopped; ++f) {
+            const ae::World& world = source.Draw(std::uint32_t(f));
+            for (std::size_t i = 0; i < modules.size() && !stopped; ++i) {
+                if (!started[i]) {
+                    continue;
+                }
+                const ae::Err r =
+                    host.AddFrame(*modules[i], ae::int32(f), ae::int32(frames), world);
+                if (r != ae::kErrNone) {
+                    fail("AddFrame of output module " + std::to_string(i + 1) + " answered " +
+                         std::to_string(r) + " at frame " + std::to_string(f));
+                    stopped = true;
+                }
+            }
+            if (!stopped) {
+                ++outcome.framesRendered;
+            }
+            if (withSound && job.sound == SoundDelivery::Interleaved) {
+                deliverSound(f, f + 1);
+            }
+        }
+        if (job.cancelAfter >= 0 && rendered < frames) {
+            userStopped = true;
+            std::fprintf(out, "the user stopped the render after %lld frames\n",
+                         (long long)rendered);
+        }
+        if (withSound && job.sound == SoundDelivery::After) {
+            deliverSound(0, frames);
+        }
+    }
+    for (std::size_t i = 0; i < modules.size(); ++i) {
+        if (!started[i] && !job.endAfterFailedStart) {
+            continue;
+        }
+        if (const ae::Err r = host.EndAdding(*modules[i])) {
+            fail("EndAdding answered " + std::to_string(r));
+        }
+        // A render whose every callback succeeded owes the user a file of its own making; one the
+        // user stopped owes none, as it may have stopped before the first frame.
+        if (started[i] && outcome.callbacksSucceeded && !userStopped &&
+            !OutputWritten(modules[i]->spec.facts.outputPath, before[i])) {
+            fail("output module " + std::to_string(i + 1) + " wrote no file for " +
+                 modules[i]->spec.facts.outputPath);
+        }
+    }
+    for (std::size_t i = 0; i < modules.size(); ++i) {
+        std::fprintf(out, "output module %zu: sound samples delivered: %llu\n", i + 1,
+                     (unsigned long long)outcome.samplesDelivered[i]);
+    }
+}
+
+void CloseModules(AeHost& host, const std::vector<ae::OutputModuleRec*>& modules,
+                  RenderOutcome& outcome) {
+    for (ae::OutputModuleRec* om : modules) {
+        if (om->spec.options == nullptr) {
+            continue;
+        }
+        if (const ae::Err r = host.DisposeOutputOptions(*om, om->spec.options)) {
+            outcome.Fail("DisposeOutputOptions answered " + std::to_string(r));
+        }
+    }
+}
+
+RenderOutcome RunRender(AeHost& host, const RenderJobOptions& job, std::FILE* out) {
+    RenderOutcome outcome;
+    // The project: one comp, one render-queue item, its output modules.
+    ProjectModel& project = host.Project();
+    project.project.path = job.projectPath;
+    std::string error;
+    ae::CompRec* comp = SetUpComp(project, job, error);
+    if (comp == nullptr) {
+        outcome.Fail(error);
+        return outcome;
+    }
+    ae::RQItemRec& item = project.AddItem(*comp);
+    std::vector<ae::OutputModuleRec*> modules;
+    for (const ModuleJob& m : job.modules) {
+        std::vector<std::uint8_t> bytes;
+        if (!BuildOptionsBytes(m, m.container == "mp4" ? 3 : 2, bytes, error)) {
+            outcome.Fail(error);
+            return outcome;
+        }
+        ae::OutputModuleRec* om = OpenOurModule(host, item, job, m, bytes, out, outcome);
+        if (om == nullptr) {
+            return outcome;
+        }
+        modules.push_back(om);
+    }
+    RenderModules(host, job, modules, out, outcome);
+    // The project closes: every output module's options go.
+    CloseModules(host, modules, outcome);
+    return outcome;
+}
+
+int RunRenderJob(AeHost& host, const RenderJobOptions& job, std::FILE* out) {
+    const ae::Err entry = host.CallEntry();
+    int status = 0;
+    if (entry != ae::kErrNone) {
+        std::fprintf(stderr, "tvx-ae-host: the entry answered %d\n", int(entry));
+        status = 1;
+    }
+    const RenderOutcome outcome = RunRender(host, job, out);
+    if (!outcome.callbacksSucceeded) {
+        status = 1;
+    }
+    const auto problems = host.BalanceProblems();
+    for (const auto& p : problems) {
+        std::fprintf(stderr, "tvx-ae-host: unbalanced: %s\n", p.c_str());
+    }
+    return problems.empty() ? status : 3;
+}
+
+} // namespace tvx::aehost

@@ -1,0 +1,13 @@
+#pragma once
+// The suite tables tvx-ppro-host serves, looked up by name and version.
+
+#include "hostapi/premiere/ExporterTypes.h"
+
+namespace tvx::pprohost {
+
+// The table of the suite, or null when this host has no such suite.
+const void* FindSuiteTable(const char* name, ppro::int32 version);
+
+ppro::BasicSuite* HostBasicSuite();
+
+} // namespace tvx::pprohost

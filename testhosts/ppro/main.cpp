@@ -1,0 +1,31 @@
+// tvx-ppro-host: runs the exporter plug-in as Premiere Pro or Media Encoder would.
+
+#include "testhosts/ppro/CommandLine.h"
+#include "testhosts/ppro/ExportJob.h"
+#include "testhosts/ppro/ParamsJob.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    using namespace tvx::pprohost;
+    HostOptions options;
+    JobOptions job;
+    std::string error;
+    if (!ParseCommandLine(argc, argv, options, job, error)) {
+        std::fprintf(stderr, "tvx-ppro-host: %s\n%s", error.c_str(), UsageText().c_str());
+        return 2;
+    }
+    if (job.help) {
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    PproHost host(options);
+    if (!host.Load(error)) {
+        std::fprintf(stderr, "tvx-ppro-host: %s\n", error.c_str());
+        return 2;
+    }
+    if (job.exportJob.requested) {
+        return RunExportJob(host, job, stdout);
+    }
+    return RunParamsJob(host, job, stdout);
+}

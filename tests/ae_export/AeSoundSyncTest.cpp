@@ -1,0 +1,52 @@
+// AAC sound muxed at the end of an After Effects render plays with the picture: it starts at the
+// first frame to the sample and lasts as long as the frames, whatever the rate and the container.
+
+#include "AeExport.h"
+#include "tests/shared/SoundSync.h"
+
+namespace tvx::aeexporttest {
+namespace {
+
+struct SyncCase {
+    const char* name;
+    const char* container;
+    int rate;
+};
+
+class AeSoundSyncTest : public ::testing::TestWithParam<SyncCase> {
+protected:
+    void SetUp() override { unsetenv("TVX_FFMPEG"); }
+    ScratchFolder scratch;
+};
+
+TEST_P(AeSoundSyncTest, AacStartsWithTheFirstFrameAndEndsWithTheLast) {
+    const SyncCase& c = GetParam();
+    const std::string out = scratch / (std::string("sync.") + c.container);
+    const HostRun run =
+        RunAeHost({"render", "--out", out, "--container", c.container, "--codec", "1", "--frames",
+                   "48", "--fps", "24", "--audio-rate", std::to_string(c.rate)},
+                  scratch);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(scratch.Files(), std::set<std::string>{fs::path(out).filename().string()});
+
+    const std::vector<float> sound = test::DecodeSound(out);
+    for (int channel : {0, 1}) {
+        const auto lag = test::SoundLag(sound, 2, channel, c.rate);
+        ASSERT_TRUE(lag.has_value()) << "channel " << channel << " is silent";
+        EXPECT_LE(std::abs(*lag), 1) << "channel " << channel << " is " << *lag << " samples late";
+    }
+    const double video = test::StreamDuration(out, "v");
+    const double audio = test::StreamDuration(out, "a");
+    EXPECT_DOUBLE_EQ(video, 2.0);
+    EXPECT_NEAR(audio, video, 1024.0 / c.rate) << "one AAC frame at most";
+}
+
+INSTANTIATE_TEST_SUITE_P(RatesAndContainers, AeSoundSyncTest,
+                         ::testing::Values(SyncCase{"Mov48k", "mov", 48000},
+                                           SyncCase{"Mov44k1", "mov", 44100},
+                                           SyncCase{"Mp448k", "mp4", 48000},
+                                           SyncCase{"Mp444k1", "mp4", 44100}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace tvx::aeexporttest

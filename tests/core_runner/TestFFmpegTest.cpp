@@ -1,0 +1,264 @@
+#include "core/runner/TestFFmpeg.h"
+
+#include "core/host/qmErrorHandler.h"
+#include "core/host/tvxHost.h"
+#include "core/util/Quote.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class TempFolder {
+public:
+    TempFolder() {
+        char pattern[] = "/tmp/tvx-probe-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~TempFolder() { fs::remove_all(path); }
+    // The folder as the probe takes it: ending with a separator.
+    wxString Folder() const { return wxString::FromUTF8(path.string() + "/"); }
+    fs::path path;
+};
+
+// Puts a scripted "ffvantor" into folder: behaviour is "print <code>\n<text>", "silent <code>"
+// or "hang\n<text>" (see tvx-test-child).
+void PlaceEncoder(const fs::path& folder, const std::string& behaviour) {
+    const fs::path encoder = folder / "ffvantor";
+    fs::copy_file(TVX_TEST_CHILD, encoder, fs::copy_options::overwrite_existing);
+    std::ofstream(encoder.string() + ".behaviour", std::ios::binary) << behaviour;
+}
+
+qmErrorHandler Reporter() {
+    qmErrorHandler handler("", "Tessavox Error");
+    handler.SetQuiet(true);
+    return handler;
+}
+
+// Keeps PATH and the current folder as they were.
+class ProbeTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* path = std::getenv("PATH");
+        savedPath = path ? path : "";
+        savedFolder = fs::current_path();
+    }
+    void TearDown() override {
+        setenv("PATH", savedPath.c_str(), 1);
+        fs::current_path(savedFolder);
+    }
+    std::unique_ptr<TestFFmpeg> Probe(const wxString& local) {
+        auto probe = std::make_unique<TestFFmpeg>(local, reporter);
+        probe->defaultMediaCoreFolder = defaultFolder.Folder();
+        return probe;
+    }
+
+    qmErrorHandler reporter = Reporter();
+    TempFolder defaultFolder;
+    std::string savedPath;
+    fs::path savedFolder;
+};
+
+struct BannerCase {
+    const char* name;
+    std::string behaviour;
+    bool passes;
+    const char* resultText; // empty: "<path> wasn't found or doesn't work"
+    bool versionOk;
+    const char* versionText;
+    uint64_t packedVersion;
+};
+
+class ProbeBanner : public ProbeTest, public testing::WithParamInterface<BannerCase> {};
+
+TEST_P(ProbeBanner, AcceptsOnlyOurEncoderAtARecentVersion) {
+    const BannerCase& c = GetParam();
+    TempFolder local;
+    PlaceEncoder(local.path, c.behaviour);
+    auto probe = Probe(local.Folder());
+    const std::string name = c.name;
+    const bool holdsOn = name == "NeverExits" || name == "LeavesAProcessHoldingItsOutput";
+    // Only an encoder that never lets go gets a short bound; one that answers keeps the usual
+    // wait, which a loaded machine may need to start it.
+    if (holdsOn)
+        probe->probeWait = 500ms;
+    setenv("PATH", "/nonexistent", 1);
+    EXPECT_EQ(probe->TryEncoderLocation(local.Folder(), "Local"), c.passes);
+    EXPECT_EQ(probe->lastResult, c.passes);
+    const wxString path = local.Folder() + "ffvantor";
+    const wxString expectedText =
+        *c.resultText ? wxString::FromUTF8(c.resultText) : path + " wasn't found or doesn't work";
+    if (holdsOn) {
+        EXPECT_TRUE(probe->resultText.StartsWith(expectedText)) << probe->resultText;
+    } else {
+        EXPECT_EQ(probe->resultText, expectedText);
+    }
+    EXPECT_EQ(probe->versionOk, c.versionOk);
+    EXPECT_EQ(probe->encoderVersionText, c.versionText);
+    EXPECT_EQ(probe->packedVersion, c.packedVersion);
+    EXPECT_EQ(probe->testedCommand, Quote(path));
+    // Only an executable that passed both tests may be the one the sessions run.
+    EXPECT_EQ(probe->foundFolder, c.passes ? local.Folder() : wxString());
+    EXPECT_EQ(probe->locationText, c.passes ? "Local (" + local.Folder() + ")" : wxString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Banners, ProbeBanner,
+    testing::Values(
+        BannerCase{"Passes", "print 1\nffvantor version 4.1-103 Copyright\nbuilt with gcc\n", true,
+                   "ffvantor version 4.1-103 Copyright", true, "4.1.103", 4001103000ULL},
+        BannerCase{"PassesWithExitZero", "print 0\nffvantor version 4.2\r\nmore\n", true,
+                   "ffvantor version 4.2", true, "4.2", 4002000000ULL},
+        BannerCase{"WrongCase", "print 1\nFFVantor version 4.1-103\n", false,
+                   "FFVantor version 4.1-103", false, "", 0},
+        BannerCase{"YearIsNoVersion", "print 1\nffvantor version 3.9 built 2024\n", false,
+                   "ffvantor version 3.9 built 2024", false, "4", 4000000000ULL},
+        BannerCase{"TooOld", "print 1\nffvantor version 4.1\n", false, "ffvantor version 4.1",
+                   false, "4.1", 4001000000ULL},
+        BannerCase{"NoOutput", "silent 1\n", false, "", false, "", 0},
+        BannerCase{"NeverExits", "hang\nffvantor version 4.1-103\n", false, "", false, "", 0},
+        // Exits, but a process it started keeps its output open: bounded all the same.
+        BannerCase{"LeavesAProcessHoldingItsOutput", "orphan 1\nffvantor version 4.1-103\n", false,
+                   "", false, "", 0}),
+    [](const testing::TestParamInfo<BannerCase>& info) { return std::string(info.param.name); });
+
+struct VersionCase {
+    const char* name;
+    const char* line;
+    const char* versionText;
+    uint64_t packed;
+    bool ok;
+};
+
+class ProbeVersion : public testing::TestWithParam<VersionCase> {};
+
+TEST_P(ProbeVersion, PacksTheVersionOfTheFirstLine) {
+    TestFFmpeg probe("", Reporter());
+    probe.TestVersion(GetParam().line);
+    EXPECT_EQ(probe.encoderVersionText, GetParam().versionText);
+    EXPECT_EQ(probe.packedVersion, GetParam().packed);
+    EXPECT_EQ(probe.versionOk, GetParam().ok);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, ProbeVersion,
+    testing::Values(
+        VersionCase{"Dialect", "ffvantor version 4.1-103", "4.1.103", 4001103000ULL, true},
+        VersionCase{"Patch", "ffvantor version 4.1.1", "4.1.1", 4001001000ULL, true},
+        VersionCase{"Short", "ffvantor version 4.1", "4.1", 4001000000ULL, false},
+        VersionCase{"FourParts", "ffvantor version 4.1.0.103", "4.1.0.103", 4001000000ULL, false},
+        VersionCase{"FinalDot", "ffvantor version 4.1.103.", "4.1.103", 4001000103ULL, true},
+        VersionCase{"Minor", "ffvantor version 4.2", "4.2", 4002000000ULL, true},
+        VersionCase{"FiveDots", "ffvantor version 4.1.2.3.4.5", "4.1.2.3.4", 4001002003ULL, true},
+        VersionCase{"NoFour", "ffvantor version 3.0", "", 0, false},
+        VersionCase{"AtMostTwentyCharacters", "ffvantor 4.123456789012345678901",
+                    "4.123456789012345678", 4000000000ULL, false}),
+    [](const testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ProbeTest, RealEncoderPassesBesideThePlugin) {
+    auto probe = Probe(wxString::FromUTF8(TVX_BIN_DIR "/"));
+    setenv("PATH", "/nonexistent", 1);
+    ASSERT_TRUE(probe->CheckEncoderOnce()) << probe->resultText;
+    EXPECT_EQ(probe->locationText, wxString::FromUTF8("Local (" TVX_BIN_DIR "/)"));
+    EXPECT_EQ(probe->encoderVersionText, "4.1.103");
+    EXPECT_EQ(probe->encoderCommand, Quote(wxString::FromUTF8(TVX_BIN_DIR "/ffvantor")));
+    EXPECT_TRUE(probe->resultText.StartsWith("ffvantor version 4.1-103")) << probe->resultText;
+}
+
+TEST_F(ProbeTest, HostModuleFolderFindsTheEncoderBuiltBesideIt) {
+    // The test program, like a plug-in, lands in the output folder beside ffvantor.
+    TempFolder config;
+    setenv("XDG_CONFIG_HOME", config.path.c_str(), 1);
+    setenv("PATH", "/nonexistent", 1);
+    tvxHost host(4, true);
+    ASSERT_FALSE(host.moduleFolder.empty());
+    auto probe = Probe(host.moduleFolder);
+    EXPECT_TRUE(probe->CheckEncoderOnce()) << probe->resultText;
+    EXPECT_EQ(probe->locationText, "Local (" + host.moduleFolder + ")");
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(ProbeTest, FolderWithQuotesAndAccentsRunsTheRightProgram) {
+    TempFolder base;
+    const fs::path odd = base.path / "caf\xC3\xA9 \"Q\" \\";
+    fs::create_directories(odd);
+    PlaceEncoder(odd, "print 1\nffvantor version 4.1-103 odd\n");
+    setenv("PATH", "/nonexistent", 1);
+    const wxString folder = wxString::FromUTF8(odd.string() + "/");
+    auto probe = Probe(folder);
+    ASSERT_TRUE(probe->CheckEncoderOnce()) << probe->resultText;
+    EXPECT_EQ(probe->resultText, "ffvantor version 4.1-103 odd");
+    EXPECT_EQ(probe->encoderCommand, Quote(folder + "ffvantor"));
+}
+
+TEST_F(ProbeTest, FallsBackToTheFirstEncoderOnPathNeverTheCurrentFolder) {
+    TempFolder local, current, first, second;
+    PlaceEncoder(local.path, "print 1\nFFVantor version 4.1-103\n");
+    // A passing encoder in the current folder and behind relative PATH entries must be ignored.
+    PlaceEncoder(current.path, "print 1\nffvantor version 4.1-103 (current folder)\n");
+    fs::current_path(current.path);
+    PlaceEncoder(first.path, "print 1\nffvantor version 4.1-103 (first on PATH)\n");
+    PlaceEncoder(second.path, "print 1\nffvantor version 4.1-103 (second on PATH)\n");
+    const std::string path = ":.:relative:" + (local.path / "empty").string() + ":" +
+                             first.path.string() + ":" + second.path.string();
+    setenv("PATH", path.c_str(), 1);
+
+    auto probe = Probe(local.Folder());
+    ASSERT_TRUE(probe->CheckEncoderOnce());
+    EXPECT_EQ(probe->resultText, "ffvantor version 4.1-103 (first on PATH)");
+    EXPECT_EQ(probe->locationText, "OS (" + first.Folder() + ")");
+    EXPECT_EQ(probe->encoderCommand, Quote(first.Folder() + "ffvantor"));
+}
+
+TEST_F(ProbeTest, FallsBackToTheSharedFolderLast) {
+    TempFolder local;
+    setenv("PATH", "/nonexistent", 1);
+    PlaceEncoder(defaultFolder.path, "print 1\nffvantor version 4.1-103 shared\n");
+    auto probe = Probe(local.Folder());
+    ASSERT_TRUE(probe->CheckEncoderOnce());
+    EXPECT_EQ(probe->locationText, "Default MediaCore (" + defaultFolder.Folder() + ")");
+    EXPECT_EQ(probe->encoderCommand, Quote(defaultFolder.Folder() + "ffvantor"));
+}
+
+TEST_F(ProbeTest, NothingFoundLeavesTheLastAttemptsTextAndABareCommand) {
+    TempFolder local;
+    // A rejected encoder at "Local" is not run later either.
+    PlaceEncoder(local.path, "print 1\nffvantor version 3.9 built 2024\n");
+    setenv("PATH", "/nonexistent", 1);
+    auto probe = Probe(local.Folder());
+    EXPECT_FALSE(probe->CheckEncoderOnce());
+    EXPECT_FALSE(probe->found);
+    EXPECT_FALSE(probe->lastResult);
+    EXPECT_EQ(probe->resultText, "file doesn't exists !");
+    EXPECT_EQ(probe->foundFolder, "");
+    EXPECT_EQ(probe->locationText, "");
+    EXPECT_EQ(probe->encoderCommand, Quote("ffvantor"));
+}
+
+TEST_F(ProbeTest, ProbesOnlyOnce) {
+    TempFolder local;
+    setenv("PATH", "/nonexistent", 1);
+    auto probe = Probe(local.Folder());
+    EXPECT_FALSE(probe->CheckEncoderOnce());
+    // Installed afterwards: the process keeps its first answer.
+    PlaceEncoder(local.path, "print 1\nffvantor version 4.1-103\n");
+    EXPECT_FALSE(probe->CheckEncoderOnce());
+    EXPECT_EQ(probe->resultText, "file doesn't exists !");
+}
+
+TEST(ProbeInstance, FirstCallerDecidesForTheProcess) {
+    qmErrorHandler reporter = Reporter();
+    TestFFmpeg* first = GetTestFFmpeg("/first/", reporter);
+    TestFFmpeg* second = GetTestFFmpeg("/second/", reporter);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(second->pluginFolder, "/first/");
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+// Which raw-frame lines ffvantor encodes itself: Hap at any size, ProRes only when stock ffmpeg
+// would read a frame from its pipe in more than one piece (unless asked to take every line it
+// can), nothing that does not split around an encoder.
+
+#include "ffvantor/pipeline/RawEncodeChoice.h"
+
+#include <gtest/gtest.h>
+
+namespace tvx::ffvantor {
+namespace {
+
+using Args = std::vector<std::string>;
+
+Args RawLine(const std::string& size, const std::string& layout, const std::string& encoder) {
+    return {"-f",   "rawvideo", "-framerate", "24",   "-video_size", size,     "-pixel_format",
+            layout, "-i",       "-",          "-c:v", encoder,       "out.mov"};
+}
+
+struct ChoiceCase {
+    const char* name;
+    Args line;
+    bool whereverItCan;
+    bool taken;
+};
+
+class RawEncodeChoice : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(RawEncodeChoice, TakesTheLinesWorthIt) {
+    RawEncodeLines lines;
+    EXPECT_EQ(WorthEncodingInStandIn(GetParam().line, GetParam().whereverItCan, lines),
+              GetParam().taken);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, RawEncodeChoice,
+    ::testing::Values(
+        ChoiceCase{"HapSmall", RawLine("64x48", "bgra", "hap"), false, true},
+        // 16-bit 1080p: 16.6 MB a frame, read by stock ffmpeg in one piece.
+        ChoiceCase{"ProRes1080p16Bit", RawLine("1920x1080", "rgba64le", "prores_ks"), false, false},
+        ChoiceCase{"ProRes1080pWhereverItCan", RawLine("1920x1080", "rgba64le", "prores_ks"), true,
+                   true},
+        // 66.4 MB a frame, more than one 50 MB piece.
+        ChoiceCase{"ProRes4k16Bit", RawLine("3840x2160", "rgba64le", "prores_ks"), false, true},
+        // 33.2 MB: 8-bit 4K still fits one piece.
+        ChoiceCase{"ProRes4k8Bit", RawLine("3840x2160", "bgra", "prores_ks"), false, false},
+        ChoiceCase{"UnknownLayout", RawLine("64x48", "no_such_layout", "hap"), true, false},
+        ChoiceCase{"NotASize", RawLine("big", "bgra", "hap"), true, false},
+        ChoiceCase{"SoundPass",
+                   {"-f", "s16le", "-ar", "48000", "-channels", "2", "-i", "-", "-c:a", "pcm_s16le",
+                    "out.wav"},
+                   true,
+                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace tvx::ffvantor
+
+namespace tvx::ffvantor {
+namespace {
+
+struct OnlyHereCase {
+    const char* name;
+    Args line;
+    bool onlyHere;
+};
+
+class OnlyTheStandIn : public ::testing::TestWithParam<OnlyHereCase> {};
+
+// Lines stock ffmpeg refuses go to ffvantor even when stock ffmpeg is asked for.
+TEST_P(OnlyTheStandIn, TakesHapThatIsNotWholeTextureBlocks) {
+    RawEncodeLines lines;
+    ASSERT_TRUE(WorthEncodingInStandIn(GetParam().line, false, lines));
+    EXPECT_EQ(OnlyTheStandInEncodes(lines), GetParam().onlyHere);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, OnlyTheStandIn,
+    ::testing::Values(OnlyHereCase{"HapWholeBlocks", RawLine("1920x1080", "bgra", "hap"), false},
+                      OnlyHereCase{"HapPortrait", RawLine("1080x1350", "bgra", "hap"), true},
+                      OnlyHereCase{"HapOddWidth", RawLine("321x180", "bgra", "hap"), true},
+                      OnlyHereCase{"HapTiny", RawLine("2x2", "bgra", "hap"), true},
+                      OnlyHereCase{"ProResOddSize", RawLine("3841x2161", "rgba64le", "prores_ks"),
+                                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace tvx::ffvantor
