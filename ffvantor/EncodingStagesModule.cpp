@@ -1,5 +1,6 @@
 #include "ffvantor/EncodingStagesModule.h"
 
+#include <cstdint>
 #include <dlfcn.h>
 #include <filesystem>
 #include <system_error>
@@ -33,6 +34,20 @@ const EncodingStages* EncodingStagesModule::Load(std::string& error) {
     if (handle_ == nullptr) {
         const char* why = dlerror();
         error = "cannot load the encoding stages " + path + ": " + (why ? why : "unknown reason");
+        return nullptr;
+    }
+    const auto version =
+        reinterpret_cast<EncodingStagesVersionEntry>(dlsym(handle_, kEncodingStagesVersionEntry));
+    if (version == nullptr) {
+        error = "the encoding stages " + path +
+                " carry no version; they come from another build of ffvantor (install the two "
+                "together)";
+        return nullptr;
+    }
+    if (const std::uint32_t found = version(); found != kEncodingStagesVersion) {
+        error = "the encoding stages " + path + " are version " + std::to_string(found) +
+                " but this ffvantor needs version " + std::to_string(kEncodingStagesVersion) +
+                "; they come from another build (install the two together)";
         return nullptr;
     }
     const auto entry = reinterpret_cast<EncodingStagesEntry>(dlsym(handle_, kEncodingStagesEntry));

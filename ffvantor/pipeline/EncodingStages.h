@@ -10,6 +10,7 @@
 #include "ffvantor/SupervisedChild.h"
 #include "ffvantor/pipeline/RawEncodeLines.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,5 +31,13 @@ struct EncodingStages {
 inline constexpr const char* kEncodingStagesFile = "ffvantor-stages.so";
 inline constexpr const char* kEncodingStagesEntry = "tvx_ffvantor_encoding_stages";
 using EncodingStagesEntry = const EncodingStages* (*)();
+
+// The layout of EncodingStages and of the types it passes, as this build knows it. ffvantor asks
+// the module for its number before it takes the stages: a module left beside a newer ffvantor
+// (an update that replaced one file of the two) would otherwise be called through a table it was
+// not built for. Raise it with every change to EncodingStages, StopSignals or RawEncodeLines.
+inline constexpr std::uint32_t kEncodingStagesVersion = 1;
+inline constexpr const char* kEncodingStagesVersionEntry = "tvx_ffvantor_encoding_stages_version";
+using EncodingStagesVersionEntry = std::uint32_t (*)();
 
 } // namespace tvx::ffvantor
