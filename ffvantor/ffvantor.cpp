@@ -130,8 +130,8 @@ int main(int argc, char** argv) {
         return stages ? RunHapQAlpha(*stages, ffmpeg, request, translation) : Fail(error);
     }
     tvx::ffvantor::RawEncodeLines rawLines;
-    const bool worth =
-        tvx::ffvantor::WorthEncodingInStandIn(translation.arguments, StockAsked() == "0", rawLines);
+    const bool worth = tvx::ffvantor::WorthEncodingInStandIn(
+        translation.arguments, StockAsked() == "0", tvx::ffvantor::ProcessorsAtHand(), rawLines);
     const bool onlyHere = worth && tvx::ffvantor::OnlyTheStandInEncodes(rawLines);
     if (worth && (StockAsked() != "1" || onlyHere)) {
         const tvx::ffvantor::EncodingStages* stages = module.Load(error);

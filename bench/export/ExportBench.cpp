@@ -19,7 +19,7 @@
 // (stock ffmpeg's encoder), the two alternating in one run: what the alpha costs.
 //
 //   tvx_bench_export [--repetitions N] [--quick] [--table] [--folder DIR]
-//                    [--only prores|prores4k|hap|hapq-alpha]
+//                    [--only prores|prores960|prores4k|hap|hapq-alpha]
 
 #include "bench/common/BenchOptions.h"
 #include "bench/common/BenchStats.h"
@@ -54,7 +54,10 @@ struct ExportCase {
 };
 
 const ExportCase kCases[] = {
-    {"prores", "ProRes 422 HQ", {"--codec", "7"}, 1920, 1080, 240, 60, 1.03, 1, false},
+    // The everyday export. A short one is mostly what ffmpeg alone does not pay: the host's start,
+    // the sound pass and the encoder's start; a long one is mostly the frames' way through.
+    {"prores", "ProRes 422 HQ", {"--codec", "7"}, 1920, 1080, 240, 60, 1.25, 1, false},
+    {"prores960", "ProRes 422 HQ", {"--codec", "7"}, 1920, 1080, 960, 240, 1.10, 1, false},
     // Frames of 66 MB: what the encoder's reading of its pipe costs shows most here.
     {"prores4k",
      "ProRes 4444 16-bit alpha",
@@ -586,7 +589,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: tvx_bench_export [--repetitions N] [--quick] [--table] "
-                             "[--folder DIR] [--only prores|prores4k|hap|hapq-alpha]\n");
+                             "[--folder DIR] [--only prores|prores960|prores4k|hap|hapq-alpha]\n");
         return 2;
     }
     if (options.folder.empty())

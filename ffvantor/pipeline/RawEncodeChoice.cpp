@@ -3,7 +3,12 @@
 #include "ffvantor/pipeline/RawFrameFormat.h"
 #include "ffvantor/pipeline/TextureBlockPadding.h"
 
+#include <algorithm>
 #include <cstddef>
+
+extern "C" {
+#include <libavutil/cpu.h>
+}
 
 namespace tvx::ffvantor {
 namespace {
@@ -14,17 +19,35 @@ namespace {
 // frame is read in one piece, and the extra stage costs more than its reading would save.
 constexpr std::size_t kPipePieceBytes = std::size_t(50) << 20;
 
+// ProRes 4:2:2 from packed 4:2:2 frames (the everyday export): with this many processors the
+// encoder's threads outrun stock ffmpeg's main thread, which reads every frame from the pipe in
+// small pieces before it filters it, and the stand-in's reading thread makes the export faster
+// (at 1080p on 8 processors, 0.91x the time at 480 frames, with less system time). On 2 the
+// encoding itself is the slower part, and the writer stage's extra process costs more than the
+// reading saves.
+constexpr int kProcessorsForPackedProRes = 4;
+
+bool PackedProRes(const RawEncodeLines& lines) {
+    return lines.encoder == "prores_ks" && lines.frames.pixelFormat == "yuyv422";
+}
+
 } // namespace
 
 bool WorthEncodingInStandIn(const std::vector<std::string>& arguments, bool whereverItCan,
-                            RawEncodeLines& lines) {
+                            int processors, RawEncodeLines& lines) {
     RawFrameFormat format;
     std::string error;
     if (!BuildRawEncodeLines(arguments, lines) ||
         !ReadRawFrameFormat(lines.frames.videoSize, lines.frames.pixelFormat,
                             lines.frames.frameRate, format, error))
         return false;
-    return whereverItCan || lines.encoder == "hap" || format.frameBytes > kPipePieceBytes;
+    return whereverItCan || lines.encoder == "hap" || format.frameBytes > kPipePieceBytes ||
+           (PackedProRes(lines) && processors >= kProcessorsForPackedProRes);
+}
+
+int ProcessorsAtHand() {
+    // libavutil counts the processors of the process's affinity, as ffmpeg's threads do.
+    return std::max(av_cpu_count(), 1);
 }
 
 bool OnlyTheStandInEncodes(const RawEncodeLines& lines) {

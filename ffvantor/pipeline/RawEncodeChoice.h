@@ -13,10 +13,14 @@ namespace tvx::ffvantor {
 
 // True when the line (as stock ffmpeg reads it) splits into `lines` and is worth encoding in
 // ffvantor: Hap at any frame size, other encoders when a frame is larger than stock ffmpeg reads
-// from its pipe in one piece, every line that splits when `whereverItCan`. The encoder still has
-// to take the lines' layout and options (EncoderTakesLines).
+// from its pipe in one piece, ProRes from packed 4:2:2 frames when the process has enough of its
+// `processors`, every line that splits when `whereverItCan`. The encoder still has to take the
+// lines' layout and options (EncoderTakesLines).
 bool WorthEncodingInStandIn(const std::vector<std::string>& arguments, bool whereverItCan,
-                            RawEncodeLines& lines);
+                            int processors, RawEncodeLines& lines);
+
+// The processors this process may run on (its affinity), at least 1.
+int ProcessorsAtHand();
 
 // True for lines that stock ffmpeg cannot encode and ffvantor can: Hap frames whose size is not
 // a whole number of texture blocks (ffvantor pads them, as the format allows). They go to

@@ -78,6 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
         AeStandInCase{"ProRes4444DeepStraightAlphaWithSound",
                       {"--codec", "8", "--bpc", "16", "--alpha", "straight", "--audio", "2"}},
         AeStandInCase{"ProRes422HqNoSound", {"--codec", "7", "--sound", "none"}},
+        // The everyday render at its own size, which ffvantor takes on several processors.
+        AeStandInCase{"ProRes422Hq1080pDetailedWithSound",
+                      {"--codec", "7", "--audio", "2", "--detail"},
+                      1920,
+                      1080,
+                      4},
         AeStandInCase{"HapWithSound", {"--codec", "9", "--audio", "2"}},
         AeStandInCase{"HapQDeepWithSound", {"--codec", "10", "--bpc", "16", "--audio", "2"}},
         // Large encoded frames: 17 MB of grainy ProRes 4444 with 16-bit alpha, 4 MB of Hap.

@@ -1,6 +1,7 @@
-// Which raw-frame lines ffvantor encodes itself: Hap at any size, ProRes only when stock ffmpeg
-// would read a frame from its pipe in more than one piece (unless asked to take every line it
-// can), nothing that does not split around an encoder.
+// Which raw-frame lines ffvantor encodes itself: Hap at any size, ProRes when stock ffmpeg would
+// read a frame from its pipe in more than one piece or, from packed 4:2:2 frames, when there are
+// processors enough (unless asked to take every line it can), nothing that does not split around
+// an encoder.
 
 #include "ffvantor/pipeline/RawEncodeChoice.h"
 
@@ -21,13 +22,15 @@ struct ChoiceCase {
     Args line;
     bool whereverItCan;
     bool taken;
+    int processors = 8;
 };
 
 class RawEncodeChoice : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(RawEncodeChoice, TakesTheLinesWorthIt) {
     RawEncodeLines lines;
-    EXPECT_EQ(WorthEncodingInStandIn(GetParam().line, GetParam().whereverItCan, lines),
+    EXPECT_EQ(WorthEncodingInStandIn(GetParam().line, GetParam().whereverItCan,
+                                     GetParam().processors, lines),
               GetParam().taken);
 }
 
@@ -37,10 +40,21 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"HapSmall", RawLine("64x48", "bgra", "hap"), false, true},
         // 16-bit 1080p: 16.6 MB a frame, read by stock ffmpeg in one piece.
         ChoiceCase{"ProRes1080p16Bit", RawLine("1920x1080", "rgba64le", "prores_ks"), false, false},
+        // The everyday export: packed 4:2:2, 4 MB a frame, worth it where the encoding is fast.
+        ChoiceCase{"ProRes422Packed8Processors", RawLine("1920x1080", "yuyv422", "prores_ks"),
+                   false, true, 8},
+        ChoiceCase{"ProRes422Packed4Processors", RawLine("1920x1080", "yuyv422", "prores_ks"),
+                   false, true, 4},
+        ChoiceCase{"ProRes422Packed2Processors", RawLine("1920x1080", "yuyv422", "prores_ks"),
+                   false, false, 2},
+        ChoiceCase{"ProRes422Packed2ProcessorsWhereverItCan",
+                   RawLine("1920x1080", "yuyv422", "prores_ks"), true, true, 2},
+        // Packed 4:2:2 into another encoder stays with stock ffmpeg.
+        ChoiceCase{"OtherEncoderPacked", RawLine("1920x1080", "yuyv422", "libx264"), false, false},
         ChoiceCase{"ProRes1080pWhereverItCan", RawLine("1920x1080", "rgba64le", "prores_ks"), true,
                    true},
         // 66.4 MB a frame, more than one 50 MB piece.
-        ChoiceCase{"ProRes4k16Bit", RawLine("3840x2160", "rgba64le", "prores_ks"), false, true},
+        ChoiceCase{"ProRes4k16Bit", RawLine("3840x2160", "rgba64le", "prores_ks"), false, true, 2},
         // 33.2 MB: 8-bit 4K still fits one piece.
         ChoiceCase{"ProRes4k8Bit", RawLine("3840x2160", "bgra", "prores_ks"), false, false},
         ChoiceCase{"UnknownLayout", RawLine("64x48", "no_such_layout", "hap"), true, false},
@@ -69,7 +83,7 @@ class OnlyTheStandIn : public ::testing::TestWithParam<OnlyHereCase> {};
 // Lines stock ffmpeg refuses go to ffvantor even when stock ffmpeg is asked for.
 TEST_P(OnlyTheStandIn, TakesHapThatIsNotWholeTextureBlocks) {
     RawEncodeLines lines;
-    ASSERT_TRUE(WorthEncodingInStandIn(GetParam().line, false, lines));
+    ASSERT_TRUE(WorthEncodingInStandIn(GetParam().line, false, 8, lines));
     EXPECT_EQ(OnlyTheStandInEncodes(lines), GetParam().onlyHere);
 }
 

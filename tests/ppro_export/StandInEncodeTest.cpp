@@ -74,6 +74,13 @@ INSTANTIATE_TEST_SUITE_P(
     EveryKind, StandInEncode,
     ::testing::Values(
         StandInCase{"ProRes422HqStereo", {"--codec", "7", "--audio", "2"}},
+        // The everyday export at its own size, which ffvantor takes on a machine of several
+        // processors. The grain makes every encoded frame differ.
+        StandInCase{"ProRes422Hq1080pStereoDetailed",
+                    {"--codec", "7", "--audio", "2", "--detail"},
+                    1920,
+                    1080,
+                    4},
         StandInCase{"ProRes422ProxyNoSound", {"--codec", "4", "--audio", "0"}},
         StandInCase{"ProRes4444AlphaDeepStereo",
                     {"--codec", "8", "--alpha", "--param", "ADBEOvRenderAlpha=1", "--audio", "2"}},
