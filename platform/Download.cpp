@@ -97,7 +97,7 @@ std::optional<Curl> LoadCurl(std::string& failure) {
                        Resolve(library, "curl_easy_cleanup", curl.easyCleanup) &&
                        Resolve(library, "curl_easy_strerror", curl.easyStrerror);
     if (!found) {
-        failure = std::string(kCurlLibrary) + " lacks a function the download needs";
+        failure = TVX_CURL_LIBRARY " lacks a function the download needs";
         return std::nullopt;
     }
     if (curl.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {

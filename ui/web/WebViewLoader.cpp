@@ -36,7 +36,7 @@ LoadedWebView LoadWebViewLibrary() {
     const auto* navigating = EventType(library, "wxEVT_WEBVIEW_NAVIGATING");
     const auto* loadedEvent = EventType(library, "wxEVT_WEBVIEW_LOADED");
     if (navigating == nullptr || loadedEvent == nullptr) {
-        loaded.failure = std::string(kWebViewLibrary) + " has no web view events";
+        loaded.failure = TVX_WX_WEBVIEW_LIBRARY " has no web view events";
         return loaded;
     }
     loaded.eventTypes.emplace(WebViewEventTypes{*navigating, *loadedEvent});
@@ -60,7 +60,7 @@ wxWebView* NewWebView(wxWindow* parent, std::string& error) {
     const wxClassInfo* viewClass = wxClassInfo::FindClass(kWebViewClass);
     const wxClassInfo* baseClass = wxClassInfo::FindClass(kWebViewBaseClass);
     if (viewClass == nullptr || baseClass == nullptr || !viewClass->IsKindOf(baseClass)) {
-        error = std::string(kWebViewLibrary) + " registered no web view";
+        error = TVX_WX_WEBVIEW_LIBRARY " registered no web view";
         return nullptr;
     }
     wxObject* object = viewClass->CreateObject();
