@@ -21,9 +21,17 @@ LoadedLibrary& LoadedLibrary::operator=(LoadedLibrary&& other) noexcept {
 }
 
 bool LoadedLibrary::Open(const std::string& path, std::string& error) {
+    return OpenWith(path, RTLD_NOW | RTLD_LOCAL, error);
+}
+
+bool LoadedLibrary::OpenResident(const std::string& path, std::string& error) {
+    return OpenWith(path, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE, error);
+}
+
+bool LoadedLibrary::OpenWith(const std::string& path, int flags, std::string& error) {
     Close();
     dlerror();
-    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle_ = dlopen(path.c_str(), flags);
     if (handle_ == nullptr) {
         const char* why = dlerror();
         error = why != nullptr ? why : ("cannot load " + path);

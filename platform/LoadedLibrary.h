@@ -18,6 +18,10 @@ public:
     // Loads the library at `path` (symbols kept local to it); on failure returns false and says
     // why in `error`.
     bool Open(const std::string& path, std::string& error);
+    // The same, for a library that must stay in the process once loaded, whatever happens to
+    // this owner: one that starts threads or registers types with a library loaded before it.
+    // `path` may be a bare library name, looked for as the system looks for linked libraries.
+    bool OpenResident(const std::string& path, std::string& error);
     void Close();
     bool IsOpen() const { return handle_ != nullptr; }
 
@@ -25,6 +29,8 @@ public:
     void* Symbol(const char* name) const;
 
 private:
+    bool OpenWith(const std::string& path, int flags, std::string& error);
+
     void* handle_ = nullptr;
 };
 

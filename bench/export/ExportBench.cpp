@@ -23,6 +23,7 @@
 
 #include "bench/common/BenchOptions.h"
 #include "bench/common/BenchStats.h"
+#include "bench/export/ProgramRuns.h"
 #include "platform/ChildProcess.h"
 
 #include <atomic>
@@ -41,6 +42,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using tvx::bench::Format;
+using tvx::bench::ProgramRun;
+using tvx::bench::ReadArgs;
+using tvx::bench::ReadText;
+using tvx::bench::ReportValue;
+using tvx::bench::RunPiped;
+using tvx::bench::RunProgram;
 
 struct ExportCase {
     const char* name;                  // for --only
@@ -101,182 +108,6 @@ struct Options {
     fs::path folder;
     std::string only;
 };
-
-struct ProgramRun {
-    bool ok = false;
-    double seconds = 0;
-    double cpuSeconds = 0;  // user and system time of the program and everything it started
-    int64_t peakKb = 0;     // the process's own peak resident size
-    int64_t treePeakKb = 0; // the peak of its resident size and its descendants' together
-    std::string errors;
-};
-
-// User and system time of this process's children that have ended and were waited for,
-// grandchildren included: fields 16 and 17 of /proc/self/stat, in the kernel's fixed 100 ticks a
-// second.
-double ChildrenCpuSeconds() {
-    std::ifstream stat("/proc/self/stat");
-    std::string text;
-    std::getline(stat, text);
-    // The command name may hold blanks: count fields from the ')' that closes it.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int index = 3; fields >> field && index <= 17; ++index) {
-        if (index >= 16)
-            ticks += std::atof(field.c_str());
-    }
-    return ticks / 100.0;
-}
-
-int64_t ReadPeakKb(const std::string& statusPath) {
-    std::ifstream status(statusPath);
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atoll(line.c_str() + 6);
-    }
-    return -1;
-}
-
-int64_t ReadRssKb(const std::string& statusPath) {
-    std::ifstream status(statusPath);
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atoll(line.c_str() + 6);
-    }
-    return 0;
-}
-
-// The resident size of `root` and every process below it (the encoder and its stages), now.
-int64_t TreeRssKb(pid_t root) {
-    std::map<pid_t, std::vector<pid_t>> children;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.empty() || name[0] < '0' || name[0] > '9')
-            continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string text;
-        std::getline(stat, text);
-        const size_t close = text.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream fields(text.substr(close + 2));
-        std::string state;
-        pid_t parent = 0;
-        fields >> state >> parent;
-        children[parent].push_back(pid_t(std::atoi(name.c_str())));
-    }
-    int64_t total = 0;
-    std::vector<pid_t> pending{root};
-    while (!pending.empty()) {
-        const pid_t pid = pending.back();
-        pending.pop_back();
-        total += ReadRssKb("/proc/" + std::to_string(pid) + "/status");
-        for (pid_t child : children[pid])
-            pending.push_back(child);
-    }
-    return total;
-}
-
-// ffmpeg alone fed its raw frames through a plain pipe, as "cat frames | ffmpeg -i - ..." would:
-// what any exporter writing into ffmpeg's standard input can reach at best.
-ProgramRun RunPiped(const std::vector<std::string>& argv, const fs::path& rawFrames) {
-    ProgramRun run;
-    tvx::ChildProcess child;
-    tvx::ChildProcess::StartStep step;
-    const tvx::bench::Stopwatch clock;
-    if (!child.Start(argv, step)) {
-        run.errors = "cannot start " + argv[0];
-        return run;
-    }
-    std::thread reader([&] {
-        char buffer[4096];
-        ptrdiff_t n;
-        while ((n = child.ReadError(buffer, sizeof buffer)) > 0)
-            run.errors.append(buffer, size_t(n));
-    });
-    std::ifstream in(rawFrames, std::ios::binary);
-    std::vector<char> block(1 << 20);
-    bool ok = true;
-    while (ok && in) {
-        in.read(block.data(), std::streamsize(block.size()));
-        size_t written = 0;
-        if (in.gcount() > 0)
-            ok = child.WriteAll(block.data(), size_t(in.gcount()), written,
-                                std::chrono::seconds(60));
-    }
-    child.CloseInput();
-    child.Wait();
-    run.seconds = clock.Seconds();
-    reader.join();
-    run.ok = ok && child.ExitCode() == 0;
-    return run;
-}
-
-// Runs a program to its end: wall time, its own peak memory, and what it said on stderr.
-ProgramRun RunProgram(const std::vector<std::string>& argv) {
-    ProgramRun run;
-    tvx::ChildProcess child;
-    tvx::ChildProcess::StartStep step;
-    const double cpuBefore = ChildrenCpuSeconds();
-    const tvx::bench::Stopwatch clock;
-    if (!child.Start(argv, step)) {
-        run.errors = "cannot start " + argv[0];
-        return run;
-    }
-    child.CloseInput();
-    std::thread reader([&] {
-        char buffer[4096];
-        ptrdiff_t n;
-        while ((n = child.ReadError(buffer, sizeof buffer)) > 0)
-            run.errors.append(buffer, size_t(n));
-    });
-    const std::string statusPath = "/proc/" + std::to_string(child.Pid()) + "/status";
-    for (int round = 0; !child.Wait(std::chrono::milliseconds(2)); ++round) {
-        const int64_t peak = ReadPeakKb(statusPath);
-        if (peak > run.peakKb)
-            run.peakKb = peak;
-        // The whole tree is a scan of every process: every 20 ms is enough for frames that
-        // stay in memory for longer than that.
-        if (round % 10 == 0)
-            run.treePeakKb = std::max(run.treePeakKb, TreeRssKb(pid_t(child.Pid())));
-    }
-    run.seconds = clock.Seconds();
-    run.cpuSeconds = ChildrenCpuSeconds() - cpuBefore;
-    reader.join();
-    run.ok = child.ExitCode() == 0;
-    return run;
-}
-
-std::vector<std::string> ReadArgs(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> args;
-    std::string arg;
-    while (std::getline(in, arg, '\0'))
-        args.push_back(arg);
-    return args;
-}
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The report option's file, escaped as the encoder reads it.
-std::string ReportValue(const std::string& original, const fs::path& reportFile) {
-    std::string escaped;
-    for (char c : reportFile.string()) {
-        if (c == '\\' || c == ':' || c == '\'')
-            escaped += '\\';
-        escaped += c;
-    }
-    const size_t level = original.rfind(":level=");
-    return "file=" + escaped + (level == std::string::npos ? "" : original.substr(level));
-}
 
 struct Baseline {
     std::vector<std::string> argv;

@@ -3,11 +3,12 @@
 #include "TestShellDialog.h"
 #include "platform/DesktopOpen.h"
 #include "tests/shared/GuiHarness.h"
+#include "tests/shared/LoadedLibraries.h"
 #include "tests/shared/LocalHttpServer.h"
+#include "ui/web/WebViewLoader.h"
 
 #include <gtest/gtest.h>
 #include <memory>
-#include <wx/webview.h>
 
 using tvxtest::LocalHttpServer;
 using tvxtest::TestShellDialog;
@@ -37,16 +38,6 @@ protected:
             return true;
         });
         dialog = std::make_unique<TestShellDialog>(host.get());
-        ASSERT_NE(dialog->webView, nullptr) << "the toolkit could not create a web view";
-        // Bound after the shell's handlers, which keep the events, so these see them first.
-        dialog->webView->Bind(wxEVT_WEBVIEW_NAVIGATING, [this](wxWebViewEvent& event) {
-            navigations.push_back(event.GetURL().utf8_string());
-            event.Skip();
-        });
-        dialog->webView->Bind(wxEVT_WEBVIEW_LOADED, [this](wxWebViewEvent& event) {
-            loads.push_back(event.GetURL().utf8_string());
-            event.Skip();
-        });
     }
     void TearDown() override {
         dialog.reset();
@@ -59,7 +50,27 @@ protected:
         wxCommandEvent tab(wxEVT_RADIOBUTTON, 0);
         tab.SetInt(page);
         dialog->ProcessWindowEvent(tab);
+        WatchWebView();
         tvxtest::Pump(50);
+    }
+
+    // Once the guide page has made its web view, records what it navigates to and loads. Bound
+    // after the shell's handlers, which keep the events, so these see them first; bound before
+    // the main loop runs again, so they miss none.
+    void WatchWebView() {
+        if (watching || dialog->webView == nullptr)
+            return;
+        watching = true;
+        const tvx::WebViewEventTypes* events = tvx::LoadedWebViewEventTypes();
+        ASSERT_NE(events, nullptr);
+        dialog->webView->Bind(events->navigating, [this](wxWebViewEvent& event) {
+            navigations.push_back(event.GetURL().utf8_string());
+            event.Skip();
+        });
+        dialog->webView->Bind(events->loaded, [this](wxWebViewEvent& event) {
+            loads.push_back(event.GetURL().utf8_string());
+            event.Skip();
+        });
     }
 
     // Waits until the web view has finished loading url (after the loads already checked) and
@@ -90,6 +101,7 @@ protected:
     std::vector<std::string> navigations;
     std::vector<std::string> loads;
     size_t loadsSeen = 0;
+    bool watching = false;
     std::vector<std::string> opened;
     tvx::DesktopOpener previousOpener;
 };
@@ -98,13 +110,14 @@ TEST_F(GuideWebViewTest, ReturningToTheGuideTabReloadsOnlyAfterLinksInside) {
     tvxtest::RunModal(
         *dialog,
         [&] {
-            // Created hidden, already loading the guide.
-            EXPECT_FALSE(dialog->webView->IsShown());
+            // Nothing is made or loaded before the guide page is first shown.
+            EXPECT_EQ(dialog->webView, nullptr);
+            SelectPage(2);
+            ASSERT_NE(dialog->webView, nullptr) << "the toolkit could not create a web view";
             ASSERT_TRUE(Loads(guideUrl)) << dialog->webView->GetCurrentURL();
             EXPECT_EQ(server.Requests("/Guide/"), 1);
-
-            SelectPage(2);
             EXPECT_TRUE(dialog->webView->IsShown());
+            EXPECT_TRUE(dialog->guidePage->IsShown());
             EXPECT_FALSE(dialog->helpPanel->IsShown());
             EXPECT_FALSE(dialog->helpSeparator->IsShown());
             EXPECT_FALSE(dialog->encodingPage->IsShown());
@@ -118,6 +131,7 @@ TEST_F(GuideWebViewTest, ReturningToTheGuideTabReloadsOnlyAfterLinksInside) {
             // Back on the tab: the guide again.
             SelectPage(0);
             EXPECT_FALSE(dialog->webView->IsShown());
+            EXPECT_FALSE(dialog->guidePage->IsShown());
             EXPECT_TRUE(dialog->helpPanel->IsShown());
             SelectPage(2);
             ASSERT_TRUE(Loads(guideUrl)) << dialog->webView->GetCurrentURL();
@@ -138,12 +152,34 @@ TEST_F(GuideWebViewTest, ReturningToTheGuideTabReloadsOnlyAfterLinksInside) {
         60);
 }
 
+TEST_F(GuideWebViewTest, TheWebEngineLoadsWhenTheGuideIsFirstShown) {
+    if (tvx::test::ProcessHasLoaded("libwebkit2gtk"))
+        GTEST_SKIP() << "an earlier test in this process has loaded the web engine";
+    tvxtest::RunModal(
+        *dialog,
+        [&] {
+            SelectPage(1);
+            SelectPage(3);
+            EXPECT_EQ(dialog->webView, nullptr);
+            for (const char* library : tvx::test::kWebEngineLibraries)
+                EXPECT_FALSE(tvx::test::ProcessHasLoaded(library)) << library;
+            SelectPage(2);
+            ASSERT_NE(dialog->webView, nullptr) << "the toolkit could not create a web view";
+            for (const char* library : tvx::test::kWebEngineLibraries)
+                EXPECT_TRUE(tvx::test::ProcessHasLoaded(library)) << library;
+            ASSERT_TRUE(Loads(guideUrl)) << dialog->webView->GetCurrentURL();
+            dialog->EndModal(5101);
+        },
+        60);
+}
+
 TEST_F(GuideWebViewTest, ForeignLinkGoesToTheBrowserAndTheViewStays) {
     tvxtest::RunModal(
         *dialog,
         [&] {
-            ASSERT_TRUE(Loads(guideUrl)) << dialog->webView->GetCurrentURL();
             SelectPage(2);
+            ASSERT_NE(dialog->webView, nullptr) << "the toolkit could not create a web view";
+            ASSERT_TRUE(Loads(guideUrl)) << dialog->webView->GetCurrentURL();
             Click("script");
             Click("outside");
             EXPECT_TRUE(tvxtest::PumpUntil([&] { return !opened.empty(); }, 10000));

@@ -13,7 +13,6 @@
 #include <wx/choice.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
-#include <wx/webview.h>
 
 namespace tvxtest {
 
@@ -67,8 +66,7 @@ public:
 
         pageRowSizer->Add(encodingPage, 1, wxEXPAND, 0);
         pageRowSizer->Add(settingsPage, 1, wxEXPAND, 0);
-        if (webView != nullptr)
-            pageRowSizer->Add(webView, 1, wxEXPAND, 0);
+        pageRowSizer->Add(guidePage, 1, wxEXPAND, 0);
         pageRowSizer->Add(aboutPage, 1, wxEXPAND, 0);
         pageRowSizer->Add(helpSeparator, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
         pageRowSizer->Add(helpPanel, 0, wxEXPAND, 0);

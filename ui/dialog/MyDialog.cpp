@@ -13,7 +13,6 @@
 #include "ui/update/UpdateNotice.h"
 
 #include <wx/richtext/richtextctrl.h>
-#include <wx/webview.h>
 
 namespace {
 
@@ -86,9 +85,8 @@ MyDialog::MyDialog(wxWindow* parent, const wxString& title, const wxPoint& pos, 
     BuildSettingsPage();
     pagesSizer->Add(encodingPage, 1, wxEXPAND | wxTOP | wxRIGHT, 16);
     pagesSizer->Add(settingsPage, 1, wxEXPAND | wxTOP | wxRIGHT, 16);
-    // The guide's slot: the shell makes the web view where one can be made.
-    if (webView != nullptr)
-        pagesSizer->Add(webView, 1, wxEXPAND | wxLEFT | wxRIGHT, -15);
+    // The guide's slot: the shell makes its web view when the page is first shown.
+    pagesSizer->Add(guidePage, 1, wxEXPAND | wxLEFT | wxRIGHT, -15);
     pagesSizer->Add(aboutPage, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 0);
     pageRowSizer->Add(pagesSizer, 4, wxEXPAND | wxTOP | wxBOTTOM | wxRIGHT, 0);
 

@@ -17,7 +17,6 @@
 #include <wx/hyperlink.h>
 #include <wx/stattext.h>
 #include <wx/time.h>
-#include <wx/webview.h>
 
 namespace {
 
@@ -108,7 +107,9 @@ void ovPopup::CreateShellControls() {
     dialogSizer->Add(mainPanel, 1, wxEXPAND, 0);
     SetSizer(dialogSizer);
 
-    CreateGuideWebView();
+    // Its web view is made when the page is first shown: most dialogs never show it.
+    guidePage = new wxPanel(mainPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+    guidePage->SetSizer(new wxBoxSizer(wxVERTICAL));
 
     encodingPage = tvx::MakePageBody(mainPanel);
     settingsPage = tvx::MakePageBody(mainPanel);
@@ -230,14 +231,8 @@ void ovPopup::FinishShellLayout(bool noSavedSize) {
 void ovPopup::ShowPage(int page) {
     if (page >= 0)
         currentPage = page;
-    if (webView != nullptr) {
-        const bool guideShown = currentPage == 2;
-        webView->Show(guideShown);
-        // Back on the guide after links inside it: the guide's own address again.
-        const wxString guideUrl = wxString::FromUTF8(host->userGuideUrl);
-        if (guideShown && webView->GetCurrentURL() != guideUrl)
-            webView->LoadURL(guideUrl);
-    }
+    const bool guideShown = currentPage == 2;
+    ShowGuide(guideShown);
     encodingPage->Show(currentPage == 0);
     settingsPage->Show(currentPage == 1);
     aboutPage->Show(currentPage == 3);
@@ -248,6 +243,8 @@ void ovPopup::ShowPage(int page) {
             helpPanel->Show(withHelp);
     }
     mainPanel->Layout();
+    if (guideShown)
+        guidePage->Layout();
     if (currentPage == 0)
         PageContentChanged(encodingPage);
     else if (currentPage == 1)

@@ -84,6 +84,10 @@ public:
     int currentPage = 0;
     int tallestPageHeight = 0;
     wxPanel* mainPanel = nullptr;
+    // The User Guide page: the derived dialog places it among the pages. Its web view is made
+    // (and the web engine loaded) when the page is first shown; null before, or when none can be
+    // made, and the page stays empty.
+    wxPanel* guidePage = nullptr;
     wxWebView* webView = nullptr;
     // The page bodies scroll where the screen is too small for them; the bottom row stays.
     wxScrolledWindow* encodingPage = nullptr;
@@ -114,6 +118,8 @@ private:
     void OnThemedButtonDown(wxMouseEvent& event);
     void BindShellKeys(wxWindow* window);
     void CloseWith(bool closing, bool accepted, int endCode);
+    // Shows or hides the guide page; the first time it is shown, makes its web view.
+    void ShowGuide(bool shown);
     void CreateGuideWebView();
     void OnNavigating(wxWebViewEvent& event);
     void OnWebViewLoaded(wxWebViewEvent& event);
@@ -133,6 +139,8 @@ private:
     // Set once FinishShellLayout has sized the window: from then on the pages adapt it to
     // their content.
     bool layoutFinished = false;
+    // The guide's web view is made once: a failure is not tried again at every visit.
+    bool guideViewTried = false;
     // Download threads that were still running when the dialog closed: cut off from it, and
     // joined by the destructor so that none outlives the dialog, the toolkit or the module.
     std::vector<std::unique_ptr<MyThread>> abandonedThreads;
