@@ -230,12 +230,25 @@ inline int ScanEncodersWriting(const std::string& path, bool kill) {
     return found;
 }
 
-// Scans until an encoder shows up (or a second has passed) when one is expected.
+// Scans until an encoder shows up (or five seconds have passed, on a loaded machine) when one is
+// expected.
 inline int EncodersWriting(const std::string& path, bool kill, bool expectOne = true) {
     int found = ScanEncodersWriting(path, kill);
-    for (int i = 0; expectOne && found == 0 && i < 20; ++i) {
+    for (int i = 0; expectOne && found == 0 && i < 100; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         found = ScanEncodersWriting(path, kill);
+    }
+    return found;
+}
+
+// Scans until no encoder writes the path any more (or two seconds have passed). The session reaps
+// its own children; ffmpeg, the stand-in's child, is killed with their group and vanishes a moment
+// later, once the kernel has taken it down.
+inline int EncodersLeftWriting(const std::string& path) {
+    int found = ScanEncodersWriting(path, false);
+    for (int i = 0; found > 0 && i < 40; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        found = ScanEncodersWriting(path, false);
     }
     return found;
 }

@@ -243,7 +243,7 @@ TEST(Lifecycle, DestroyingALaunchedSessionEndsItsChildren) {
     // outlive it (each is reaped, so not even a zombie stays).
     render->host->ReplaceCompressionSession(nullptr);
     render->session = nullptr;
-    EXPECT_EQ(EncodersWriting(output, false, false), 0);
+    EXPECT_EQ(EncodersLeftWriting(output), 0);
 }
 
 } // namespace
