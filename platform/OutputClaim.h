@@ -1,9 +1,10 @@
 #pragma once
 
-// A claim on writing one output file, seen by every process of the machine: two renders that
-// would write the same file cannot both hold it. The claim lives in the kernel, not in a file,
-// so it vanishes with its process however that process ends (a crash never blocks the next
-// render) and nothing is left beside the output.
+// A claim on writing one output file, seen by every process in the same network namespace (an
+// abstract local socket): two renders there that would write the same file cannot both hold it.
+// Renders in separate network namespaces (separate containers) do not see each other's claims. The
+// claim lives in the kernel, not in a file, so it vanishes with its process however that process
+// ends (a crash never blocks the next render) and nothing is left beside the output.
 
 #include "platform/ChildProcess.h"
 

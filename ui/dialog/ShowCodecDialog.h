@@ -1,11 +1,9 @@
 #pragma once
 
+#include "ui/shell/DialogEndCodes.h"
+
 class tvxHost;
 class wxCodecInfo;
-
-// End codes of the settings dialog.
-inline constexpr int kCodecDialogOk = 5100;
-inline constexpr int kCodecDialogCancelled = 5101;
 
 // What a deliverable says on standard error when the dialog cannot open for want of a display.
 inline constexpr const char* kCodecDialogNeedsDisplay =

@@ -5,6 +5,7 @@
 #include "ui/about/ovsHostDialog.h"
 #include "ui/controls/qmLinePanel.h"
 #include "ui/controls/qmTabs.h"
+#include "ui/shell/DialogEndCodes.h"
 #include "ui/shell/MakerLinks.h"
 #include "ui/shell/PageBody.h"
 #include "ui/shell/PageRowSizer.h"
@@ -23,8 +24,6 @@ namespace {
 constexpr int kOkButtonId = 2;
 constexpr int kCancelButtonId = 3;
 constexpr int kMainPanelId = 1;
-constexpr int kEndOk = 5100;
-constexpr int kEndCancel = 5101;
 constexpr int kExitCommandId = 5006;
 // How long after showing the window manager's placement is still checked.
 constexpr long kSettlingMs = 1500;
@@ -321,11 +320,11 @@ void ovPopup::CloseWith(bool closing, bool accepted, int endCode) {
 }
 
 void ovPopup::OnOkButton(wxCommandEvent&) {
-    CloseWith(true, true, kEndOk);
+    CloseWith(true, true, kCodecDialogOk);
 }
 
 void ovPopup::OnCancelButton(wxCommandEvent&) {
-    CloseWith(true, false, kEndCancel);
+    CloseWith(true, false, kCodecDialogCancelled);
 }
 
 void ovPopup::OnShellKeyDown(wxKeyEvent& event) {
@@ -337,11 +336,11 @@ void ovPopup::OnShellKeyDown(wxKeyEvent& event) {
         Move(100, 100);
         return;
     }
-    CloseWith(true, false, kEndCancel);
+    CloseWith(true, false, kCodecDialogCancelled);
 }
 
 void ovPopup::OnCloseWindow(wxCloseEvent&) {
-    CloseWith(false, false, kEndCancel);
+    CloseWith(false, false, kCodecDialogCancelled);
 }
 
 void ovPopup::OnExitCommand(wxCommandEvent&) {
