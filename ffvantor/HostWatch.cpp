@@ -1,5 +1,6 @@
 #include "ffvantor/HostWatch.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -45,6 +46,30 @@ pid_t ParentOf(pid_t pid) {
     return parent;
 }
 
+// Closes every descriptor but `keep` (-1: none kept). The kernel closes them in one call where
+// it can; an older kernel without it gets them closed one by one, up to the descriptor limit.
+void CloseAllBut(int keep) {
+    const auto closeFrom = [](unsigned first, unsigned last) {
+        if (first > last)
+            return;
+        if (close_range(first, last, 0) == 0)
+            return;
+        long limit = sysconf(_SC_OPEN_MAX);
+        if (limit < 0 || limit > 65536)
+            limit = 65536;
+        for (long fd = first; fd <= static_cast<long>(std::min<unsigned>(last, unsigned(limit)));
+             ++fd)
+            close(static_cast<int>(fd));
+    };
+    if (keep < 0) {
+        closeFrom(0, ~0U);
+        return;
+    }
+    if (keep > 0)
+        closeFrom(0, unsigned(keep) - 1);
+    closeFrom(unsigned(keep) + 1, ~0U);
+}
+
 // The watcher's whole life: wait for the host's end, then end the encoder's group (itself too).
 [[noreturn]] void Watch(pid_t host, pid_t encoder, pid_t group, int hostHandle) {
     // Ends with the encoder: the parent-death signal follows the encoder's only thread, which
@@ -53,10 +78,7 @@ pid_t ParentOf(pid_t pid) {
     if (getppid() != encoder)
         _exit(0);
     // Nothing of the encoder's stays open here, so its pipes end when it does.
-    for (int fd = 0; fd < 1024; ++fd) {
-        if (fd != hostHandle)
-            close(fd);
-    }
+    CloseAllBut(hostHandle);
     if (hostHandle >= 0) {
         pollfd ended{hostHandle, POLLIN, 0};
         while (poll(&ended, 1, -1) < 0 && errno == EINTR) {
