@@ -1,5 +1,6 @@
 #include "ffvantor/MetadataPass.h"
 
+#include "ffvantor/Say.h"
 #include "ffvantor/boxes/MovieRewrite.h"
 
 #include <cstdio>
@@ -24,10 +25,6 @@ std::string WhatIsWritten(const OutputMetadata& metadata) {
         text += parts[i];
     }
     return text;
-}
-
-void Say(const std::string& line) {
-    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 int StoppedBefore(int signal, const std::string& outputPath, const OutputMetadata& metadata) {
@@ -68,8 +65,8 @@ int RunMetadataPass(const std::string& outputPath, const OutputMetadata& metadat
     case boxes::RewriteOutcome::Failed:
         break;
     }
-    Say("ffvantor: error: cannot write " + WhatIsWritten(metadata) + " into '" + outputPath +
-        "': " + result.error + ". The file stays as it was encoded.");
+    SayError("cannot write " + WhatIsWritten(metadata) + " into '" + outputPath +
+             "': " + result.error + ". The file stays as it was encoded.");
     return 1;
 }
 
@@ -77,8 +74,7 @@ int RunWithMetadataPass(const std::vector<std::string>& command, const std::stri
                         const OutputMetadata& metadata, StopSignals& signals) {
     const SupervisedRun run = RunSupervised(command, signals);
     if (!run.started) {
-        Say("ffvantor: error: cannot start " + command.front() + ": " +
-            std::strerror(run.startError));
+        SayError("cannot start " + command.front() + ": " + std::strerror(run.startError));
         return 127;
     }
     if (run.exitCode != 0)

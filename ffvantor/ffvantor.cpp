@@ -12,6 +12,7 @@
 #include "ffvantor/HostWatch.h"
 #include "ffvantor/MetadataArguments.h"
 #include "ffvantor/MetadataPass.h"
+#include "ffvantor/Say.h"
 #include "ffvantor/pipeline/RawEncodeChoice.h"
 
 #include <cerrno>
@@ -46,7 +47,7 @@ std::string FfmpegPath() {
 
 // ffvantor's own errors, as its stages write theirs.
 int Fail(const std::string& error) {
-    std::fprintf(stderr, "ffvantor: error: %s\n", error.c_str());
+    tvx::ffvantor::SayError(error);
     return 1;
 }
 

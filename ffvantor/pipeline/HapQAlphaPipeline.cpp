@@ -1,10 +1,11 @@
 #include "ffvantor/pipeline/HapQAlphaPipeline.h"
 
+#include "ffvantor/Say.h"
 #include "ffvantor/pipeline/FrameSource.h"
 #include "ffvantor/pipeline/HapQAlphaLines.h"
 #include "ffvantor/pipeline/ParallelHapEncoder.h"
 #include "ffvantor/pipeline/StageProcess.h"
-#include "ffvantor/pipeline/StageStopWatch.h"
+#include "ffvantor/pipeline/StopSignalWatch.h"
 #include "ffvantor/pipeline/WriterStage.h"
 
 #include <algorithm>
@@ -80,15 +81,15 @@ int RunHapQAlphaPipeline(const std::string& ffmpeg, const std::vector<std::strin
     HapQAlphaLines lines;
     std::string error;
     if (!BuildHapQAlphaLines(arguments, lines, error)) {
-        std::fprintf(stderr, "ffvantor: error: Hap Q Alpha: %s\n", error.c_str());
+        SayError("Hap Q Alpha: " + error);
         return 1;
     }
     PrepareForStages();
     // Watched from before the writer stage starts, so that no stop finds it unwatched.
-    const StageStopWatch watch(signals);
+    const StopSignalWatch watch(signals);
     if (!watch.Watching()) {
-        std::fprintf(stderr, "ffvantor: error: Hap Q Alpha: cannot watch for stop signals: %s\n",
-                     std::strerror(errno));
+        SayError(std::string("Hap Q Alpha: cannot watch for stop signals: ") +
+                 std::strerror(errno));
         return 1;
     }
     WriterStage writer(ffmpeg, lines.writerStage, "Hap Q Alpha");

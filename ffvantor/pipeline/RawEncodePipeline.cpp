@@ -3,7 +3,7 @@
 #include "ffvantor/pipeline/FrameSource.h"
 #include "ffvantor/pipeline/LineEncoder.h"
 #include "ffvantor/pipeline/RawFrameReader.h"
-#include "ffvantor/pipeline/StageStopWatch.h"
+#include "ffvantor/pipeline/StopSignalWatch.h"
 #include "ffvantor/pipeline/TextureBlockPadding.h"
 #include "ffvantor/pipeline/WriterStage.h"
 
@@ -118,7 +118,7 @@ int RunRawEncodePipeline(const std::string& ffmpeg, const RawEncodeLines& lines,
         return 1;
     }
     // Watched from before the writer stage starts, so that no stop finds it unwatched.
-    const StageStopWatch watch(signals);
+    const StopSignalWatch watch(signals);
     if (!watch.Watching()) {
         writer.Say(std::string("cannot watch for stop signals: ") + std::strerror(errno));
         return 1;

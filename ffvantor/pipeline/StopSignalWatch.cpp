@@ -1,4 +1,4 @@
-#include "ffvantor/pipeline/StageStopWatch.h"
+#include "ffvantor/pipeline/StopSignalWatch.h"
 
 #include "ffvantor/pipeline/StageProcess.h"
 
@@ -27,12 +27,12 @@ namespace {
 
 } // namespace
 
-StageStopWatch::StageStopWatch(StopSignals& signals) : wake_(eventfd(0, EFD_CLOEXEC)) {
+StopSignalWatch::StopSignalWatch(StopSignals& signals) : wake_(eventfd(0, EFD_CLOEXEC)) {
     if (wake_.IsOpen())
         thread_ = std::thread([this, &signals] { Watch(signals); });
 }
 
-StageStopWatch::~StageStopWatch() {
+StopSignalWatch::~StopSignalWatch() {
     if (!thread_.joinable())
         return;
     // An event counter's write only fails when it would overflow, which one write cannot do.
@@ -41,7 +41,7 @@ StageStopWatch::~StageStopWatch() {
     thread_.join();
 }
 
-void StageStopWatch::Watch(StopSignals& signals) {
+void StopSignalWatch::Watch(StopSignals& signals) {
     const int signal = signals.WaitForStop(wake_.Get());
     if (signal == 0)
         return;

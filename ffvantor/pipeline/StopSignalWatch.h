@@ -1,11 +1,12 @@
 #pragma once
 
-// While the stand-in's own stages run, a thread of its own takes ffvantor's stop signals: the
-// first one kills every running stage before it can finish the output (a stopped run never leaves
-// a file that passes for complete) and ends ffvantor by that signal. The stages' own threads may
-// be busy or blocked on a pipe; the stop does not wait for them. Once the writer stage has been
-// let finish (every frame handed over), a stop kills nothing: it stays for the main thread, which
-// reports it once the writer stage is done.
+// Watches for ffvantor's stop signals on a thread of its own while a pipeline of the stand-in's
+// own stages runs: the Hap Q Alpha pipeline and the raw-frame pipeline both keep one for as long
+// as their stages live. The first stop kills every running stage before it can finish the output
+// (a stopped run never leaves a file that passes for complete) and ends ffvantor by that signal.
+// The stages' own threads may be busy or blocked on a pipe; the stop does not wait for them. Once
+// the writer stage has been let finish (every frame handed over), a stop kills nothing: it stays
+// for the main thread, which reports it once the writer stage is done.
 
 #include "ffvantor/SupervisedChild.h"
 #include "platform/UniqueFd.h"
@@ -14,17 +15,17 @@
 
 namespace tvx::ffvantor {
 
-class StageStopWatch {
+class StopSignalWatch {
 public:
     // Watches from now on, unless the system gave no descriptor to wake the watch with.
-    explicit StageStopWatch(StopSignals& signals);
+    explicit StopSignalWatch(StopSignals& signals);
     // Stops watching: a stop that comes later stays for whoever looks next (the metadata pass).
     // A stop already being carried out ends ffvantor here.
-    ~StageStopWatch();
+    ~StopSignalWatch();
 
     bool Watching() const { return thread_.joinable(); }
-    StageStopWatch(const StageStopWatch&) = delete;
-    StageStopWatch& operator=(const StageStopWatch&) = delete;
+    StopSignalWatch(const StopSignalWatch&) = delete;
+    StopSignalWatch& operator=(const StopSignalWatch&) = delete;
 
 private:
     void Watch(StopSignals& signals);

@@ -1,5 +1,7 @@
 #include "ffvantor/pipeline/WriterStage.h"
 
+#include "ffvantor/Say.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -87,7 +89,7 @@ WriterStage::WriterStage(const std::string& ffmpeg, const std::vector<std::strin
     : ffmpeg_(ffmpeg), arguments_(arguments), label_(std::move(label)) {}
 
 void WriterStage::Say(const std::string& text) const {
-    std::fprintf(stderr, "ffvantor: error: %s: %s\n", label_.c_str(), text.c_str());
+    SayError(label_ + ": " + text);
 }
 
 int WriterStage::Start(const std::optional<std::string>& report) {
