@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace tvx::ffvantor {
 namespace {
@@ -20,23 +21,22 @@ namespace {
 constexpr int kDefaultSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE};
 constexpr int kBlockedSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
-// The running stages, for a stop. A slot is cleared, under the lock, just before its child is
-// reaped: until then the child's pid cannot belong to anyone else, so a stop never kills a
-// stranger.
+// The running stages, for a stop, as many as run. A stage leaves the list, under the lock, just
+// before its child is reaped: until then the child's pid cannot belong to anyone else, so a stop
+// never kills a stranger.
 std::mutex stagesLock;
-pid_t runningStages[4];
+std::vector<pid_t> runningStages;
 // A stage was let finish its output (under the lock): from then on a stop kills nothing.
 bool stageFinishing = false;
 
-int TakeSlot(pid_t pid) {
+void ListStage(pid_t pid) {
     std::lock_guard lock(stagesLock);
-    for (int i = 0; i < int(std::size(runningStages)); ++i) {
-        if (runningStages[i] == 0) {
-            runningStages[i] = pid;
-            return i;
-        }
-    }
-    return -1;
+    runningStages.push_back(pid);
+}
+
+// Under the lock.
+void UnlistStage(pid_t pid) {
+    std::erase(runningStages, pid);
 }
 
 [[noreturn]] void ChildFails(int statusPipe) {
@@ -104,7 +104,7 @@ bool StageProcess::Start(const std::string& program, const std::vector<std::stri
     if (pid > 0) {
         pid_ = pid;
         reaped_ = false;
-        slot_ = TakeSlot(pid);
+        ListStage(pid);
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     close(status[1]);
@@ -141,9 +141,7 @@ bool StageProcess::Reap(bool block) {
     pid_t done;
     {
         std::lock_guard lock(stagesLock);
-        if (slot_ >= 0)
-            runningStages[slot_] = 0;
-        slot_ = -1;
+        UnlistStage(pid_);
         do {
             done = waitpid(pid_, &waitStatus, 0);
         } while (done < 0 && errno == EINTR);

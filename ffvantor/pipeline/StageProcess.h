@@ -55,7 +55,6 @@ private:
     bool Reap(bool block);
 
     pid_t pid_ = -1;
-    int slot_ = -1; // in the list of children a stop signal kills
     bool reaped_ = false;
     bool killedHere_ = false;
     int exitCode_ = -1;
