@@ -1,5 +1,8 @@
 #include "ffvantor/SupervisedChild.h"
 
+#include "ffvantor/ChildLaunch.h"
+#include "ffvantor/Say.h"
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -12,40 +15,12 @@
 namespace tvx::ffvantor {
 namespace {
 
-void Say(const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(STDERR_FILENO, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += static_cast<size_t>(n);
-    }
-}
-
 int ExitCodeOf(int status) {
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     if (WIFSIGNALED(status))
         return 128 + WTERMSIG(status);
     return 1;
-}
-
-// In the child between fork and exec.
-[[noreturn]] void RunInChild(char* const* argv, pid_t parent, const sigset_t& mask,
-                             const struct sigaction& childAction) {
-    // Killed with us, even when we are killed with SIGKILL and pass nothing on. The signal
-    // follows the thread that forked, not the process: this program forks from its only thread,
-    // which lives until the program ends.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != parent)
-        _exit(127); // we were gone before the request took effect
-    sigaction(SIGCHLD, &childAction, nullptr);
-    sigprocmask(SIG_SETMASK, &mask, nullptr);
-    execv(argv[0], argv);
-    Say(std::string("ffvantor: error: cannot run ") + argv[0] + ": " + std::strerror(errno) + "\n");
-    _exit(127);
 }
 
 } // namespace
@@ -118,20 +93,28 @@ int StopSignals::WaitForStop(int wake) {
 
 SupervisedRun RunSupervised(const std::vector<std::string>& argv, StopSignals& signals) {
     SupervisedRun run;
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-
-    const pid_t parent = getpid();
-    const pid_t child = fork();
-    if (child < 0) {
-        run.startError = errno;
+    ChildLaunch launch;
+    launch.argv = argv;
+    // The child gets back what this program had before the stop signals were taken over. Killed
+    // with us, even when we are killed with SIGKILL and pass nothing on: the kill follows the
+    // thread that forked, and this program forks from its only thread, which lives to its end.
+    launch.actions.emplace_back(SIGCHLD, signals.PreviousChildAction());
+    launch.mask = signals.PreviousMask();
+    const Launched launched = LaunchChild(launch);
+    if (launched.pid < 0) {
+        run.startError = launched.forkError;
         return run;
     }
-    if (child == 0)
-        RunInChild(args.data(), parent, signals.PreviousMask(), signals.PreviousChildAction());
+    const pid_t child = launched.pid;
     run.started = true;
+    if (launched.startError != 0) {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        SayError("cannot run " + argv.front() + ": " + std::strerror(launched.startError));
+        run.exitCode = 127;
+        return run;
+    }
 
     for (;;) {
         siginfo_t info{};

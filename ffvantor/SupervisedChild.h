@@ -48,7 +48,7 @@ struct SupervisedRun {
 };
 
 // Starts argv[0] (a path) with argv and waits for it to end, passing on each stop signal.
-// A child that cannot run its program says so on standard error and exits 127.
+// A program that cannot be run is reported on standard error, as exit code 127.
 SupervisedRun RunSupervised(const std::vector<std::string>& argv, StopSignals& signals);
 
 } // namespace tvx::ffvantor

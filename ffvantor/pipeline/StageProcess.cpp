@@ -1,5 +1,7 @@
 #include "ffvantor/pipeline/StageProcess.h"
 
+#include "ffvantor/ChildLaunch.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -39,12 +41,6 @@ void UnlistStage(pid_t pid) {
     std::erase(runningStages, pid);
 }
 
-[[noreturn]] void ChildFails(int statusPipe) {
-    const int error = errno;
-    [[maybe_unused]] const ssize_t ignored = write(statusPipe, &error, sizeof error);
-    _exit(127);
-}
-
 } // namespace
 
 StageProcess::~StageProcess() {
@@ -57,71 +53,31 @@ StageProcess::~StageProcess() {
 bool StageProcess::Start(const std::string& program, const std::vector<std::string>& argv,
                          const std::vector<std::string>& environment, int input, int output,
                          std::string& error) {
-    // Everything the child needs is made before the fork: between fork and exec it may only
-    // make calls that are safe in a copy of a threaded process.
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    std::vector<char*> env;
-    for (const std::string& entry : environment)
-        env.push_back(const_cast<char*>(entry.c_str()));
-    env.push_back(nullptr);
+    ChildLaunch launch;
+    launch.argv = argv;
+    launch.environment = environment;
+    launch.input = input;
+    launch.output = output;
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    for (const int signal : kDefaultSignals)
+        launch.actions.emplace_back(signal, defaults);
+    sigemptyset(&launch.mask);
+    for (const int signal : kBlockedSignals)
+        sigaddset(&launch.mask, signal);
 
-    // The child reports a failed exec through this pipe; a successful exec closes it.
-    int status[2];
-    if (pipe2(status, O_CLOEXEC) != 0) {
-        error = std::string("cannot make a pipe: ") + std::strerror(errno);
-        return false;
-    }
-    // No signal may come between the fork and the child's own signal settings.
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        struct sigaction defaults {};
-        defaults.sa_handler = SIG_DFL;
-        for (const int signal : kDefaultSignals)
-            sigaction(signal, &defaults, nullptr);
-        // Dies with ffvantor, even when ffvantor is killed without a chance to clean up.
-        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
-            ChildFails(status[1]);
-        if (input >= 0 && dup2(input, STDIN_FILENO) < 0)
-            ChildFails(status[1]);
-        if (output >= 0 && dup2(output, STDOUT_FILENO) < 0)
-            ChildFails(status[1]);
-        sigset_t stops;
-        sigemptyset(&stops);
-        for (const int signal : kBlockedSignals)
-            sigaddset(&stops, signal);
-        sigprocmask(SIG_SETMASK, &stops, nullptr);
-        execve(args[0], args.data(), env.data());
-        ChildFails(status[1]);
-    }
-    const int forkError = errno;
-    if (pid > 0) {
+    const Launched launched = LaunchChild(launch, [this](pid_t pid) {
         pid_ = pid;
         reaped_ = false;
         ListStage(pid);
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    close(status[1]);
-    if (pid < 0) {
-        close(status[0]);
-        error = std::string("cannot start ") + program + ": " + std::strerror(forkError);
+    });
+    if (launched.pid < 0) {
+        error = std::string("cannot start ") + program + ": " + std::strerror(launched.forkError);
         return false;
     }
-    int childError = 0;
-    ssize_t n;
-    do {
-        n = read(status[0], &childError, sizeof childError);
-    } while (n < 0 && errno == EINTR);
-    close(status[0]);
-    if (n == ssize_t(sizeof childError)) {
+    if (launched.startError != 0) {
         Reap(true);
-        error = "cannot run " + program + ": " + std::strerror(childError);
+        error = "cannot run " + program + ": " + std::strerror(launched.startError);
         return false;
     }
     return true;

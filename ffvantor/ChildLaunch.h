@@ -1,0 +1,42 @@
+#pragma once
+
+// How ffvantor starts every child of its own (ffmpeg under the metadata pass, the stages of its
+// own pipelines): everything the child needs is made before the fork, no signal falls between
+// the fork and the child's own signal settings, the child makes only calls that are safe in a
+// copy of a threaded process, and a program that cannot be run is reported to the parent through
+// a pipe the exec closes. The child dies with the thread that started it, even when ffvantor is
+// killed without a chance to clean up.
+
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+namespace tvx::ffvantor {
+
+struct ChildLaunch {
+    std::vector<std::string> argv; // argv[0] is the program's path
+    // NAME=VALUE entries; none given: ffvantor's own environment.
+    std::optional<std::vector<std::string>> environment;
+    int input = -1;  // becomes the child's standard input, unless -1
+    int output = -1; // becomes the child's standard output, unless -1
+    // Signal actions the child takes before it runs its program, and the mask it runs with.
+    std::vector<std::pair<int, struct sigaction>> actions;
+    sigset_t mask{};
+};
+
+struct Launched {
+    pid_t pid = -1;     // -1: no child was made
+    int forkError = 0;  // why no child was made
+    int startError = 0; // why the child could not run its program (it has exited 127, unreaped)
+};
+
+// Forks and runs `launch`. `listed` runs in the parent with every signal still blocked, as soon
+// as the child exists, so that a stop cannot fall between the child's start and its owner's
+// knowing of it.
+Launched LaunchChild(const ChildLaunch& launch, const std::function<void(pid_t)>& listed = {});
+
+} // namespace tvx::ffvantor
