@@ -10,9 +10,9 @@
 #include "core/session/ReportFileOption.h"
 #include "platform/Files.h"
 #include "platform/OutputClaim.h"
+#include "platform/SystemError.h"
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -31,7 +31,7 @@ constexpr const wxChar* kLogNotice =
         "this .log file when filing a bug report === ");
 
 wxString SystemText(int error) {
-    return wxString::FromUTF8(std::strerror(error));
+    return wxString::FromUTF8(tvx::SystemErrorText(error));
 }
 
 // The one question of a launch. Without a toolkit that can show it (render nodes, CI, a reader
