@@ -158,7 +158,7 @@ CompressionSession::DerivedPath(const wxString& suffix, bool fromStem,
                                 const std::function<bool(const std::string&)>& replaceable) const {
     const wxFileName output(outputPath);
     const wxString base = fromStem ? output.GetName() : output.GetFullName();
-    return wxString::FromUTF8(tvx::FreeDerivedPathOnDisk(
+    return wxString::FromUTF8(tvx::UnusedDerivedPathOnDisk(
         outputFolder.utf8_string(), base.utf8_string(), suffix.utf8_string(), replaceable));
 }
 
