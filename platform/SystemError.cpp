@@ -13,4 +13,9 @@ std::string SystemErrorMessage(int code) {
     return text ? std::string(text) : std::string();
 }
 
+std::string SystemErrorText(int code) {
+    std::string text = SystemErrorMessage(code);
+    return text.empty() ? "Unknown error " + std::to_string(code) : text;
+}
+
 } // namespace tvx

@@ -106,16 +106,22 @@ PrResult exSDKEndInstance(StdParms* stdParms, InstanceRec* rec) {
     if (g_lastHostAppKind != 1) {
         ShutdownToolkit();
     }
+    // A host that ends the instance without a basic suite still gets its suites and memory back:
+    // the basic suite the instance was begun with serves for the releases.
     const BasicSuite* basic = BasicSuiteOf(stdParms);
     if (basic == nullptr) {
-        return kResultNone;
+        basic = instance->basicSuite;
     }
     PrResult result = kResultNone;
-    ForEachNonMemorySuite(instance->suites, [basic, &result](auto& field) {
-        if (field != nullptr) {
-            result = ReleaseHostSuite(*basic, field);
-        }
-    });
+    if (basic != nullptr) {
+        ForEachNonMemorySuite(instance->suites, [basic, &result](auto& field) {
+            if (field != nullptr) {
+                result = ReleaseHostSuite(*basic, field);
+            }
+        });
+    }
+    // The block came from the memory suite, so an instance always holds one; without it there
+    // would be nothing to free the block with.
     const MemoryManagerSuite* memory = instance->suites.memory;
     if (memory == nullptr) {
         return result;
@@ -123,5 +129,5 @@ PrResult exSDKEndInstance(StdParms* stdParms, InstanceRec* rec) {
     instance->~ExporterInstance();
     memory->PrDisposePtr(instance);
     rec->privateData = nullptr;
-    return ReleaseHostSuite(*basic, memory);
+    return basic != nullptr ? ReleaseHostSuite(*basic, memory) : result;
 }

@@ -50,7 +50,7 @@ public:
     static wxString JoinOptions(const std::vector<wxString>& items, const wxString& prefix,
                                 const wxString& separator);
 
-    // Audio process.
+    // Audio process: built and started at launch. Returns true when it FAILED.
     bool LaunchCompression();
     wxString GetAudioInputPath() const;
     bool WriteCompression(const void* bytes, uint32_t byteCount, int processIndex);

@@ -5,6 +5,7 @@
 #include "core/session/CompressionSession.h"
 #include "core/util/OpenInShell.h"
 #include "platform/OutputClaim.h"
+#include "platform/SystemError.h"
 
 #include <algorithm>
 #include <system_error>
@@ -248,9 +249,9 @@ void CompressionSession::RenameVideoToOutput() {
         std::filesystem::rename(FsPath(videoPath), FsPath(finalPath), error);
         videoRenamedToOutput = !error;
         if (error) {
-            const wxString text =
-                wxString::Format(wxT("Could not rename the video file %s to %s: %s"), videoPath,
-                                 finalPath, wxString::FromUTF8(error.message()));
+            const wxString text = wxString::Format(
+                wxT("Could not rename the video file %s to %s: %s"), videoPath, finalPath,
+                wxString::FromUTF8(tvx::SystemErrorText(error.value())));
             errorHandler->Error(text.utf8_string());
             ReportSessionError();
         }

@@ -10,9 +10,9 @@
 #include "core/session/ReportFileOption.h"
 #include "platform/Files.h"
 #include "platform/OutputClaim.h"
+#include "platform/SystemError.h"
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -31,7 +31,7 @@ constexpr const wxChar* kLogNotice =
         "this .log file when filing a bug report === ");
 
 wxString SystemText(int error) {
-    return wxString::FromUTF8(std::strerror(error));
+    return wxString::FromUTF8(tvx::SystemErrorText(error));
 }
 
 // The one question of a launch. Without a toolkit that can show it (render nodes, CI, a reader
@@ -158,7 +158,7 @@ CompressionSession::DerivedPath(const wxString& suffix, bool fromStem,
                                 const std::function<bool(const std::string&)>& replaceable) const {
     const wxFileName output(outputPath);
     const wxString base = fromStem ? output.GetName() : output.GetFullName();
-    return wxString::FromUTF8(tvx::FreeDerivedPathOnDisk(
+    return wxString::FromUTF8(tvx::UnusedDerivedPathOnDisk(
         outputFolder.utf8_string(), base.utf8_string(), suffix.utf8_string(), replaceable));
 }
 

@@ -7,11 +7,22 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace {
 
 constexpr const char* kSeparator = "\n---------------------------------";
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+// An open stdio file, closed whichever way the writing ends.
+using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
+
+OwnedFile OpenFile(const std::string& path, const char* mode) {
+    return OwnedFile(std::fopen(path.c_str(), mode));
+}
 
 void WriteText(std::FILE* file, const wxString& text) {
     const std::string bytes = text.utf8_string();
@@ -20,18 +31,16 @@ void WriteText(std::FILE* file, const wxString& text) {
 
 // The report is the child's own bytes: copied as they are, not re-encoded.
 void AppendFile(const std::string& source, const std::string& target) {
-    std::FILE* in = std::fopen(source.c_str(), "rb");
+    const OwnedFile in = OpenFile(source, "rb");
     if (!in)
         return;
-    std::FILE* out = std::fopen(target.c_str(), "ab+");
-    if (out) {
-        char buffer[65536];
-        size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-            std::fwrite(buffer, 1, got, out);
-        std::fclose(out);
-    }
-    std::fclose(in);
+    const OwnedFile out = OpenFile(target, "ab+");
+    if (!out)
+        return;
+    char buffer[65536];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0)
+        std::fwrite(buffer, 1, got, out.get());
 }
 
 } // namespace
@@ -49,7 +58,7 @@ void CompressionSession::WriteLinesToFile(std::FILE* file, const std::vector<wxS
 
 void CompressionSession::WriteEncodeLog() {
     const std::string logPath = encodeLogPath.utf8_string();
-    std::FILE* file = std::fopen(logPath.c_str(), "wb");
+    OwnedFile file = OpenFile(logPath, "wb");
     if (!file) {
         const int error = errno;
         errorHandler->Error(
@@ -62,12 +71,12 @@ void CompressionSession::WriteEncodeLog() {
     const wxString hostName = host ? host->hostName : wxString();
     const wxString hostVersion = host ? host->hostVersionText : wxString();
     WriteLinesToFile(
-        file,
+        file.get(),
         {wxString::FromUTF8(kSeparator),
          wxString::Format(wxT("\n-- Encoding Loop In %s (%s) "), hostName, hostVersion),
          wxString::FromUTF8(kSeparator) + wxT("\n"), wxT("\nTessavox 1.12.2\n")},
         false);
-    WriteLinesToFile(file, logLines, true);
+    WriteLinesToFile(file.get(), logLines, true);
 
     // The runners' readers may still append while a mid-render error is logged: each runner
     // hands out a copy taken under its own lock.
@@ -80,16 +89,16 @@ void CompressionSession::WriteEncodeLog() {
         }
     }
     if (anyOutput) {
-        WriteLinesToFile(file,
+        WriteLinesToFile(file.get(),
                          {wxString::FromUTF8(kSeparator), wxT("\n-- Errors in ffvantor "),
                           wxString::FromUTF8(kSeparator) + wxT("\n\n")},
                          false);
         for (int i = 0; i < kRunnerCount; ++i) {
             if (outputs[size_t(i)].empty())
                 continue;
-            WriteText(file, runners[size_t(i)]->title + wxT("\n"));
-            WriteLinesToFile(file, outputs[size_t(i)], false);
-            WriteText(file, wxT("\n\n"));
+            WriteText(file.get(), runners[size_t(i)]->title + wxT("\n"));
+            WriteLinesToFile(file.get(), outputs[size_t(i)], false);
+            WriteText(file.get(), wxT("\n\n"));
         }
     }
 
@@ -100,20 +109,20 @@ void CompressionSession::WriteEncodeLog() {
             break;
         if (!runner->enabled)
             continue;
-        WriteLinesToFile(file,
+        WriteLinesToFile(file.get(),
                          {wxT("\n\n---------------------------------"),
                           wxString::Format(wxT("\n-- %s "), runner->title),
                           wxString::FromUTF8(kSeparator) + wxT("\n"), runner->commandLine,
                           wxT("\n\n")},
                          false);
-        std::fclose(file);
+        // The report is appended through a handle of its own: this one is closed first so that
+        // what it wrote lands before the report does.
+        file.reset();
         const std::string reportPath = runner->reportPath.utf8_string();
         std::error_code error;
         if (!reportPath.empty() && std::filesystem::is_regular_file(reportPath, error))
             AppendFile(reportPath, logPath);
-        file = std::fopen(logPath.c_str(), "ab");
+        file = OpenFile(logPath, "ab");
     }
-    if (file)
-        std::fclose(file);
     logWritten = true;
 }

@@ -44,9 +44,9 @@ std::string FitFileName(std::string_view base, std::string_view mark, std::strin
     return std::string(base.substr(0, keep)).append(hash).append(mark).append(suffix);
 }
 
-std::string FreeDerivedPath(const std::string& folder, std::string_view base,
-                            std::string_view suffix, size_t limit,
-                            const std::function<bool(const std::string&)>& taken) {
+std::string UnusedDerivedPath(const std::string& folder, std::string_view base,
+                              std::string_view suffix, size_t limit,
+                              const std::function<bool(const std::string&)>& taken) {
     const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     std::string path = prefix + FitFileName(base, "", suffix, limit);
     for (int n = 1; n <= kMostVariants && taken(path); ++n)
@@ -54,26 +54,26 @@ std::string FreeDerivedPath(const std::string& folder, std::string_view base,
     return path;
 }
 
-std::string FreeDerivedPathOnDisk(const std::string& folder, std::string_view base,
-                                  std::string_view suffix) {
-    return FreeDerivedPathOnDisk(folder, base, suffix, {});
+std::string UnusedDerivedPathOnDisk(const std::string& folder, std::string_view base,
+                                    std::string_view suffix) {
+    return UnusedDerivedPathOnDisk(folder, base, suffix, {});
 }
 
-std::string FreeDerivedPathOnDisk(const std::string& folder, std::string_view base,
-                                  std::string_view suffix,
-                                  const std::function<bool(const std::string&)>& replaceable) {
-    return FreeDerivedPath(folder, base, suffix, FileNameLimit(folder),
-                           [&](const std::string& path) {
-                               std::error_code error;
-                               const auto status = std::filesystem::symlink_status(path, error);
-                               // A name that cannot be looked at is not free either.
-                               if (error)
-                                   return error != std::errc::no_such_file_or_directory;
-                               if (status.type() == std::filesystem::file_type::not_found)
-                                   return false;
-                               return !(status.type() == std::filesystem::file_type::regular &&
-                                        replaceable && replaceable(path));
-                           });
+std::string UnusedDerivedPathOnDisk(const std::string& folder, std::string_view base,
+                                    std::string_view suffix,
+                                    const std::function<bool(const std::string&)>& replaceable) {
+    return UnusedDerivedPath(folder, base, suffix, FileNameLimit(folder),
+                             [&](const std::string& path) {
+                                 std::error_code error;
+                                 const auto status = std::filesystem::symlink_status(path, error);
+                                 // A name that cannot be looked at is not free either.
+                                 if (error)
+                                     return error != std::errc::no_such_file_or_directory;
+                                 if (status.type() == std::filesystem::file_type::not_found)
+                                     return false;
+                                 return !(status.type() == std::filesystem::file_type::regular &&
+                                          replaceable && replaceable(path));
+                             });
 }
 
 } // namespace tvx

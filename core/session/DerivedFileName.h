@@ -20,19 +20,19 @@ std::string FitFileName(std::string_view base, std::string_view mark, std::strin
 
 // The first of "<folder>/<base><suffix>", "<folder>/<base>-1<suffix>", "-2"... (each fitted to
 // `limit`) that `taken` says is free.
-std::string FreeDerivedPath(const std::string& folder, std::string_view base,
-                            std::string_view suffix, size_t limit,
-                            const std::function<bool(const std::string&)>& taken);
+std::string UnusedDerivedPath(const std::string& folder, std::string_view base,
+                              std::string_view suffix, size_t limit,
+                              const std::function<bool(const std::string&)>& taken);
 
 // The same in the real file system: a path is taken when anything exists there (a dangling link
 // too), and the limit is the folder's file-system limit.
-std::string FreeDerivedPathOnDisk(const std::string& folder, std::string_view base,
-                                  std::string_view suffix);
+std::string UnusedDerivedPathOnDisk(const std::string& folder, std::string_view base,
+                                    std::string_view suffix);
 
 // The same, except that a regular file `replaceable` accepts is free too: a file of the same kind
 // that an earlier render made, which this render replaces rather than adding a number.
-std::string FreeDerivedPathOnDisk(const std::string& folder, std::string_view base,
-                                  std::string_view suffix,
-                                  const std::function<bool(const std::string&)>& replaceable);
+std::string UnusedDerivedPathOnDisk(const std::string& folder, std::string_view base,
+                                    std::string_view suffix,
+                                    const std::function<bool(const std::string&)>& replaceable);
 
 } // namespace tvx

@@ -14,7 +14,7 @@
 namespace {
 
 using tvx::FitFileName;
-using tvx::FreeDerivedPath;
+using tvx::UnusedDerivedPath;
 
 struct FitCase {
     const char* name;
@@ -70,8 +70,8 @@ TEST(FitNameCut, NeverCutsACharacterInTwo) {
 TEST(FreePath, TakesTheFirstNameNoFileHas) {
     std::set<std::string> taken = {"/out/clip.mov.log", "/out/clip.mov-1.log"};
     auto isTaken = [&](const std::string& path) { return taken.count(path) > 0; };
-    EXPECT_EQ(FreeDerivedPath("/out", "clip.mov", ".log", 255, isTaken), "/out/clip.mov-2.log");
-    EXPECT_EQ(FreeDerivedPath("/out/", "clip", "_0.log", 255, isTaken), "/out/clip_0.log");
+    EXPECT_EQ(UnusedDerivedPath("/out", "clip.mov", ".log", 255, isTaken), "/out/clip.mov-2.log");
+    EXPECT_EQ(UnusedDerivedPath("/out/", "clip", "_0.log", 255, isTaken), "/out/clip_0.log");
 }
 
 // An earlier encode log at the name is replaced; anything else there keeps its name, and the
@@ -103,7 +103,7 @@ TEST_P(EncodeLogName, ReplacesOnlyAnEarlierLog) {
     std::ofstream(folder / "clip.mov-1.log", std::ios::binary) << log;
 
     const std::string path =
-        tvx::FreeDerivedPathOnDisk(folder.path.string(), "clip.mov", ".log", tvx::IsEncodeLog);
+        tvx::UnusedDerivedPathOnDisk(folder.path.string(), "clip.mov", ".log", tvx::IsEncodeLog);
     EXPECT_EQ(path, (folder.path / c.expected).string());
 }
 

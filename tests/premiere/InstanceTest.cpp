@@ -110,6 +110,20 @@ TEST(InstanceTest, WithoutBasicSuiteBeginAnswersSeven) {
     EXPECT_TRUE(host.BalanceProblems().empty());
 }
 
+TEST(InstanceTest, EndWithoutBasicSuiteStillGivesEverythingBack) {
+    pprohost::PproHost host(PluginOptions());
+    std::string error;
+    ASSERT_TRUE(host.Load(error)) << error;
+    ASSERT_EQ(host.BeginInstance(), 0);
+    host.GenerateDefaultParams();
+    // The host ends the instance with standard parameters that carry no basic suite.
+    host.Options().noBasicSuite = true;
+    EXPECT_EQ(host.EndInstance(), 0);
+    EXPECT_EQ(host.Ledger().LiveBlocks(), 0u) << "the instance's block is freed";
+    const auto problems = host.BalanceProblems();
+    EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems.front());
+}
+
 TEST(InstanceTest, TwoInstancesLiveSideBySide) {
     pprohost::PproHost host(PluginOptions());
     std::string error;
