@@ -1,7 +1,8 @@
 #include "aftereffects/CallbackOptions.h"
 
-CallbackOptions::CallbackOptions(AeHostSuites& suites)
-    : io_(suites.Get<ae::IOOutSuite>()), memory_(suites.Get<ae::MemorySuite>()) {
+CallbackOptions::CallbackOptions(const ae::BasicData* basic)
+    : suites_(basic ? basic->basicSuite : nullptr), io_(suites_.Get<ae::IOOutSuite>()),
+      memory_(suites_.Get<ae::MemorySuite>()) {
     if (memory_ != nullptr) {
         locked_.emplace(*memory_);
     }

@@ -9,8 +9,8 @@
 
 class CallbackOptions {
 public:
-    // Acquires the IO suite, then the memory suite.
-    explicit CallbackOptions(AeHostSuites& suites);
+    // Acquires the IO suite, then the memory suite, through the callback's basic suite.
+    explicit CallbackOptions(const ae::BasicData* basic);
 
     bool HasSuites() const { return locked_.has_value() && io_ != nullptr; }
     // Empty when the options are open and the callback goes on. Otherwise what stopped it:
@@ -18,11 +18,14 @@ public:
     std::optional<ae::Err> Open(ae::OutSpec spec);
 
     // Only once the suites are there.
+    // Further suites the callback needs; all are released when it returns.
+    AeHostSuites& Suites() { return suites_; }
     const ae::IOOutSuite& Io() const { return *io_; }
     const ae::MemorySuite& Memory() const { return *memory_; }
     LockedOptions& Options() { return *locked_; }
 
 private:
+    AeHostSuites suites_;
     const ae::IOOutSuite* io_;
     const ae::MemorySuite* memory_;
     std::optional<LockedOptions> locked_;

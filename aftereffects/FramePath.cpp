@@ -156,8 +156,7 @@ ae::Err AddFrameToRender(ModuleSession& module, CompressionSession& session,
 
 ae::Err TVXAE_AddFrame(const ae::BasicData* basic, ae::OutSpec spec, ae::int32, ae::int32,
                        const ae::World* world, ae::int32 modulePluginId) {
-    AeHostSuites suites(basic ? basic->basicSuite : nullptr);
-    CallbackOptions opened(suites);
+    CallbackOptions opened(basic);
     if (const std::optional<ae::Err> stop = opened.Open(spec)) {
         return *stop;
     }
@@ -175,8 +174,7 @@ ae::Err TVXAE_AddFrame(const ae::BasicData* basic, ae::OutSpec spec, ae::int32, 
 
 ae::Err TVXAE_AddSoundChunk(const ae::BasicData* basic, ae::OutSpec spec, const ae::Time*,
                             ae::uint32 sampleCount, const void* samples) {
-    AeHostSuites suites(basic ? basic->basicSuite : nullptr);
-    CallbackOptions opened(suites);
+    CallbackOptions opened(basic);
     if (const std::optional<ae::Err> stop = opened.Open(spec)) {
         return *stop;
     }

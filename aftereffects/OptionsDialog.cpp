@@ -56,8 +56,8 @@ ae::Err RunOptionsDialog(AeHostSuites& suites, LockedOptions& options, ModuleSes
 
 ae::Err TVXAE_UserOptionsDialog(const ae::BasicData* basic, ae::OutSpec spec, const ae::World*,
                                 ae::uint8* userInteracted) {
-    AeHostSuites suites(basic ? basic->basicSuite : nullptr);
-    CallbackOptions opened(suites);
+    CallbackOptions opened(basic);
+    AeHostSuites& suites = opened.Suites();
     if (const std::optional<ae::Err> stop = opened.Open(spec)) {
         return *stop;
     }

@@ -133,8 +133,7 @@ ae::Err TVXAE_InitOutputSpec(const ae::BasicData* basic, ae::OutSpec spec,
 
 ae::Err TVXAE_GetFlatOutputOptions(const ae::BasicData* basic, ae::OutSpec spec,
                                    ae::MemHandle* flatOptions, ae::int32 modulePluginId) {
-    AeHostSuites suites(basic ? basic->basicSuite : nullptr);
-    CallbackOptions opened(suites);
+    CallbackOptions opened(basic);
     if (opened.HasSuites() && flatOptions == nullptr) {
         return ae::kErrStruct;
     }
@@ -188,9 +187,8 @@ ae::Err TVXAE_DisposeOutputOptions(const ae::BasicData* basic, ae::MemHandle opt
 }
 
 ae::Err TVXAE_GetOutputInfo(const ae::BasicData* basic, ae::OutSpec spec, ae::Verbiage* verbiage) {
-    AeHostSuites suites(basic ? basic->basicSuite : nullptr);
-    CallbackOptions opened(suites);
-    const ae::AnsiSuite* ansi = suites.Get<ae::AnsiSuite>();
+    CallbackOptions opened(basic);
+    const ae::AnsiSuite* ansi = opened.Suites().Get<ae::AnsiSuite>();
     if (!opened.HasSuites() || ansi == nullptr) {
         return ae::kErrMissingSuite;
     }

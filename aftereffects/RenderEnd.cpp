@@ -8,8 +8,7 @@
 #include "core/session/CompressionSession.h"
 
 ae::Err TVXAE_EndAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int32) {
-    AeHostSuites suites(basic ? basic->basicSuite : nullptr);
-    CallbackOptions opened(suites);
+    CallbackOptions opened(basic);
     // Nothing of the host's own calls failing here is reported to After Effects: the render
     // itself is what it judges. Options without a session have no render to end.
     if (opened.Open(spec)) {

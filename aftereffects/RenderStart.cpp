@@ -113,9 +113,9 @@ ae::Err TVXAE_SetOutputFile(const ae::BasicData* basic, ae::OutSpec spec, const 
 
 ae::Err TVXAE_StartAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int32,
                           ae::int32 modulePluginId) {
-    AeHostSuites suites(basic ? basic->basicSuite : nullptr);
+    CallbackOptions opened(basic);
+    AeHostSuites& suites = opened.Suites();
     const ae::ProjSuite* projects = suites.Get<ae::ProjSuite>();
-    CallbackOptions opened(suites);
     if (projects == nullptr || !opened.HasSuites()) {
         return ae::kErrMissingSuite;
     }
