@@ -160,14 +160,13 @@ ae::Err TVXAE_AddFrame(const ae::BasicData* basic, ae::OutSpec spec, ae::int32, 
     if (const std::optional<ae::Err> stop = opened.Open(spec)) {
         return *stop;
     }
-    LockedOptions& options = opened.Options();
-    ModuleSession* module = options.Session();
+    ModuleSession* module = opened.Options().Session();
     CompressionSession* render = RenderOf(module);
     if (render == nullptr || module->videoFailed) {
         return ae::kErrGeneric;
     }
-    const ae::Err result =
-        AddFrameToRender(*module, *render, opened.Memory(), options, world, modulePluginId);
+    const ae::Err result = AddFrameToRender(*module, *render, opened.Memory(), opened.Options(),
+                                            world, modulePluginId);
     module->failureAnswered = module->failureAnswered || result != ae::kErrNone;
     return result;
 }
@@ -178,8 +177,7 @@ ae::Err TVXAE_AddSoundChunk(const ae::BasicData* basic, ae::OutSpec spec, const 
     if (const std::optional<ae::Err> stop = opened.Open(spec)) {
         return *stop;
     }
-    LockedOptions& options = opened.Options();
-    ModuleSession* module = options.Session();
+    ModuleSession* module = opened.Options().Session();
     CompressionSession* render = RenderOf(module);
     if (render == nullptr) {
         return ae::kErrGeneric;
@@ -192,7 +190,7 @@ ae::Err TVXAE_AddSoundChunk(const ae::BasicData* basic, ae::OutSpec spec, const 
     const bool written = module->soundSignFlip && render->codecSettings->hasAudio
                              ? AddFlippedSamples(*render, samples, sampleCount, byteCount)
                              : AddAudioSamples(*render, samples, sampleCount, byteCount);
-    const ae::Err unlocked = options.Unlock();
+    const ae::Err unlocked = opened.Options().Unlock();
     const ae::Err result = written ? unlocked : ae::kErrGeneric;
     module->failureAnswered = module->failureAnswered || result != ae::kErrNone;
     return result;
