@@ -10,6 +10,9 @@
 
 namespace {
 
+// What GetCompDisplayDropFrame answers for a comp counted in drop-frame timecode.
+constexpr ae::uint8 kDropFrameTimecode = 1;
+
 // A time whose scale is 0 says nothing: it counts as 0 rather than divide by 0 later.
 Rational RationalOf(const ae::Time& time) {
     if (time.scale == 0) {
@@ -105,7 +108,9 @@ ae::Err SetupCodecInformation(AeHostSuites& suites, CompressionSession& session,
             info.alphaMatteColor[0] = alpha.red;
             info.alphaMatteColor[1] = alpha.green;
             info.alphaMatteColor[2] = alpha.blue;
-            info.alphaMode = (alpha.flags & ae::kAlphaPremultiplied) ? 2 : 1;
+            info.alphaMode = (alpha.flags & ae::kAlphaPremultiplied)
+                                 ? wxCodecInfo::kAlphaPremultiplied
+                                 : wxCodecInfo::kAlphaStraight;
             info.alphaInvert = (alpha.flags & ae::kAlphaInverted) != 0;
         }
         info.width = width;
@@ -122,7 +127,7 @@ ae::Err SetupCodecInformation(AeHostSuites& suites, CompressionSession& session,
         info.compStartTime = RationalOf(g.compDisplayStart);
         info.workAreaStart = RationalOf(g.workAreaStart);
         info.workAreaDuration = RationalOf(g.workAreaDuration);
-        info.dropFrame = g.dropFrame == 1;
+        info.dropFrame = g.dropFrame == kDropFrameTimecode;
         // A non-square output carries its sample aspect.
         if (aspect.num > 0 && aspect.den > 0) {
             info.pixelAspectNum = std::uint64_t(aspect.num);

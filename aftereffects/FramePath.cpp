@@ -3,8 +3,8 @@
 // layout needs it; sound chunks go to the audio process unchanged, or with every sample's top bit
 // flipped where the encoder stores the other signedness.
 
+#include "aftereffects/CallbackOptions.h"
 #include "aftereffects/Callbacks.h"
-#include "aftereffects/LockedOptions.h"
 #include "aftereffects/ModuleSessions.h"
 #include "aftereffects/SoundSamples.h"
 #include "core/model/CodecTables.h"
@@ -156,46 +156,28 @@ ae::Err AddFrameToRender(ModuleSession& module, CompressionSession& session,
 
 ae::Err TVXAE_AddFrame(const ae::BasicData* basic, ae::OutSpec spec, ae::int32, ae::int32,
                        const ae::World* world, ae::int32 modulePluginId) {
-    AeHostSuites suites(basic ? basic->basicSuite : nullptr);
-    const ae::IOOutSuite* io = suites.Get<ae::IOOutSuite>();
-    const ae::MemorySuite* memory = suites.Get<ae::MemorySuite>();
-    if (io == nullptr || memory == nullptr) {
-        return ae::kErrMissingSuite;
+    CallbackOptions opened(basic);
+    if (const std::optional<ae::Err> stop = opened.Open(spec)) {
+        return *stop;
     }
-    LockedOptions options(*memory);
-    if (const ae::Err err = options.Open(*io, spec)) {
-        return err;
-    }
-    if (options.Handle() == nullptr) {
-        return ae::kErrNone;
-    }
-    ModuleSession* module = options.Session();
+    ModuleSession* module = opened.Options().Session();
     CompressionSession* render = RenderOf(module);
     if (render == nullptr || module->videoFailed) {
         return ae::kErrGeneric;
     }
-    const ae::Err result =
-        AddFrameToRender(*module, *render, *memory, options, world, modulePluginId);
+    const ae::Err result = AddFrameToRender(*module, *render, opened.Memory(), opened.Options(),
+                                            world, modulePluginId);
     module->failureAnswered = module->failureAnswered || result != ae::kErrNone;
     return result;
 }
 
 ae::Err TVXAE_AddSoundChunk(const ae::BasicData* basic, ae::OutSpec spec, const ae::Time*,
                             ae::uint32 sampleCount, const void* samples) {
-    AeHostSuites suites(basic ? basic->basicSuite : nullptr);
-    const ae::IOOutSuite* io = suites.Get<ae::IOOutSuite>();
-    const ae::MemorySuite* memory = suites.Get<ae::MemorySuite>();
-    if (io == nullptr || memory == nullptr) {
-        return ae::kErrMissingSuite;
+    CallbackOptions opened(basic);
+    if (const std::optional<ae::Err> stop = opened.Open(spec)) {
+        return *stop;
     }
-    LockedOptions options(*memory);
-    if (const ae::Err err = options.Open(*io, spec)) {
-        return err;
-    }
-    if (options.Handle() == nullptr) {
-        return ae::kErrNone;
-    }
-    ModuleSession* module = options.Session();
+    ModuleSession* module = opened.Options().Session();
     CompressionSession* render = RenderOf(module);
     if (render == nullptr) {
         return ae::kErrGeneric;
@@ -208,7 +190,7 @@ ae::Err TVXAE_AddSoundChunk(const ae::BasicData* basic, ae::OutSpec spec, const 
     const bool written = module->soundSignFlip && render->codecSettings->hasAudio
                              ? AddFlippedSamples(*render, samples, sampleCount, byteCount)
                              : AddAudioSamples(*render, samples, sampleCount, byteCount);
-    const ae::Err unlocked = options.Unlock();
+    const ae::Err unlocked = opened.Options().Unlock();
     const ae::Err result = written ? unlocked : ae::kErrGeneric;
     module->failureAnswered = module->failureAnswered || result != ae::kErrNone;
     return result;

@@ -6,6 +6,9 @@
 
 namespace {
 
+// What IsRenderEngine answers in the headless render engine.
+constexpr ae::uint8 kIsRenderEngine = 1;
+
 struct PaletteFromHost {
     int paletteIndex;
     ae::int32 colourType; // the host's interface colour
@@ -13,15 +16,10 @@ struct PaletteFromHost {
 constexpr std::array<PaletteFromHost, 7> kHostColours = {
     {{1, 2}, {2, 6}, {3, 55}, {5, 54}, {6, 8}, {7, 10}, {8, 13}}};
 
-void SetPalette(tvxHost& host, int index, int r, int g, int b) {
-    host.palette[std::size_t(3 * index)] = std::uint8_t(r);
-    host.palette[std::size_t(3 * index + 1)] = std::uint8_t(g);
-    host.palette[std::size_t(3 * index + 2)] = std::uint8_t(b);
-}
-
 // Each 16-bit component gives its high byte.
 void SetPalette(tvxHost& host, int index, const ae::AppColor& c) {
-    SetPalette(host, index, c.red >> 8, c.green >> 8, c.blue >> 8);
+    host.SetThemeColour(index, std::uint8_t(c.red >> 8), std::uint8_t(c.green >> 8),
+                        std::uint8_t(c.blue >> 8));
 }
 
 } // namespace
@@ -36,15 +34,15 @@ ae::Err TVXAE_LoadHostInfo(tvxHost& host, AeHostSuites& suites, bool withColours
         if (const ae::Err err = app->AppGetBgColor(&colour)) {
             return err;
         }
-        SetPalette(host, 0, colour);
+        SetPalette(host, tvxHost::kBackgroundColour, colour);
         for (const PaletteFromHost& c : kHostColours) {
             if (const ae::Err err = app->AppGetColor(c.colourType, &colour)) {
                 return err;
             }
             SetPalette(host, c.paletteIndex, colour);
         }
-        SetPalette(host, 11, 255, 255, 255);
-        SetPalette(host, 13, 56, 16, 8);
+        host.SetThemeColour(11, 255, 255, 255);
+        host.SetThemeColour(13, 56, 16, 8);
         host.themed = true;
     }
 
@@ -56,10 +54,10 @@ ae::Err TVXAE_LoadHostInfo(tvxHost& host, AeHostSuites& suites, bool withColours
     if (const ae::Err err = app->IsRenderEngine(&renderEngine)) {
         return err;
     }
-    host.hasUserInterface = renderEngine != 1;
+    host.hasUserInterface = renderEngine != kIsRenderEngine;
 
-    SetPalette(host, 4, 24, 131, 215);
-    SetPalette(host, 9, 0, 85, 152);
+    host.SetThemeColour(tvxHost::kAccentColour, 24, 131, 215);
+    host.SetThemeColour(tvxHost::kAccentHoveredColour, 0, 85, 152);
     const AeAdapterGlobals& g = Globals();
     host.hostVersionText = wxString::Format("%.03f", g.majorVersion + g.minorVersion / 100.0);
     return ae::kErrNone;

@@ -2,6 +2,7 @@
 // module's own settings. OK writes them back into the options handle, which After Effects saves
 // with the project; every other way out leaves the handle as it was.
 
+#include "aftereffects/CallbackOptions.h"
 #include "aftereffects/Callbacks.h"
 #include "aftereffects/DialogScope.h"
 #include "aftereffects/LoadHostInfo.h"
@@ -55,19 +56,12 @@ ae::Err RunOptionsDialog(AeHostSuites& suites, LockedOptions& options, ModuleSes
 
 ae::Err TVXAE_UserOptionsDialog(const ae::BasicData* basic, ae::OutSpec spec, const ae::World*,
                                 ae::uint8* userInteracted) {
-    AeHostSuites suites(basic ? basic->basicSuite : nullptr);
-    const ae::IOOutSuite* io = suites.Get<ae::IOOutSuite>();
-    const ae::MemorySuite* memory = suites.Get<ae::MemorySuite>();
-    if (io == nullptr || memory == nullptr) {
-        return ae::kErrMissingSuite;
+    CallbackOptions opened(basic);
+    AeHostSuites& suites = opened.Suites();
+    if (const std::optional<ae::Err> stop = opened.Open(spec)) {
+        return *stop;
     }
-    LockedOptions options(*memory);
-    if (const ae::Err err = options.Open(*io, spec)) {
-        return err;
-    }
-    if (options.Handle() == nullptr) {
-        return ae::kErrNone;
-    }
+    LockedOptions& options = opened.Options();
     ModuleSession* module = options.Session();
     // After a render the handle holds no ExportSession: it gets one as InitOutputSpec makes it.
     if (module == nullptr && options.Size() >= module_sessions::kOptionsHandleSize) {
@@ -86,5 +80,5 @@ ae::Err TVXAE_UserOptionsDialog(const ae::BasicData* basic, ae::OutSpec spec, co
     }
     // The host hands back the same handle: it stays where it is.
     ae::MemHandle returned = nullptr;
-    return io->SetOutSpecOptionsHandle(spec, options.Handle(), &returned);
+    return opened.Io().SetOutSpecOptionsHandle(spec, options.Handle(), &returned);
 }

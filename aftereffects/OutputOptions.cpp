@@ -1,6 +1,7 @@
 // The options handle's life (created with or without old options, flattened, disposed), what
 // describes it to the host, and the callbacks that only answer.
 
+#include "aftereffects/CallbackOptions.h"
 #include "aftereffects/Callbacks.h"
 #include "aftereffects/HostHandles.h"
 #include "aftereffects/LockedOptions.h"
@@ -132,22 +133,15 @@ ae::Err TVXAE_InitOutputSpec(const ae::BasicData* basic, ae::OutSpec spec,
 
 ae::Err TVXAE_GetFlatOutputOptions(const ae::BasicData* basic, ae::OutSpec spec,
                                    ae::MemHandle* flatOptions, ae::int32 modulePluginId) {
-    AeHostSuites suites(basic ? basic->basicSuite : nullptr);
-    const ae::IOOutSuite* io = suites.Get<ae::IOOutSuite>();
-    const ae::MemorySuite* memory = suites.Get<ae::MemorySuite>();
-    if (io == nullptr || memory == nullptr) {
-        return ae::kErrMissingSuite;
-    }
-    if (flatOptions == nullptr) {
+    CallbackOptions opened(basic);
+    if (opened.HasSuites() && flatOptions == nullptr) {
         return ae::kErrStruct;
     }
-    LockedOptions options(*memory);
-    if (const ae::Err err = options.Open(*io, spec)) {
-        return err;
+    if (const std::optional<ae::Err> stop = opened.Open(spec)) {
+        return *stop;
     }
-    if (options.Handle() == nullptr) {
-        return ae::kErrNone;
-    }
+    LockedOptions& options = opened.Options();
+    const ae::MemorySuite* memory = &opened.Memory();
     OwnedHandle flat(memory);
     if (const ae::Err err = memory->NewMemHandle(
             modulePluginId, "flat optionsH", kOptionsHandleSize, ae::kMemFlagClear, flat.Out())) {
@@ -193,23 +187,18 @@ ae::Err TVXAE_DisposeOutputOptions(const ae::BasicData* basic, ae::MemHandle opt
 }
 
 ae::Err TVXAE_GetOutputInfo(const ae::BasicData* basic, ae::OutSpec spec, ae::Verbiage* verbiage) {
-    AeHostSuites suites(basic ? basic->basicSuite : nullptr);
-    const ae::IOOutSuite* io = suites.Get<ae::IOOutSuite>();
-    const ae::MemorySuite* memory = suites.Get<ae::MemorySuite>();
-    const ae::AnsiSuite* ansi = suites.Get<ae::AnsiSuite>();
-    if (io == nullptr || memory == nullptr || ansi == nullptr) {
+    CallbackOptions opened(basic);
+    const ae::AnsiSuite* ansi = opened.Suites().Get<ae::AnsiSuite>();
+    if (!opened.HasSuites() || ansi == nullptr) {
         return ae::kErrMissingSuite;
     }
     if (verbiage == nullptr) {
         return ae::kErrStruct;
     }
-    LockedOptions options(*memory);
-    if (const ae::Err err = options.Open(*io, spec)) {
-        return err;
+    if (const std::optional<ae::Err> stop = opened.Open(spec)) {
+        return *stop;
     }
-    if (options.Handle() == nullptr) {
-        return ae::kErrNone;
-    }
+    LockedOptions& options = opened.Options();
     CopyToHostField(*ansi, verbiage->name, sizeof verbiage->name, kProductName);
     if (ModuleSession* session = options.Session()) {
         wxCodecInfo& info = *session->exportSession->info;

@@ -1,25 +1,20 @@
 // The end of a render: the encode is finished (sound padded, children closed, mux or rename,
 // encode log) and the module's ExportSession goes with its host and session.
 
+#include "aftereffects/CallbackOptions.h"
 #include "aftereffects/Callbacks.h"
-#include "aftereffects/LockedOptions.h"
 #include "aftereffects/ModuleSessions.h"
 #include "core/model/wxCodecInfo.h"
 #include "core/session/CompressionSession.h"
 
 ae::Err TVXAE_EndAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int32) {
-    AeHostSuites suites(basic ? basic->basicSuite : nullptr);
-    const ae::IOOutSuite* io = suites.Get<ae::IOOutSuite>();
-    const ae::MemorySuite* memory = suites.Get<ae::MemorySuite>();
+    CallbackOptions opened(basic);
     // Nothing of the host's own calls failing here is reported to After Effects: the render
-    // itself is what it judges.
-    if (io == nullptr || memory == nullptr) {
+    // itself is what it judges. Options without a session have no render to end.
+    if (opened.Open(spec)) {
         return ae::kErrNone;
     }
-    LockedOptions options(*memory);
-    if (options.Open(*io, spec) != ae::kErrNone) {
-        return ae::kErrNone;
-    }
+    LockedOptions& options = opened.Options();
     ModuleSession* module = options.Session();
     if (module == nullptr) {
         return ae::kErrNone;
@@ -43,7 +38,7 @@ ae::Err TVXAE_EndAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int32)
         module->renderSettings.reset();
     }
     if (void* buffer = std::exchange(es.frameBuffer, nullptr)) {
-        memory->FreeMemHandle(static_cast<ae::MemHandle>(buffer));
+        opened.Memory().FreeMemHandle(static_cast<ae::MemHandle>(buffer));
     }
     // The next render, or the options dialog, makes a new one.
     module_sessions::Delete(*module, options.Bytes());

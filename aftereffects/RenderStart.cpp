@@ -3,6 +3,7 @@
 // process starts here).
 
 #include "aftereffects/AeAdapterGlobals.h"
+#include "aftereffects/CallbackOptions.h"
 #include "aftereffects/Callbacks.h"
 #include "aftereffects/HostHandles.h"
 #include "aftereffects/LoadHostInfo.h"
@@ -112,13 +113,14 @@ ae::Err TVXAE_SetOutputFile(const ae::BasicData* basic, ae::OutSpec spec, const 
 
 ae::Err TVXAE_StartAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int32,
                           ae::int32 modulePluginId) {
-    AeHostSuites suites(basic ? basic->basicSuite : nullptr);
+    CallbackOptions opened(basic);
+    AeHostSuites& suites = opened.Suites();
     const ae::ProjSuite* projects = suites.Get<ae::ProjSuite>();
-    const ae::MemorySuite* memory = suites.Get<ae::MemorySuite>();
-    const ae::IOOutSuite* io = suites.Get<ae::IOOutSuite>();
-    if (projects == nullptr || memory == nullptr || io == nullptr) {
+    if (projects == nullptr || !opened.HasSuites()) {
         return ae::kErrMissingSuite;
     }
+    const ae::MemorySuite* memory = &opened.Memory();
+    const ae::IOOutSuite* io = &opened.Io();
 
     // Steps whose failure leaves the options as they were.
     OwnedHandle projectPath(memory);
@@ -148,15 +150,14 @@ ae::Err TVXAE_StartAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int3
         return ae::kErrGeneric;
     }
 
-    LockedOptions options(*memory);
-    if (const ae::Err err = options.Open(*io, spec)) {
-        ReportStartFailure(nullptr, HostCallFailure("the output module's options", err));
+    if (const std::optional<ae::Err> stop = opened.Open(spec)) {
+        ReportStartFailure(nullptr,
+                           *stop != ae::kErrNone
+                               ? HostCallFailure("the output module's options", *stop)
+                               : wxT("Launch export error : the output module has no options"));
         return ae::kErrGeneric;
     }
-    if (options.Handle() == nullptr) {
-        ReportStartFailure(nullptr, wxT("Launch export error : the output module has no options"));
-        return ae::kErrGeneric;
-    }
+    LockedOptions& options = opened.Options();
     OwnedHandle renderOptions(memory);
     if (const ae::Err err =
             memory->NewMemHandle(modulePluginId, "InitOutputSpec options", kOptionsHandleSize,

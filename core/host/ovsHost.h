@@ -24,6 +24,11 @@ class wxWindow;
 class ovsHost {
 public:
     static constexpr size_t kPaletteColours = 15;
+    // Palette colours with a fixed role: the dialog's background, the accent (the OK button's
+    // face, the separating lines, the selected tab) and the accent under the pointer.
+    static constexpr int kBackgroundColour = 0;
+    static constexpr int kAccentColour = 4;
+    static constexpr int kAccentHoveredColour = 9;
 
     explicit ovsHost(std::int32_t kind);
     ovsHost(const ovsHost&) = delete;

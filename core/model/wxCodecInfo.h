@@ -91,6 +91,9 @@ public:
     bool needsRgbInput{};
     bool exportAlpha{};
     uint8_t alphaMatteColor[3]{};
+    // How the colour of a pixel with alpha is stored.
+    static constexpr int32_t kAlphaStraight = 1;
+    static constexpr int32_t kAlphaPremultiplied = 2;
     int32_t alphaMode{};
     bool alphaInvert{};
     int32_t width{};
