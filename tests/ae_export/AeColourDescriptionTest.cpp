@@ -45,13 +45,7 @@ TEST_P(AeColourDescription, EveryFrameAndTheDescriptionSayBt709VideoRange) {
     const HostRun run = RunAeHost(args, scratch);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
 
-    EXPECT_EQ(test::FirstFrameColours(out, scratch), test::kBt709VideoRange);
-    EXPECT_EQ(test::ColourBoxes(out), std::vector<std::string>{test::kBt709ColourBox});
-    // The red quadrant (200, 40, 40) as a converter that follows the file reads it.
-    const test::PictureReading picture = test::ReadFrame(out, 0, kWidth, kHeight, scratch);
-    const int red[3] = {200, 40, 40};
-    for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(picture.rgb[0][c], red[c], 5) << "channel " << c;
+    test::ExpectBt709VideoRange(out, kWidth, kHeight, scratch);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,6 +3,7 @@
 // render has and whichever encoding the environment asks for.
 
 #include "AeExport.h"
+#include "tests/shared/ExpectMovie.h"
 
 namespace tvx::aeexporttest {
 namespace {
@@ -45,17 +46,15 @@ TEST_P(AeHapSizes, TheFileHasTheAskedSizeAndPicture) {
     const HostRun run = RunAeHost(args, scratch);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
 
-    const auto video = test::StreamsOfType(test::Probe(out, scratch), "video");
-    ASSERT_EQ(video.size(), 1u);
-    EXPECT_EQ(video[0].at("width"), std::to_string(c.width));
-    EXPECT_EQ(video[0].at("height"), std::to_string(c.height));
-    EXPECT_EQ(video[0].at("nb_frames"), std::to_string(c.frames));
     const int last = c.frames - 1;
-    const test::DecodedFrame frame = test::DecodeFrame(out, last, c.width, c.height, scratch);
-    EXPECT_EQ(frame.bytes.size(), std::size_t(c.width) * c.height * 4);
-    const test::PictureReading picture = test::ReadPicture(frame);
-    EXPECT_EQ(std::string(picture.quadrant, 4), "rgby");
-    EXPECT_EQ(picture.frameNumber, std::uint32_t(last));
+    test::ExpectMovie(out,
+                      {.videoStreams = 1u,
+                       .width = c.width,
+                       .height = c.height,
+                       .frames = c.frames,
+                       .decodedFrame = last,
+                       .patternFrame = last},
+                      scratch);
 }
 
 using Args = std::vector<std::string>;

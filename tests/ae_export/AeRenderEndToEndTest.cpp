@@ -3,6 +3,7 @@
 
 #include "AeExport.h"
 #include "testhosts/ae/WorldSource.h"
+#include "tests/shared/ExpectMovie.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,36 +86,24 @@ TEST_P(RenderTest, WritesThePictureAndSoundAskedFor) {
     EXPECT_EQ(scratch.Files(), expectedFiles);
 
     const std::string file = scratch / c.fileName;
-    const auto streams = Probe(file, scratch);
-    const auto video = StreamsOfType(streams, "video");
-    ASSERT_EQ(video.size(), 1u);
-    EXPECT_EQ(video[0].at("codec_name"), c.videoCodec);
-    if (*c.profile) {
-        EXPECT_EQ(video[0].at("profile"), c.profile);
-    }
-    if (*c.pixFmt) {
-        EXPECT_EQ(video[0].at("pix_fmt"), c.pixFmt);
-    }
-    EXPECT_EQ(video[0].at("width"), std::to_string(c.width));
-    EXPECT_EQ(video[0].at("height"), std::to_string(c.height));
-    EXPECT_EQ(video[0].at("nb_frames"), std::to_string(c.frames));
-    if (std::string(c.videoCodec) != "gif") {
-        ASSERT_TRUE(video[0].count("tag:encoder"));
-        EXPECT_NE(video[0].at("tag:encoder").find(", TVX "), std::string::npos);
-    }
-    if (*c.timecode) {
-        ASSERT_TRUE(video[0].count("tag:timecode"));
-        EXPECT_EQ(video[0].at("tag:timecode"), c.timecode);
-    }
-
-    const auto audio = StreamsOfType(streams, "audio");
-    if (!*c.audioCodec) {
-        EXPECT_TRUE(audio.empty());
-    } else {
+    const bool sound = *c.audioCodec;
+    const test::MovieExpectation expected{
+        .videoStreams = 1u,
+        .audioStreams = sound ? 1u : 0u,
+        .videoCodec = c.videoCodec,
+        .profile = test::IfGiven(c.profile),
+        .pixFmt = test::IfGiven(c.pixFmt),
+        .timecode = test::IfGiven(c.timecode),
+        .encoderMark = test::IfGiven(std::string(c.videoCodec) != "gif" ? ", TVX " : ""),
+        .width = c.width,
+        .height = c.height,
+        .frames = c.frames,
+        .audioCodec = test::IfGiven(c.audioCodec),
+        .channels = sound ? std::optional<int>(c.channels) : std::nullopt,
+        .sampleRate = sound ? std::optional<int>(48000) : std::nullopt};
+    const auto audio = StreamsOfType(test::ExpectMovie(file, expected, scratch), "audio");
+    if (sound) {
         ASSERT_EQ(audio.size(), 1u);
-        EXPECT_EQ(audio[0].at("codec_name"), c.audioCodec);
-        EXPECT_EQ(audio[0].at("channels"), std::to_string(c.channels));
-        EXPECT_EQ(audio[0].at("sample_rate"), "48000");
         if (std::string(c.audioCodec).rfind("pcm_", 0) == 0) {
             const long long delivered = SamplesDelivered(run);
             ASSERT_GE(delivered, 0) << run.out;

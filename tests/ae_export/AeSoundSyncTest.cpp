@@ -29,16 +29,7 @@ TEST_P(AeSoundSyncTest, AacStartsWithTheFirstFrameAndEndsWithTheLast) {
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(scratch.Files(), std::set<std::string>{fs::path(out).filename().string()});
 
-    const std::vector<float> sound = test::DecodeSound(out);
-    for (int channel : {0, 1}) {
-        const auto lag = test::SoundLag(sound, 2, channel, c.rate);
-        ASSERT_TRUE(lag.has_value()) << "channel " << channel << " is silent";
-        EXPECT_LE(std::abs(*lag), 1) << "channel " << channel << " is " << *lag << " samples late";
-    }
-    const double video = test::StreamDuration(out, "v");
-    const double audio = test::StreamDuration(out, "a");
-    EXPECT_DOUBLE_EQ(video, 2.0);
-    EXPECT_NEAR(audio, video, 1024.0 / c.rate) << "one AAC frame at most";
+    test::ExpectSoundPlaysWithPicture(out, c.rate, 2.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(RatesAndContainers, AeSoundSyncTest,

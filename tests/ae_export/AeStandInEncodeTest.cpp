@@ -58,15 +58,7 @@ TEST_P(AeStandInEncode, IsTheRenderStockFfmpegMakes) {
     EXPECT_EQ(Render(ours, false, scratch / "ours.log"), 0) << "ffmpeg read the raw frames";
     EXPECT_EQ(Render(stock, true, scratch / "stock.log"), 1);
 
-    const auto stockFields = test::ProbeEverything(stock, scratch);
-    ASSERT_FALSE(stockFields.empty());
-    EXPECT_EQ(test::ProbeEverything(ours, scratch), stockFields);
-    const std::string packets = test::PacketSums(stock, scratch);
-    ASSERT_NE(packets.find("#stream#"), std::string::npos);
-    EXPECT_EQ(test::PacketSums(ours, scratch), packets);
-    const std::string times = test::PacketTimes(stock, scratch);
-    ASSERT_FALSE(times.empty());
-    EXPECT_EQ(test::PacketTimes(ours, scratch), times);
+    test::ExpectSameMovie(ours, stock, scratch);
     // Only the outputs, the logs and the recording encoder are left: no temporary file.
     EXPECT_EQ(scratch.Files(),
               (std::set<std::string>{"ffmpeg", "ours.log", "ours.mov", "stock.log", "stock.mov"}));

@@ -40,14 +40,7 @@ TEST_P(ColourDescription, EveryFrameAndTheDescriptionSayBt709VideoRange) {
     const auto run = RunHost(args);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
 
-    EXPECT_EQ(test::FirstFrameColours(out, scratch), test::kBt709VideoRange);
-    EXPECT_EQ(test::ColourBoxes(out), std::vector<std::string>{test::kBt709ColourBox});
-    // The red quadrant (200, 40, 40) as a converter that follows the file reads it; read as
-    // BT.601 it would come out near (185, 23, 41).
-    const test::PictureReading picture = ReadFrame(out, 0, width, height, scratch);
-    const int red[3] = {200, 40, 40};
-    for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(picture.rgb[0][c], red[c], 5) << "channel " << c;
+    test::ExpectBt709VideoRange(out, width, height, scratch);
 }
 
 INSTANTIATE_TEST_SUITE_P(

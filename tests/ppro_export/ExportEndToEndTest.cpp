@@ -2,6 +2,7 @@
 // the real encoder; ffprobe and ffmpeg read the file back.
 
 #include "tests/shared/EndToEnd.h"
+#include "tests/shared/ExpectMovie.h"
 
 #include <algorithm>
 
@@ -44,32 +45,23 @@ TEST_P(MainJobTest, WritesThePictureAndSoundAskedFor) {
     EXPECT_EQ(scratch.Files(), std::set<std::string>{c.fileName});
 
     const std::string file = scratch / c.fileName;
-    const auto streams = Probe(file, scratch);
-    const auto video = StreamsOfType(streams, "video");
-    ASSERT_EQ(video.size(), 1u);
-    EXPECT_EQ(video[0].at("codec_name"), c.videoCodec);
-    if (*c.profile) {
-        EXPECT_EQ(video[0].at("profile"), c.profile);
-    }
-    EXPECT_EQ(video[0].at("width"), std::to_string(c.width));
-    EXPECT_EQ(video[0].at("height"), std::to_string(c.height));
-    EXPECT_EQ(video[0].at("nb_frames"), std::to_string(c.frames));
-    if (std::string(c.videoCodec) != "gif") {
-        ASSERT_TRUE(video[0].count("tag:encoder"));
-        EXPECT_NE(video[0].at("tag:encoder").find(", TVX "), std::string::npos);
-    }
-    if (*c.timecode) {
-        ASSERT_TRUE(video[0].count("tag:timecode"));
-        EXPECT_EQ(video[0].at("tag:timecode"), c.timecode);
-    }
-
-    const auto audio = StreamsOfType(streams, "audio");
-    ASSERT_EQ(int(audio.size()), c.audioStreams);
-    for (const auto& a : audio) {
-        EXPECT_EQ(a.at("codec_name"), c.audioCodec);
-        EXPECT_EQ(a.at("channels"), std::to_string(c.channels));
-        EXPECT_EQ(a.at("sample_rate"), "48000");
-        if (c.countSamples) {
+    const bool sound = c.audioStreams > 0;
+    const test::MovieExpectation expected{
+        .videoStreams = 1u,
+        .audioStreams = std::size_t(c.audioStreams),
+        .videoCodec = c.videoCodec,
+        .profile = test::IfGiven(c.profile),
+        .timecode = test::IfGiven(c.timecode),
+        .encoderMark = test::IfGiven(std::string(c.videoCodec) != "gif" ? ", TVX " : ""),
+        .width = c.width,
+        .height = c.height,
+        .frames = c.frames,
+        .audioCodec = sound ? test::IfGiven(c.audioCodec) : std::nullopt,
+        .channels = sound ? std::optional<int>(c.channels) : std::nullopt,
+        .sampleRate = sound ? std::optional<int>(48000) : std::nullopt};
+    const auto streams = test::ExpectMovie(file, expected, scratch);
+    if (c.countSamples) {
+        for (const auto& a : StreamsOfType(streams, "audio")) {
             EXPECT_EQ(a.at("nb_frames"), std::to_string(c.frames * 48000 / c.fps));
         }
     }

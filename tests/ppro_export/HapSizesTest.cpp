@@ -3,6 +3,7 @@
 // the host's picture, whichever encoding the environment asks for.
 
 #include "tests/shared/EndToEnd.h"
+#include "tests/shared/ExpectMovie.h"
 
 namespace tvx::exporttest {
 namespace {
@@ -39,18 +40,11 @@ TEST_P(HapSizes, TheFileHasTheAskedSizeAndPicture) {
     const auto run = RunHost(args);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
 
-    const auto video = StreamsOfType(Probe(out, scratch), "video");
-    ASSERT_EQ(video.size(), 1u);
-    EXPECT_EQ(video[0].at("width"), std::to_string(c.width));
-    EXPECT_EQ(video[0].at("height"), std::to_string(c.height));
-    EXPECT_EQ(video[0].at("nb_frames"), "3");
-    const test::DecodedFrame last = test::DecodeFrame(out, 2, c.width, c.height, scratch);
-    EXPECT_EQ(last.bytes.size(), std::size_t(c.width) * c.height * 4);
-    if (c.width >= 64) {
-        const PictureReading picture = test::ReadPicture(last);
-        EXPECT_EQ(std::string(picture.quadrant, 4), "rgby");
-        EXPECT_EQ(picture.frameNumber, 2u);
-    }
+    test::MovieExpectation expected{
+        .videoStreams = 1u, .width = c.width, .height = c.height, .frames = 3, .decodedFrame = 2};
+    if (c.width >= 64)
+        expected.patternFrame = 2;
+    test::ExpectMovie(out, expected, scratch);
 }
 
 using Args = std::vector<std::string>;

@@ -27,15 +27,7 @@ TEST_P(SoundSyncTest, AacStartsWithTheFirstFrameAndEndsWithTheLast) {
                               "48", "--fps", "24", "--audio-rate", std::to_string(c.rate)});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
 
-    const std::vector<float> sound = test::DecodeSound(out);
-    for (int channel : {0, 1}) {
-        const auto lag = test::SoundLag(sound, 2, channel, c.rate);
-        ASSERT_TRUE(lag.has_value()) << "channel " << channel << " is silent";
-        EXPECT_LE(std::abs(*lag), 1) << "channel " << channel << " is " << *lag << " samples late";
-    }
-    const double video = test::StreamDuration(out, "v");
-    EXPECT_DOUBLE_EQ(video, 2.0);
-    EXPECT_NEAR(test::StreamDuration(out, "a"), video, 1024.0 / c.rate) << "one AAC frame at most";
+    test::ExpectSoundPlaysWithPicture(out, c.rate, 2.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(RatesAndContainers, SoundSyncTest,

@@ -58,16 +58,7 @@ TEST_P(StandInEncode, IsTheExportStockFfmpegMakes) {
     EXPECT_EQ(Export(ours, false, scratch / "ours.log"), 0) << "ffmpeg read the raw frames";
     EXPECT_EQ(Export(stock, true, scratch / "stock.log"), 1);
 
-    const auto oursFields = test::ProbeEverything(ours, scratch);
-    const auto stockFields = test::ProbeEverything(stock, scratch);
-    ASSERT_FALSE(stockFields.empty());
-    EXPECT_EQ(oursFields, stockFields);
-    const std::string packets = test::PacketSums(stock, scratch);
-    ASSERT_NE(packets.find("#stream#"), std::string::npos);
-    EXPECT_EQ(test::PacketSums(ours, scratch), packets);
-    const std::string times = test::PacketTimes(stock, scratch);
-    ASSERT_FALSE(times.empty());
-    EXPECT_EQ(test::PacketTimes(ours, scratch), times);
+    test::ExpectSameMovie(ours, stock, scratch);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -50,4 +50,17 @@ inline std::vector<std::string> ColourBoxes(const std::string& path) {
 // 'nclc' with primaries, transfer and matrix 1: BT.709.
 inline const std::string kBt709ColourBox = std::string("nclc\0\1\0\1\0\1", 10);
 
+// The file says BT.709 video range in its first frame and its sample description, and its red
+// quadrant (200, 40, 40) reads back as such through a converter that follows the file; read as
+// BT.601 it would come out near (185, 23, 41).
+inline void ExpectBt709VideoRange(const std::string& file, int width, int height,
+                                  const ScratchFolder& scratch) {
+    EXPECT_EQ(FirstFrameColours(file, scratch), kBt709VideoRange) << file << ": frame colours";
+    EXPECT_EQ(ColourBoxes(file), std::vector<std::string>{kBt709ColourBox}) << file << ": colr box";
+    const PictureReading picture = ReadFrame(file, 0, width, height, scratch);
+    const int red[3] = {200, 40, 40};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(picture.rgb[0][c], red[c], 5) << file << ": red quadrant, channel " << c;
+}
+
 } // namespace tvx::test

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <numbers>
 #include <optional>
@@ -87,6 +88,23 @@ inline double StreamDuration(const std::filesystem::path& file, const std::strin
     in >> seconds;
     std::filesystem::remove(report);
     return seconds;
+}
+
+// The file's two-channel sound plays with its picture: each channel starts with the first frame to
+// the sample, the picture lasts `videoSeconds`, and the sound ends within one AAC frame of it.
+inline void ExpectSoundPlaysWithPicture(const std::filesystem::path& file, int rate,
+                                        double videoSeconds) {
+    const std::vector<float> sound = DecodeSound(file);
+    for (int channel : {0, 1}) {
+        const auto lag = SoundLag(sound, 2, channel, rate);
+        ASSERT_TRUE(lag.has_value()) << file << ": channel " << channel << " is silent";
+        EXPECT_LE(std::abs(*lag), 1)
+            << file << ": channel " << channel << " is " << *lag << " samples late";
+    }
+    const double video = StreamDuration(file, "v");
+    EXPECT_DOUBLE_EQ(video, videoSeconds) << file << ": video duration";
+    EXPECT_NEAR(StreamDuration(file, "a"), video, 1024.0 / rate)
+        << file << ": audio duration, one AAC frame at most";
 }
 
 } // namespace tvx::test

@@ -77,4 +77,19 @@ inline int RawVideoLines(const std::string& log) {
     return count;
 }
 
+// `ours` is the movie stock ffmpeg made as `stock`: every field ffprobe shows, every packet's
+// bytes and every packet's times are the same.
+inline void ExpectSameMovie(const std::string& ours, const std::string& stock,
+                            const ScratchFolder& scratch) {
+    const auto stockFields = ProbeEverything(stock, scratch);
+    ASSERT_FALSE(stockFields.empty()) << stock << ": ffprobe shows nothing";
+    EXPECT_EQ(ProbeEverything(ours, scratch), stockFields) << ours << ": probed fields";
+    const std::string packets = PacketSums(stock, scratch);
+    ASSERT_NE(packets.find("#stream#"), std::string::npos) << stock << ": no packets";
+    EXPECT_EQ(PacketSums(ours, scratch), packets) << ours << ": packet sums";
+    const std::string times = PacketTimes(stock, scratch);
+    ASSERT_FALSE(times.empty()) << stock << ": no packet times";
+    EXPECT_EQ(PacketTimes(ours, scratch), times) << ours << ": packet times";
+}
+
 } // namespace tvx::test
