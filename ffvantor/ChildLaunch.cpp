@@ -1,5 +1,7 @@
 #include "ffvantor/ChildLaunch.h"
 
+#include "platform/UniqueFd.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <pthread.h>
@@ -35,12 +37,14 @@ Launched LaunchChild(const ChildLaunch& launch, const std::function<void(pid_t)>
         env = Pointers(*launch.environment);
     char* const* environment = launch.environment ? env.data() : environ;
 
-    // The child reports a failed exec through this pipe; a successful exec closes it.
-    int status[2];
-    if (pipe2(status, O_CLOEXEC) != 0) {
+    // The child reports a failed exec through this pipe; a successful exec closes it. Both ends
+    // stay above the standard streams, which the child's dup2 calls replace.
+    UniqueFd statusRead, statusWrite;
+    if (!MakePipe(statusRead, statusWrite)) {
         launched.forkError = errno;
         return launched;
     }
+    const int status[2] = {statusRead.Get(), statusWrite.Get()};
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
@@ -65,9 +69,8 @@ Launched LaunchChild(const ChildLaunch& launch, const std::function<void(pid_t)>
     if (pid > 0 && listed)
         listed(pid);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    close(status[1]);
+    statusWrite.Reset();
     if (pid < 0) {
-        close(status[0]);
         launched.forkError = forkError;
         return launched;
     }
@@ -77,7 +80,6 @@ Launched LaunchChild(const ChildLaunch& launch, const std::function<void(pid_t)>
     do {
         n = read(status[0], &childError, sizeof childError);
     } while (n < 0 && errno == EINTR);
-    close(status[0]);
     if (n == ssize_t(sizeof childError))
         launched.startError = childError;
     return launched;
