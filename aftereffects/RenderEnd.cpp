@@ -29,12 +29,12 @@ ae::Err TVXAE_EndAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int32)
         // must not be reported as failed.
         session.stoppedByUser = session.codecSettings && session.codecSettings->frameCount > 0 &&
                                 session.framesWritten == 0;
-        es.host->compressionSession->EndCompression();
+        session.EndCompression();
         // A render whose encoder failed unseen by the frames (a short one, whose frames all
         // fitted into the pipe) or at its end must not pass for done: After Effects shows an
         // answered error as a failed render, and the session has already said why.
-        failed = es.host->compressionSession->HasError() && !module->failureAnswered;
-        es.host->compressionSession->codecSettings = nullptr;
+        failed = session.HasError() && !module->failureAnswered;
+        session.codecSettings = nullptr;
         module->renderSettings.reset();
     }
     if (void* buffer = std::exchange(es.frameBuffer, nullptr)) {

@@ -256,10 +256,7 @@ bool CanReplaceOutput(const std::string& path) {
     // file over it. An immutable or append-only file refuses the open even to root.
     if (!IsWritableFile(path))
         return false;
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string(".")
-                               : slash == 0               ? "/"
-                                                          : path.substr(0, slash);
+    const std::string folder = FolderOf(path);
     struct stat parent {};
     if (::stat(folder.c_str(), &parent) != 0)
         return false;

@@ -55,11 +55,6 @@ std::string UnusedDerivedPath(const std::string& folder, std::string_view base,
 }
 
 std::string UnusedDerivedPathOnDisk(const std::string& folder, std::string_view base,
-                                    std::string_view suffix) {
-    return UnusedDerivedPathOnDisk(folder, base, suffix, {});
-}
-
-std::string UnusedDerivedPathOnDisk(const std::string& folder, std::string_view base,
                                     std::string_view suffix,
                                     const std::function<bool(const std::string&)>& replaceable) {
     return UnusedDerivedPath(folder, base, suffix, FileNameLimit(folder),

@@ -25,14 +25,11 @@ std::string UnusedDerivedPath(const std::string& folder, std::string_view base,
                               const std::function<bool(const std::string&)>& taken);
 
 // The same in the real file system: a path is taken when anything exists there (a dangling link
-// too), and the limit is the folder's file-system limit.
-std::string UnusedDerivedPathOnDisk(const std::string& folder, std::string_view base,
-                                    std::string_view suffix);
-
-// The same, except that a regular file `replaceable` accepts is free too: a file of the same kind
-// that an earlier render made, which this render replaces rather than adding a number.
-std::string UnusedDerivedPathOnDisk(const std::string& folder, std::string_view base,
-                                    std::string_view suffix,
-                                    const std::function<bool(const std::string&)>& replaceable);
+// too), and the limit is the folder's file-system limit. A regular file `replaceable` accepts is
+// free too: a file of the same kind that an earlier render made, which this render replaces
+// rather than adding a number.
+std::string
+UnusedDerivedPathOnDisk(const std::string& folder, std::string_view base, std::string_view suffix,
+                        const std::function<bool(const std::string&)>& replaceable = {});
 
 } // namespace tvx

@@ -201,10 +201,7 @@ void ovPopup::FinishShellLayout(bool noSavedSize) {
     SetSize(wxRect(placement.position, placement.size));
     Layout();
     layoutFinished = true;
-    if (currentPage == 0)
-        PageContentChanged(encodingPage);
-    else if (currentPage == 1)
-        PageContentChanged(settingsPage);
+    PageContentChanged(CurrentPageBody());
     Refresh();
 
     BindShellKeys(this);
@@ -244,10 +241,7 @@ void ovPopup::ShowPage(int page) {
     mainPanel->Layout();
     if (guideShown)
         guidePage->Layout();
-    if (currentPage == 0)
-        PageContentChanged(encodingPage);
-    else if (currentPage == 1)
-        PageContentChanged(settingsPage);
+    PageContentChanged(CurrentPageBody());
     mainPanel->Refresh();
     OnPageChanged(false);
 }

@@ -54,6 +54,8 @@ public:
     // After rows of a page were shown or hidden: the page scrolls over its new content, and the
     // dialog grows within the screen where that shows the page whole.
     void PageContentChanged(wxScrolledWindow* page);
+    // The scrolled body of the page shown, or null for the pages that have none.
+    wxScrolledWindow* CurrentPageBody() const;
     // The client area (without panels and docks) of the display that holds the parent window,
     // else the pointer.
     wxRect ScreenClientArea() const;

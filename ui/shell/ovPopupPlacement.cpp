@@ -62,6 +62,10 @@ void ovPopup::KeepOnScreen() {
         SetSize(wxRect(position, size));
 }
 
+wxScrolledWindow* ovPopup::CurrentPageBody() const {
+    return currentPage == 0 ? encodingPage : currentPage == 1 ? settingsPage : nullptr;
+}
+
 void ovPopup::PageContentChanged(wxScrolledWindow* page) {
     if (page == nullptr)
         return;
