@@ -15,6 +15,7 @@ struct AeAdapterGlobals {
     ae::int32 separatorCommand = 0;
     ae::int32 settingsCommand = 0;
     ae::int32 describeCommand = 0;
+    // Kept by DialogScope and read through CurrentToolkitHolder (DialogScope.h).
     bool settingsDialogOpen = false;
     // Dialogs of ours open right now, the settings dialog and every module's format options: the
     // settings command must not restart the toolkit under any of them.

@@ -10,6 +10,17 @@
 
 #include <cstdio>
 
+// What holds the toolkit at this moment. Our dialogs run modal loops in which After Effects' own
+// events call back in, and starting the toolkit again under one of them would clean up the
+// application it runs in and destroy it inside its own loop.
+enum class ToolkitHolder {
+    kNobody,
+    kSettingsDialog, // the Settings command's dialog
+    kFormatOptions,  // an output module's format options
+    kOtherCode,      // an application object of the toolkit that no dialog of ours made
+};
+ToolkitHolder CurrentToolkitHolder();
+
 class DialogScope {
 public:
     explicit DialogScope(bool& openFlag) : openFlag_(openFlag) {

@@ -12,7 +12,6 @@
 #include "core/model/wxCodecInfo.h"
 
 #include <string>
-#include <wx/app.h>
 
 namespace {
 
@@ -164,12 +163,12 @@ ae::Err TVXAE_CommandHook(void*, void*, ae::int32 command, ae::int32, ae::uint8,
                           ae::uint8* handled) {
     const AeAdapterGlobals& g = Globals();
     AeHostSuites suites(g.basicSuite);
-    if (command != 0 && command == g.settingsCommand && !g.settingsDialogOpen) {
-        // Starting the toolkit again would clean up the one an open dialog runs in, and destroy
-        // that dialog inside its own modal loop: while a format options dialog (or any other
-        // window of the toolkit) is open, the command is ours and does nothing.
-        const bool toolkitBusy = g.dialogsOpen > 0 || wxTheApp != nullptr;
-        const ae::Err result = toolkitBusy ? ae::kErrNone : RunSettingsCommand(suites);
+    const ToolkitHolder holder = CurrentToolkitHolder();
+    if (command != 0 && command == g.settingsCommand && holder != ToolkitHolder::kSettingsDialog) {
+        // While format options (or any other code of this process) hold the toolkit, the command
+        // is ours and does nothing.
+        const ae::Err result =
+            holder == ToolkitHolder::kNobody ? RunSettingsCommand(suites) : ae::kErrNone;
         if (handled != nullptr) {
             *handled = 1;
         }
@@ -195,9 +194,12 @@ ae::Err TVXAE_UpdateMenuHook(void*, void*, ae::int32) {
     }
     ae::Err result = commands->EnableCommand(g.describeCommand);
     if (result == ae::kErrNone) {
-        // Greyed out while any dialog of ours is open; the separator is never touched.
-        result = g.dialogsOpen > 0 ? commands->DisableCommand(g.settingsCommand)
-                                   : commands->EnableCommand(g.settingsCommand);
+        // Greyed out while a dialog of ours is open; the separator is never touched.
+        const ToolkitHolder holder = CurrentToolkitHolder();
+        const bool ourDialogOpen =
+            holder == ToolkitHolder::kSettingsDialog || holder == ToolkitHolder::kFormatOptions;
+        result = ourDialogOpen ? commands->DisableCommand(g.settingsCommand)
+                               : commands->EnableCommand(g.settingsCommand);
     }
     return result;
 }

@@ -12,8 +12,6 @@
 #include "core/model/CodecTables.h"
 #include "core/model/DescribeCodecInfo.h"
 
-#include <wx/app.h>
-
 namespace {
 
 constexpr int kEncodingPage = 0;
@@ -68,9 +66,9 @@ ae::Err TVXAE_UserOptionsDialog(const ae::BasicData* basic, ae::OutSpec spec, co
         module = &module_sessions::Create(options.Handle(), options.Bytes());
         ReadRecordIntoInfo(RecordOf(options.Bytes()), *module->exportSession->info);
     }
-    // One dialog at a time: not a second one for this module, and none while another dialog of
+    // One dialog at a time: not a second one for this module, and none while anything else of
     // this process holds the toolkit.
-    if (module != nullptr && !module->exportSession->dialogOpen && wxTheApp == nullptr) {
+    if (module != nullptr && CurrentToolkitHolder() == ToolkitHolder::kNobody) {
         if (const ae::Err err = RunOptionsDialog(suites, options, *module, userInteracted)) {
             return err;
         }
