@@ -41,8 +41,9 @@ ae::Err TVXAE_LoadHostInfo(tvxHost& host, AeHostSuites& suites, bool withColours
             }
             SetPalette(host, c.paletteIndex, colour);
         }
-        host.SetThemeColour(11, 255, 255, 255);
-        host.SetThemeColour(13, 56, 16, 8);
+        host.SetThemeColour(tvxHost::kPrimaryButtonTextColour, 255, 255, 255);
+        // Read by no control; set as the host's own defaults set it.
+        host.SetThemeColour(tvxHost::kUnusedColour, 56, 16, 8);
         host.themed = true;
     }
 

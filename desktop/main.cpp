@@ -48,8 +48,8 @@ int main() {
     host->errorHandler->SetForwardToLog(true);
     // XMP links an After Effects project; nothing here has one. OK saves the box as shown.
     host->enableXmp = false;
-    host->SetThemeColour(4, 24, 131, 215);
-    host->SetThemeColour(9, 0, 85, 152);
+    host->SetThemeColour(tvxHost::kAccentColour, 24, 131, 215);
+    host->SetThemeColour(tvxHost::kAccentHoveredColour, 0, 85, 152);
 
     tvxOS record = MakeDesktopStartRecord();
     std::fputs(kDesktopDefaultsNotice, stderr);

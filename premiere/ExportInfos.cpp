@@ -3,6 +3,7 @@
 #include "premiere/ExportInfos.h"
 
 #include "core/host/ExportSession.h"
+#include "core/model/CodecTables.h"
 #include "core/model/DescribeCodecInfo.h"
 #include "core/model/tvxOS.h"
 #include "core/session/CompressionSession.h"
@@ -10,6 +11,7 @@
 #include "premiere/ExporterInstance.h"
 #include "premiere/HostApp.h"
 #include "premiere/ParamAccess.h"
+#include "premiere/ParamTables.h"
 #include "premiere/SourceInfo.h"
 
 #include <algorithm>
@@ -32,8 +34,8 @@ void EnsureSessionHost(ExporterInstance& instance) {
         auto host = std::make_unique<tvxHost>(GetHostAppKind(instance), true);
         host->hostVersionText =
             wxString::Format("%.6f", GetHostAppVersion(instance.suites.appInfo));
-        host->SetThemeColour(4, 24, 131, 215);
-        host->SetThemeColour(9, 0, 85, 152);
+        host->SetThemeColour(tvxHost::kAccentColour, 24, 131, 215);
+        host->SetThemeColour(tvxHost::kAccentHoveredColour, 0, 85, 152);
         instance.session->host = std::move(host);
     }
 }
@@ -166,7 +168,7 @@ PrResult FillExportInfos(ExporterInstance& instance, uint32 exporterID, bool vid
     EnsureSessionHost(instance);
     ExportSession& session = *instance.session;
     instance.audioProgressShare =
-        session.host->kind == 3 ? kMediaEncoderAudioShare : kOtherHostAudioShare;
+        session.host->kind == kHostMediaEncoder ? kMediaEncoderAudioShare : kOtherHostAudioShare;
 
     session.info = std::make_unique<wxCodecInfo>();
     wxCodecInfo& info = *session.info;
@@ -182,7 +184,8 @@ PrResult FillExportInfos(ExporterInstance& instance, uint32 exporterID, bool vid
     }
     session.frameBuffer = nullptr;
 
-    copy.Set(tvxOS::SlotContainer, params.ReadInt(kParamVideoCodec) == 2 ? 2 : 3);
+    copy.Set(tvxOS::SlotContainer,
+             params.ReadInt(kParamVideoCodec) == kFormatMov ? kContainerMov : kContainerMp4);
     ReadStoredSettings(copy, info);
     DescribeCodecInfo(&info);
 

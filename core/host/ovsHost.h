@@ -29,6 +29,8 @@ public:
     static constexpr int kBackgroundColour = 0;
     static constexpr int kAccentColour = 4;
     static constexpr int kAccentHoveredColour = 9;
+    static constexpr int kPrimaryButtonTextColour = 11;
+    static constexpr int kUnusedColour = 13;
 
     explicit ovsHost(std::int32_t kind);
     ovsHost(const ovsHost&) = delete;
