@@ -260,7 +260,7 @@ std::string ExportOutputPath(std::string_view hostPath, int containerSlot) {
     } else {
         path += '.';
     }
-    path += containerSlot == 3 ? "mp4" : "mov";
+    path += containerSlot == kContainerMp4 ? "mp4" : "mov";
     return path;
 }
 
@@ -360,7 +360,7 @@ PrResult ExportFromStartToEnd(ExporterInstance& instance, PrTime start, PrTime e
         loop.pixelFormat = pixelFormat;
         loop.startTime = start;
         loop.endTime = end;
-        loop.progressUsedBefore = info.audioExported && GetHostAppKind(instance) == 2
+        loop.progressUsedBefore = info.audioExported && GetHostAppKind(instance) == kHostPremierePro
                                       ? instance.audioProgressShare
                                       : 0.0f;
         loop.progressKeptAfter = info.renameFromExt ? 0.01f : 0.04f;

@@ -55,7 +55,7 @@ PrResult exSDKStartup(StdParms* stdParms, ExporterInfoRec* info) {
             g_lastHostAppKind = GetHostAppKind(appInfo);
             const double version = GetHostAppVersion(appInfo);
             ReleaseHostSuite(*basic, appInfo);
-            if (version >= kFirstUnsupportedVersion || g_lastHostAppKind == 1) {
+            if (version >= kFirstUnsupportedVersion || g_lastHostAppKind == kHostAfterEffects) {
                 WriteNotSupported(*info);
                 return kResultNone;
             }
@@ -103,7 +103,9 @@ PrResult exSDKEndInstance(StdParms* stdParms, InstanceRec* rec) {
     }
     g_lastHostAppKind = GetHostAppKind(*instance);
     FreeExportInfos(*instance);
-    if (g_lastHostAppKind != 1) {
+    // The settings dialog shuts the toolkit down itself; this is a safeguard, left out in After
+    // Effects, where the toolkit of the process is not the exporter's alone.
+    if (g_lastHostAppKind != kHostAfterEffects) {
         ShutdownToolkit();
     }
     // A host that ends the instance without a basic suite still gets its suites and memory back:

@@ -301,7 +301,7 @@ PrResult exSDKFileExtension(QueryFileExtensionRec* rec) {
     params.ReadArbData(kParamCodecPrefsButton); // read as the host expects; not otherwise used
     const int32 format = params.ReadInt(kParamVideoCodec);
     const int32 rename = params.ReadInt(kParamRenameFromExt);
-    const char16_t* extension = rename == 1 ? u"ext" : format == 1 ? u"mp4" : u"mov";
+    const char16_t* extension = rename == 1 ? u"ext" : format == kFormatMp4 ? u"mp4" : u"mov";
     std::memset(rec->outFileExtension, 0, sizeof(rec->outFileExtension));
     std::char_traits<char16_t>::copy(rec->outFileExtension, extension, 3);
     return params.LastReadResult();

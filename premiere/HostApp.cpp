@@ -2,34 +2,34 @@
 
 #include "premiere/ExporterInstance.h"
 
-int g_lastHostAppKind = 0;
+HostKind g_lastHostAppKind = kHostNone;
 
-int HostKindOfAppCode(ppro::uint32 appCode) {
+HostKind HostKindOfAppCode(ppro::uint32 appCode) {
     switch (appCode) {
     case ppro::kAppMediaEncoder:
-        return 3;
+        return kHostMediaEncoder;
     case ppro::kAppPremierePro:
     case ppro::kAppPremiereElements:
-        return 2;
+        return kHostPremierePro;
     case ppro::kAppAfterEffects:
-        return 1;
+        return kHostAfterEffects;
     default:
-        return 0;
+        return kHostNone;
     }
 }
 
-int GetHostAppKind(const ppro::AppInfoSuite* appInfo) {
+HostKind GetHostAppKind(const ppro::AppInfoSuite* appInfo) {
     if (appInfo == nullptr) {
-        return 0;
+        return kHostNone;
     }
     ppro::uint32 code = 0;
     if (appInfo->GetAppInfo(ppro::kAppInfoApplicationCode, &code) != ppro::kResultNone) {
-        return 0;
+        return kHostNone;
     }
     return HostKindOfAppCode(code);
 }
 
-int GetHostAppKind(const ExporterInstance& instance) {
+HostKind GetHostAppKind(const ExporterInstance& instance) {
     return GetHostAppKind(instance.suites.appInfo);
 }
 

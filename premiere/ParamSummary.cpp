@@ -100,7 +100,7 @@ PrResult exSDKGetParamSummary(ParamSummaryRec* rec) {
         Printf("%i x %i %s @ %s fps (%s) ", info.width, info.height,
                info.fieldOrder != 0 ? "i" : "", rateText.c_str(), aspectText.c_str());
 
-    const char* prefix = GetHostAppKind(instance) == 2 ? "Audio : " : "";
+    const char* prefix = GetHostAppKind(instance) == kHostPremierePro ? "Audio : " : "";
     std::string audio = Printf("%s %s %.1f kHz ", prefix, Utf8(info.audioDescription).c_str(),
                                info.audioSampleRate / 1000.0);
     audio += ChannelLayoutText(instance.channelLayout);

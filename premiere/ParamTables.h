@@ -33,7 +33,10 @@ struct ParamText {
     std::u16string_view text;
 };
 
-constexpr IntChoice kFormatChoices[] = {{1, u"MP4"}, {2, u"MOV (Quicktime)"}};
+// The values of the Format popup.
+constexpr ppro::int32 kFormatMp4 = 1;
+constexpr ppro::int32 kFormatMov = 2;
+constexpr IntChoice kFormatChoices[] = {{kFormatMp4, u"MP4"}, {kFormatMov, u"MOV (Quicktime)"}};
 
 constexpr RatioChoice kPixelAspectChoices[] = {
     {1, 1, u"1.0 - Square pixels"},
