@@ -45,6 +45,18 @@ ae::Err OwnedHandle::Lock() {
     return lock_.Lock();
 }
 
+ae::Err OwnedHandle::ReadText(wxString& text) {
+    ae::uint32 size = 0;
+    if (const ae::Err err = memory_->GetMemHandleSize(handle_, &size)) {
+        return err;
+    }
+    if (const ae::Err err = Lock()) {
+        return err;
+    }
+    text = ReadUtf16Handle(static_cast<const char16_t*>(Pointer()), size / sizeof(char16_t));
+    return ae::kErrNone;
+}
+
 ae::Err OwnedHandle::Free() {
     if (handle_ == nullptr) {
         return ae::kErrNone;

@@ -54,6 +54,9 @@ public:
     ae::Err Unlock() { return lock_.Unlock(); }
     void* Pointer() const { return lock_.Pointer(); }
     unsigned char* Bytes() const { return lock_.Bytes(); }
+    // Locks the handle and reads its UTF-16 text (ReadUtf16Handle) within the size the host
+    // gives: 0, or the failing call's error.
+    ae::Err ReadText(wxString& text);
     // Unlocks and frees now; 0 when there was nothing to free.
     ae::Err Free();
     // Hands the handle on (to the host or another owner): unlocked, not freed.

@@ -51,24 +51,6 @@ std::string DescriptionOf(const wxString& info) {
     return line.substr(0, kMaxDescriptionChars).utf8_string();
 }
 
-// A host text handle, locked and read; freed when it goes.
-struct TextHandle {
-    explicit TextHandle(const ae::MemorySuite* memory) : handle(memory) {}
-    ae::Err Read(const ae::MemorySuite& memory, wxString& text) {
-        ae::uint32 size = 0;
-        if (const ae::Err err = memory.GetMemHandleSize(handle.Get(), &size)) {
-            return err;
-        }
-        if (const ae::Err err = handle.Lock()) {
-            return err;
-        }
-        text = ReadUtf16Handle(static_cast<const char16_t*>(handle.Pointer()),
-                               size / sizeof(char16_t));
-        return ae::kErrNone;
-    }
-    OwnedHandle handle;
-};
-
 // What one output module adds to its item's comment: whether it is one of ours, and its
 // description. 0, or the failing host call's error.
 ae::Err DescribeModule(const ae::OutputModuleSuite& modules, const ae::MemorySuite& memory,
@@ -78,20 +60,20 @@ ae::Err DescribeModule(const ae::OutputModuleSuite& modules, const ae::MemorySui
     if (const ae::Err err = modules.GetOutputModuleByIndex(item, index, &module)) {
         return err;
     }
-    TextHandle format(&memory);
-    TextHandle info(&memory);
+    OwnedHandle format(&memory);
+    OwnedHandle info(&memory);
     ae::uint8 isSequence = 0;
     ae::uint8 multiFrame = 0;
-    if (const ae::Err err = modules.GetExtraOutputModuleInfo(
-            item, module, format.handle.Out(), info.handle.Out(), &isSequence, &multiFrame)) {
+    if (const ae::Err err = modules.GetExtraOutputModuleInfo(item, module, format.Out(), info.Out(),
+                                                             &isSequence, &multiFrame)) {
         return err;
     }
     wxString formatText;
     wxString infoText;
-    if (const ae::Err err = format.Read(memory, formatText)) {
+    if (const ae::Err err = format.ReadText(formatText)) {
         return err;
     }
-    if (const ae::Err err = info.Read(memory, infoText)) {
+    if (const ae::Err err = info.ReadText(infoText)) {
         return err;
     }
     ours = formatText.StartsWith(kOurFormatPrefix);
@@ -99,8 +81,8 @@ ae::Err DescribeModule(const ae::OutputModuleSuite& modules, const ae::MemorySui
         description = DescriptionOf(infoText);
     }
     // Both go whatever the answer: the first failure is the one reported.
-    const ae::Err formatFreed = format.handle.Free();
-    const ae::Err infoFreed = info.handle.Free();
+    const ae::Err formatFreed = format.Free();
+    const ae::Err infoFreed = info.Free();
     return formatFreed != ae::kErrNone ? formatFreed : infoFreed;
 }
 

@@ -44,21 +44,13 @@ wxString HostCallFailure(const char* call, ae::Err err) {
                             call);
 }
 
-// A locked UTF-16 text handle handed over by the host, read within its size.
-ae::Err ReadTextHandle(const ae::MemorySuite& memory, OwnedHandle& handle, wxString& text) {
-    text.clear();
+// A path the host handed over as a UTF-16 text handle; no handle reads as an empty path.
+ae::Err ReadPathHandle(OwnedHandle& handle, wxString& path) {
+    path.clear();
     if (!handle) {
         return ae::kErrNone;
     }
-    ae::uint32 size = 0;
-    if (const ae::Err err = memory.GetMemHandleSize(handle.Get(), &size)) {
-        return err;
-    }
-    if (const ae::Err err = handle.Lock()) {
-        return err;
-    }
-    text = ReadUtf16Handle(static_cast<const char16_t*>(handle.Pointer()), size / sizeof(char16_t));
-    return ae::kErrNone;
+    return handle.ReadText(path);
 }
 
 // Ends whatever the failed start had begun: no encoder child or thread outlives it, and nothing
@@ -82,7 +74,7 @@ void AbandonRender(ModuleSession& module) {
 class RenderPaths {
 public:
     explicit RenderPaths(const ae::MemorySuite& memory)
-        : memory_(memory), projectHandle_(&memory), outputHandle_(&memory) {}
+        : projectHandle_(&memory), outputHandle_(&memory) {}
 
     // The project's path, then the output's: 0, or kErrGeneric once the failing call is reported.
     ae::Err Read(const ae::ProjSuite& projects, const ae::IOOutSuite& io, ae::OutSpec spec) {
@@ -93,14 +85,14 @@ public:
         if (const ae::Err err = projects.GetProjectPath(project, projectHandle_.Out())) {
             return Refuse("AEGP_GetProjectPath", err);
         }
-        if (const ae::Err err = ReadTextHandle(memory_, projectHandle_, project_)) {
+        if (const ae::Err err = ReadPathHandle(projectHandle_, project_)) {
             return Refuse("the project path's handle", err);
         }
         ae::uint8 fileReserved = 0;
         if (const ae::Err err = io.GetOutSpecFilePath(spec, outputHandle_.Out(), &fileReserved)) {
             return Refuse("AEGP_GetOutSpecFilePath", err);
         }
-        if (const ae::Err err = ReadTextHandle(memory_, outputHandle_, output_)) {
+        if (const ae::Err err = ReadPathHandle(outputHandle_, output_)) {
             return Refuse("the output path's handle", err);
         }
         return ae::kErrNone;
@@ -123,7 +115,6 @@ private:
         return ae::kErrGeneric;
     }
 
-    const ae::MemorySuite& memory_;
     OwnedHandle projectHandle_;
     OwnedHandle outputHandle_;
     wxString project_;
