@@ -4,7 +4,6 @@
 #include "ffvantor/pipeline/FrameSource.h"
 #include "ffvantor/pipeline/HapQAlphaLines.h"
 #include "ffvantor/pipeline/ParallelHapEncoder.h"
-#include "ffvantor/pipeline/StageProcess.h"
 #include "ffvantor/pipeline/StopSignalWatch.h"
 #include "ffvantor/pipeline/WriterStage.h"
 

@@ -1,6 +1,6 @@
 #include "ffvantor/pipeline/StopSignalWatch.h"
 
-#include "ffvantor/pipeline/StageProcess.h"
+#include "ffvantor/SupervisedChild.h"
 
 #include <csignal>
 #include <cstdint>
@@ -45,7 +45,7 @@ void StopSignalWatch::Watch(StopSignals& signals) {
     const int signal = signals.WaitForStop(wake_.Get());
     if (signal == 0)
         return;
-    const StagesStopped stopped = StopRunningStages();
+    const ChildrenStopped stopped = StopRunningChildren();
     if (stopped.finishing) {
         // Every frame is in and the writer stage finishes the output: the stop waits for it and
         // is left to the main thread, which says what then stays undone. Sent to the process,

@@ -3,6 +3,7 @@
 #include "ffvantor/Say.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -22,6 +23,14 @@ namespace {
 // How long a writer stage that failed may take to end before it is killed.
 constexpr int kStageEndMilliseconds = 10000;
 constexpr const char* kReportVariable = "FFREPORT=";
+
+// The signals the writer stage gets back at their defaults, whatever ffvantor does with them. The
+// stop signals among them stay blocked: ffmpeg would take one as a request to finish its output
+// early, and a stop sent to the whole process group (Ctrl-C in a terminal) would reach it before
+// ffvantor could kill it. ffvantor alone decides: it kills the writer stage on a stop, or lets it
+// finish once every frame is handed over.
+constexpr int kDefaultSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE};
+constexpr int kBlockedSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
 // ffvantor's environment for the writer stage, with the report setting the line asked for.
 std::vector<std::string> StageEnvironment(const std::optional<std::string>& report) {
@@ -98,10 +107,20 @@ int WriterStage::Start(const std::optional<std::string>& report) {
         Say(std::string("cannot connect to the writer stage: ") + std::strerror(errno));
         return 1;
     }
-    std::vector<std::string> argv{ffmpeg_};
-    argv.insert(argv.end(), arguments_.begin(), arguments_.end());
+    ChildLaunch launch;
+    launch.argv = {ffmpeg_};
+    launch.argv.insert(launch.argv.end(), arguments_.begin(), arguments_.end());
+    launch.environment = StageEnvironment(report);
+    launch.input = packetsRead.Get();
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    for (const int signal : kDefaultSignals)
+        launch.actions.emplace_back(signal, defaults);
+    sigemptyset(&launch.mask);
+    for (const int signal : kBlockedSignals)
+        sigaddset(&launch.mask, signal);
     std::string error;
-    if (!writer_.Start(ffmpeg_, argv, StageEnvironment(report), packetsRead.Get(), -1, error)) {
+    if (!writer_.Start(launch, error)) {
         Say(error);
         return 127;
     }
@@ -152,7 +171,10 @@ int WriterStage::ExitWithWriter() const {
 }
 
 void PrepareForStages() {
-    IgnoreBrokenPipes();
+    // A closed pipe is an error to report, never a signal that ends ffvantor.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, nullptr);
     // Frames of several megabytes come and go many times a second. Left to itself, the allocator
     // hands each back to the system and the next one is faulted in page by page, which costs
     // more than encoding a flat frame: they stay in the heap instead.

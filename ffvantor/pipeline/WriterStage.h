@@ -7,8 +7,8 @@
 // finishes the output only when ffvantor ends the hand-over on purpose: neither a stop signal nor
 // the end of a killed ffvantor makes it finish.
 
+#include "ffvantor/SupervisedChild.h"
 #include "ffvantor/pipeline/StageMovieWriter.h"
-#include "ffvantor/pipeline/StageProcess.h"
 #include "platform/UniqueFd.h"
 
 #include <optional>
@@ -47,7 +47,7 @@ private:
     const std::vector<std::string>& arguments_;
     std::string label_;
     UniqueFd packetsWrite_;
-    StageProcess writer_;
+    SupervisedChild writer_;
     bool writerFailed_ = false;
 };
 
