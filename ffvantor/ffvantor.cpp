@@ -13,6 +13,7 @@
 #include "ffvantor/MetadataArguments.h"
 #include "ffvantor/MetadataPass.h"
 #include "ffvantor/Say.h"
+#include "ffvantor/StopSignals.h"
 #include "ffvantor/pipeline/RawEncodeChoice.h"
 
 #include <cerrno>
@@ -70,28 +71,16 @@ int AfterStages(int status, const tvx::ffvantor::MetadataArguments& request,
     return tvx::ffvantor::RunMetadataPass(request.outputPath, request.metadata, signals);
 }
 
-// Hap Q Alpha through the stand-in's own stages, then the metadata pass over their output.
-int RunHapQAlpha(const tvx::ffvantor::EncodingStages& stages, const std::string& ffmpeg,
-                 const tvx::ffvantor::MetadataArguments& request,
-                 const tvx::ffvantor::Translation& translation) {
-    // Taken over before the pipeline starts a thread: every thread inherits the blocked signals.
-    tvx::ffvantor::StopSignals signals;
-    const int status = stages.runHapQAlpha(
-        ffmpeg, translation.arguments,
-        translation.hasReport ? std::optional(translation.reportSetting) : std::nullopt, signals);
-    return AfterStages(status, request, signals);
+// The report setting the line asked for, which the stages hand to their writer stage.
+std::optional<std::string> ReportSetting(const tvx::ffvantor::Translation& translation) {
+    return translation.hasReport ? std::optional(translation.reportSetting) : std::nullopt;
 }
 
-// Raw frames read and encoded in ffvantor, then the metadata pass over the output.
-int RunRawEncode(const tvx::ffvantor::EncodingStages& stages, const std::string& ffmpeg,
-                 const tvx::ffvantor::MetadataArguments& request,
-                 const tvx::ffvantor::Translation& translation,
-                 const tvx::ffvantor::RawEncodeLines& lines) {
-    // Taken over before the reader thread starts: every thread inherits the blocked signals.
+// A line through the stand-in's own stages (`run`), then the metadata pass over their output.
+template <typename Run> int RunStages(const tvx::ffvantor::MetadataArguments& request, Run run) {
+    // Taken over before the stages start a thread: every thread inherits the blocked signals.
     tvx::ffvantor::StopSignals signals;
-    const int status = stages.runRawEncode(
-        ffmpeg, lines,
-        translation.hasReport ? std::optional(translation.reportSetting) : std::nullopt, signals);
+    const int status = run(signals);
     return AfterStages(status, request, signals);
 }
 
@@ -128,18 +117,24 @@ int main(int argc, char** argv) {
     std::string error;
     if (translation.hapQAlpha) {
         const tvx::ffvantor::EncodingStages* stages = module.Load(error);
-        return stages ? RunHapQAlpha(*stages, ffmpeg, request, translation) : Fail(error);
+        if (stages == nullptr)
+            return Fail(error);
+        return RunStages(request, [&](tvx::ffvantor::StopSignals& signals) {
+            return stages->runHapQAlpha(ffmpeg, translation.arguments, ReportSetting(translation),
+                                        signals);
+        });
     }
     tvx::ffvantor::RawEncodeLines rawLines;
-    const bool worth = tvx::ffvantor::WorthEncodingInStandIn(
+    const auto [worth, onlyHere] = tvx::ffvantor::ChooseRawEncode(
         translation.arguments, StockAsked() == "0", tvx::ffvantor::ProcessorsAtHand(), rawLines);
-    const bool onlyHere = worth && tvx::ffvantor::OnlyTheStandInEncodes(rawLines);
     if (worth && (StockAsked() != "1" || onlyHere)) {
         const tvx::ffvantor::EncodingStages* stages = module.Load(error);
         if (stages == nullptr)
             return Fail(error);
         if (stages->encoderTakes(rawLines))
-            return RunRawEncode(*stages, ffmpeg, request, translation, rawLines);
+            return RunStages(request, [&](tvx::ffvantor::StopSignals& signals) {
+                return stages->runRawEncode(ffmpeg, rawLines, ReportSetting(translation), signals);
+            });
         if (onlyHere)
             return Fail("Hap frames of " + rawLines.frames.videoSize +
                         " are not whole 4x4 texture blocks, which only ffvantor's own encoding "

@@ -1,12 +1,11 @@
 #include "ffvantor/pipeline/WriterStage.h"
 
 #include "ffvantor/Say.h"
+#include "platform/SystemError.h"
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -50,18 +49,6 @@ std::vector<std::string> StageEnvironment(const std::optional<std::string>& repo
 // clean end of input that ffvantor makes, the byte read, once every frame is in.
 constexpr char kUnfinishedMark = 'x';
 
-// Moved above the standard descriptors, so that a dup2 onto standard input in the child always
-// makes a fresh, inheritable copy even in a process that started with them closed.
-bool AboveStandardDescriptors(UniqueFd& fd) {
-    if (fd.Get() > STDERR_FILENO)
-        return true;
-    UniqueFd moved(fcntl(fd.Get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
-    if (!moved.IsOpen())
-        return false;
-    fd = std::move(moved);
-    return true;
-}
-
 // The connection the encoded movie goes through: ffvantor's end and the writer stage's input.
 bool MakeHandOver(UniqueFd& ours, UniqueFd& theirs) {
     int ends[2];
@@ -69,7 +56,7 @@ bool MakeHandOver(UniqueFd& ours, UniqueFd& theirs) {
         return false;
     ours = UniqueFd(ends[0]);
     theirs = UniqueFd(ends[1]);
-    if (!AboveStandardDescriptors(ours) || !AboveStandardDescriptors(theirs))
+    if (!KeepAboveStandardDescriptors(ours) || !KeepAboveStandardDescriptors(theirs))
         return false;
     // Whole frames go through in fewer wake-ups; a system that refuses still works.
     const int bytes = 1 << 20;
@@ -104,7 +91,7 @@ void WriterStage::Say(const std::string& text) const {
 int WriterStage::Start(const std::optional<std::string>& report) {
     UniqueFd packetsRead;
     if (!MakeHandOver(packetsWrite_, packetsRead)) {
-        Say(std::string("cannot connect to the writer stage: ") + std::strerror(errno));
+        Say("cannot connect to the writer stage: " + SystemErrorText(errno));
         return 1;
     }
     ChildLaunch launch;
@@ -157,7 +144,7 @@ int WriterStage::Conclude(StageMovieWriter& movie) {
     if (!ended) {
         writerFailed_ = false; // left running, it must not finish the output
         return Fail(std::string("cannot end the hand-over to the writer stage: ") +
-                    std::strerror(errno));
+                    SystemErrorText(errno));
     }
     if (writer_.Wait() != 0)
         return ExitWithWriter();
