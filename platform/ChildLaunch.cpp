@@ -20,20 +20,11 @@ namespace {
     _exit(127);
 }
 
-std::vector<char*> Pointers(const std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    pointers.reserve(texts.size() + 1);
-    for (const std::string& text : texts)
-        pointers.push_back(const_cast<char*>(text.c_str()));
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 // The program's arguments and environment as execve takes them, made before the fork.
 struct Program {
     explicit Program(const ChildLaunch& launch)
-        : args(Pointers(launch.argv)),
-          env(launch.environment ? Pointers(*launch.environment) : std::vector<char*>()),
+        : args(ExecPointers(launch.argv)),
+          env(launch.environment ? ExecPointers(*launch.environment) : std::vector<char*>()),
           environment(launch.environment ? env.data() : environ) {}
 
     std::vector<char*> args;
@@ -77,6 +68,15 @@ int StartError(int statusRead) {
 }
 
 } // namespace
+
+std::vector<char*> ExecPointers(const std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    pointers.reserve(texts.size() + 1);
+    for (const std::string& text : texts)
+        pointers.push_back(const_cast<char*>(text.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
 
 Launched LaunchChild(const ChildLaunch& launch, const std::function<void(pid_t)>& listed) {
     Launched launched;

@@ -47,4 +47,7 @@ Launched LaunchChild(const ChildLaunch& launch, const std::function<void(pid_t)>
 // runs, else why it could not be started.
 int LaunchDetached(const ChildLaunch& launch);
 
+// The null-ended pointers to `texts` that execve and posix_spawn take; `texts` must outlive them.
+std::vector<char*> ExecPointers(const std::vector<std::string>& texts);
+
 } // namespace tvx
