@@ -64,7 +64,7 @@ bool Encode(const HapQAlphaLines& lines, WriterStage& writer, StageMovieWriter& 
         RawFrame raw;
         raw.image = source.Image(*frame);
         raw.timestamp = source.Timestamp(*frame);
-        raw.storage = std::shared_ptr<AVFrame>(frame.release(), FrameFree());
+        raw.storage = std::shared_ptr<AVFrame>(std::move(frame));
         if (!encoder.Submit(std::move(raw)))
             break;
     }

@@ -29,10 +29,6 @@ constexpr std::size_t kReadAheadBytes = std::size_t(64) << 20;
 constexpr int kFewestBuffers = 1;
 constexpr int kMostBuffers = 4;
 
-struct ParametersFree {
-    void operator()(AVCodecParameters* parameters) const { avcodec_parameters_free(&parameters); }
-};
-
 // Reads, filters and encodes every frame into the writer stage's input.
 bool Encode(const RawEncodeLines& lines, const RawFrameFormat& format, WriterStage& writer,
             StageMovieWriter& movie, std::string& error) {
@@ -64,7 +60,7 @@ bool Encode(const RawEncodeLines& lines, const RawFrameFormat& format, WriterSta
     if (!encoder.Open({lines.encoder, lines.encoderOptions, lines.quality}, source.Facts(), *first,
                       error))
         return false;
-    std::unique_ptr<AVCodecParameters, ParametersFree> parameters(avcodec_parameters_alloc());
+    const AvPtr<AVCodecParameters> parameters(avcodec_parameters_alloc());
     if (!parameters || !encoder.Parameters(*parameters)) {
         error = "out of memory";
         return false;
