@@ -54,7 +54,7 @@ int RunMetadataPass(const std::string& outputPath, const OutputMetadata& metadat
         return stopSignal != 0;
     });
     for (const std::string& warning : result.warnings)
-        Say("ffvantor: warning: " + warning + " ('" + outputPath + "').");
+        SayWarning(warning + " ('" + outputPath + "').");
     switch (result.outcome) {
     case boxes::RewriteOutcome::Written:
         return 0;

@@ -15,11 +15,12 @@
 #include "ffvantor/Say.h"
 #include "ffvantor/StopSignals.h"
 #include "ffvantor/pipeline/RawEncodeChoice.h"
+#include "platform/ChildLaunch.h"
+#include "platform/SystemError.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -100,17 +101,17 @@ int main(int argc, char** argv) {
     const tvx::ffvantor::MetadataArguments request =
         tvx::ffvantor::ReadMetadataArguments(std::vector<std::string>(argv + 1, argv + argc));
     for (const std::string& warning : request.warnings)
-        std::fprintf(stderr, "%s\n", warning.c_str());
+        tvx::ffvantor::Say(warning);
     if (!request.error.empty()) {
-        std::fprintf(stderr, "%s\n", request.error.c_str());
+        tvx::ffvantor::Say(request.error);
         return 1;
     }
     const tvx::ffvantor::Translation translation =
         tvx::ffvantor::TranslateArguments(request.arguments);
     for (const std::string& warning : translation.warnings)
-        std::fprintf(stderr, "%s\n", warning.c_str());
+        tvx::ffvantor::Say(warning);
     if (!translation.refusal.empty()) {
-        std::fprintf(stderr, "%s\n", translation.refusal.c_str());
+        tvx::ffvantor::Say(translation.refusal);
         return 1;
     }
     tvx::ffvantor::EncodingStagesModule module;
@@ -140,10 +141,8 @@ int main(int argc, char** argv) {
                         " are not whole 4x4 texture blocks, which only ffvantor's own encoding "
                         "pads, and it cannot take this line's pixel format or encoder options");
     }
-    if (translation.hasReport && setenv("FFREPORT", translation.reportSetting.c_str(), 1) != 0) {
-        std::fprintf(stderr, "ffvantor: error: cannot set FFREPORT: %s\n", std::strerror(errno));
-        return 1;
-    }
+    if (translation.hasReport && setenv("FFREPORT", translation.reportSetting.c_str(), 1) != 0)
+        return Fail("cannot set FFREPORT: " + tvx::SystemErrorText(errno));
     std::vector<std::string> command{ffmpeg};
     command.insert(command.end(), translation.arguments.begin(), translation.arguments.end());
     if (!request.metadata.Empty()) {
@@ -151,12 +150,9 @@ int main(int argc, char** argv) {
         return tvx::ffvantor::RunWithMetadataPass(command, request.outputPath, request.metadata,
                                                   signals);
     }
-    std::vector<char*> args;
-    for (const std::string& arg : command)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = tvx::ExecPointers(command);
     execv(ffmpeg.c_str(), args.data());
-    std::fprintf(stderr, "ffvantor: error: cannot run %s: %s\n", ffmpeg.c_str(),
-                 std::strerror(errno));
+    const int execError = errno;
+    tvx::ffvantor::SayError("cannot run " + ffmpeg + ": " + tvx::SystemErrorText(execError));
     return 127;
 }

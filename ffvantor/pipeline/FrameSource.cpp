@@ -1,5 +1,6 @@
 #include "ffvantor/pipeline/FrameSource.h"
 
+#include "ffvantor/Say.h"
 #include "ffvantor/pipeline/AvError.h"
 #include "ffvantor/pipeline/RawFrameReader.h"
 
@@ -23,8 +24,7 @@ namespace {
 
 // Like ffmpeg, a frame that cannot be decoded is left out and the run goes on.
 void WarnUndecodable(int code) {
-    std::fprintf(stderr, "ffvantor: warning: Hap Q Alpha: %s\n",
-                 AvError("a frame cannot be decoded and is left out", code).c_str());
+    SayWarning("Hap Q Alpha: " + AvError("a frame cannot be decoded and is left out", code));
 }
 
 } // namespace
@@ -192,10 +192,9 @@ bool FrameSource::AdvanceRaw(std::string& error) {
             return false;
         if (raw_->LeftoverBytes() > 0) {
             // What ffmpeg's rawvideo decoder says of a short last frame, which it leaves out.
-            std::fprintf(stderr,
-                         "Invalid buffer size, packet size %zu < expected frame_size %zu\n"
-                         "Error while decoding stream #0:0: Invalid argument\n",
-                         raw_->LeftoverBytes(), rawFormat_.frameBytes);
+            Say("Invalid buffer size, packet size " + std::to_string(raw_->LeftoverBytes()) +
+                " < expected frame_size " + std::to_string(rawFormat_.frameBytes) +
+                "\nError while decoding stream #0:0: Invalid argument");
         }
         filtersClosed_ = true;
         int rc = 0;

@@ -1,11 +1,12 @@
 #include "ffvantor/pipeline/StopSignalWatch.h"
 
+#include "ffvantor/Say.h"
 #include "ffvantor/SupervisedChild.h"
 
 #include <csignal>
 #include <cstdint>
-#include <cstdio>
 #include <pthread.h>
+#include <string>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -53,13 +54,11 @@ void StopSignalWatch::Watch(StopSignals& signals) {
         kill(getpid(), signal);
         return;
     }
+    const std::string stoppedBy = "ffvantor: stopped by signal " + std::to_string(signal);
     if (stopped.killed > 0)
-        std::fprintf(stderr,
-                     "ffvantor: stopped by signal %d; the writer stage was killed before it "
-                     "finished the output.\n",
-                     signal);
+        Say(stoppedBy + "; the writer stage was killed before it finished the output.");
     else
-        std::fprintf(stderr, "ffvantor: stopped by signal %d.\n", signal);
+        Say(stoppedBy + ".");
     EndBy(signal);
 }
 
