@@ -1,6 +1,7 @@
 #include "ffvantor/pipeline/WriterStage.h"
 
 #include "ffvantor/Say.h"
+#include "ffvantor/pipeline/StopSignalWatch.h"
 #include "platform/SystemError.h"
 
 #include <cerrno>
@@ -112,6 +113,24 @@ int WriterStage::Start(const std::optional<std::string>& report) {
         return 127;
     }
     return 0;
+}
+
+int WriterStage::Run(
+    const std::optional<std::string>& report, StopSignals& signals,
+    const std::function<bool(StageMovieWriter& movie, std::string& error)>& encode) {
+    // Watched from before the writer stage starts, so that no stop finds it unwatched.
+    const StopSignalWatch watch(signals);
+    if (!watch.Watching()) {
+        Say("cannot watch for stop signals: " + SystemErrorText(errno));
+        return 1;
+    }
+    if (const int failed = Start(report))
+        return failed;
+    StageMovieWriter movie;
+    std::string error;
+    if (!encode(movie, error))
+        return Fail(error);
+    return Conclude(movie);
 }
 
 int WriterStage::Fail(const std::string& error) {

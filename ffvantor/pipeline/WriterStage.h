@@ -7,10 +7,12 @@
 // finishes the output only when ffvantor ends the hand-over on purpose: neither a stop signal nor
 // the end of a killed ffvantor makes it finish.
 
+#include "ffvantor/StopSignals.h"
 #include "ffvantor/SupervisedChild.h"
 #include "ffvantor/pipeline/StageMovieWriter.h"
 #include "platform/UniqueFd.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,8 +25,12 @@ public:
     WriterStage(const std::string& ffmpeg, const std::vector<std::string>& arguments,
                 std::string label);
 
-    // 0 when the writer stage runs, else the exit status to end with. `report` is the FFREPORT
-    // setting it gets, if any.
+    // Watches for stop signals, starts the writer stage (with `report`, the FFREPORT setting it
+    // gets, if any) and has `encode` write the movie into it; ffvantor's exit status.
+    int Run(const std::optional<std::string>& report, StopSignals& signals,
+            const std::function<bool(StageMovieWriter& movie, std::string& error)>& encode);
+
+    // 0 when the writer stage runs, else the exit status to end with.
     int Start(const std::optional<std::string>& report);
     // Where the encoded movie goes.
     int Input() const { return packetsWrite_.Get(); }
