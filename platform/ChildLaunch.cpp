@@ -57,15 +57,53 @@ struct Program {
     ChildFails(statusPipe, errno);
 }
 
-// What the child reported before its exec closed the pipe: 0 when the exec succeeded.
-int StartError(int statusRead) {
-    int childError = 0;
-    ssize_t n;
-    do {
-        n = read(statusRead, &childError, sizeof childError);
-    } while (n < 0 && errno == EINTR);
-    return n == ssize_t(sizeof childError) ? childError : 0;
-}
+// What a launch makes before its fork: the program as execve takes it and the pipe a failed exec
+// is reported through (both ends above the standard streams, which the child's dup2 calls
+// replace). Every signal stays blocked from then until the fork is done, so that none falls
+// between the fork and the child's own signal settings.
+class BeforeFork {
+public:
+    explicit BeforeFork(const ChildLaunch& launch) : program(launch) {
+        if (!MakePipe(statusRead_, statusWrite_)) {
+            error = errno;
+            return;
+        }
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &previous_);
+        blocked_ = true;
+    }
+    BeforeFork(const BeforeFork&) = delete;
+    BeforeFork& operator=(const BeforeFork&) = delete;
+    ~BeforeFork() { ForkDone(); }
+
+    int StatusPipe() const { return statusWrite_.Get(); }
+    // In the parent, once the fork is done: the signals as they were, and our copy of the pipe's
+    // write end closed so that a read sees the child's exec.
+    void ForkDone() {
+        if (blocked_)
+            pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+        blocked_ = false;
+        statusWrite_.Reset();
+    }
+    // What the child reported before its exec closed the pipe: 0 when the exec succeeded.
+    int StartError() const {
+        int childError = 0;
+        ssize_t n;
+        do {
+            n = read(statusRead_.Get(), &childError, sizeof childError);
+        } while (n < 0 && errno == EINTR);
+        return n == ssize_t(sizeof childError) ? childError : 0;
+    }
+
+    const Program program;
+    int error = 0; // why nothing could be prepared
+
+private:
+    UniqueFd statusRead_, statusWrite_;
+    sigset_t previous_{};
+    bool blocked_ = false;
+};
 
 } // namespace
 
@@ -80,64 +118,51 @@ std::vector<char*> ExecPointers(const std::vector<std::string>& texts) {
 
 Launched LaunchChild(const ChildLaunch& launch, const std::function<void(pid_t)>& listed) {
     Launched launched;
-    const Program program(launch);
-    // Both ends stay above the standard streams, which the child's dup2 calls replace.
-    UniqueFd statusRead, statusWrite;
-    if (!MakePipe(statusRead, statusWrite)) {
-        launched.forkError = errno;
+    BeforeFork prepared(launch);
+    if (prepared.error != 0) {
+        launched.forkError = prepared.error;
         return launched;
     }
-    const int statusPipe = statusWrite.Get();
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0)
-        RunProgram(launch, program, parent, statusPipe);
+        RunProgram(launch, prepared.program, parent, prepared.StatusPipe());
     const int forkError = errno;
     if (pid > 0 && listed)
         listed(pid);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    statusWrite.Reset();
+    prepared.ForkDone();
     if (pid < 0) {
         launched.forkError = forkError;
         return launched;
     }
     launched.pid = pid;
-    launched.startError = StartError(statusRead.Get());
+    launched.startError = prepared.StartError();
     return launched;
 }
 
 int LaunchDetached(const ChildLaunch& launch) {
-    const Program program(launch);
-    UniqueFd statusRead, statusWrite;
-    if (!MakePipe(statusRead, statusWrite))
-        return errno;
-    const int statusPipe = statusWrite.Get();
-    sigset_t all, previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    BeforeFork prepared(launch);
+    if (prepared.error != 0)
+        return prepared.error;
     const pid_t child = fork();
     if (child == 0) {
         // _Fork, not fork: no fork handlers run in a copy of a threaded process.
         const pid_t grandchild = _Fork();
         if (grandchild == 0)
-            RunProgram(launch, program, 0, statusPipe);
+            RunProgram(launch, prepared.program, 0, prepared.StatusPipe());
         if (grandchild < 0)
-            ChildFails(statusPipe, errno);
+            ChildFails(prepared.StatusPipe(), errno);
         _exit(0);
     }
     const int forkError = errno;
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    statusWrite.Reset();
+    prepared.ForkDone();
     if (child < 0)
         return forkError;
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     // Ends as soon as the program runs (its exec closes the pipe) or could not be started.
-    return StartError(statusRead.Get());
+    return prepared.StartError();
 }
 
 } // namespace tvx
