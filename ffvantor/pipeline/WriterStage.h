@@ -30,23 +30,22 @@ public:
     int Run(const std::optional<std::string>& report, StopSignals& signals,
             const std::function<bool(StageMovieWriter& movie, std::string& error)>& encode);
 
-    // 0 when the writer stage runs, else the exit status to end with.
-    int Start(const std::optional<std::string>& report);
     // Where the encoded movie goes.
     int Input() const { return packetsWrite_.Get(); }
     // Writing the movie failed: the writer stage is gone or failing on its own.
     void WriterFailed() { writerFailed_ = true; }
 
+    // An error message of ffvantor's, as every stage's run says it.
+    void Say(const std::string& text) const;
+
+private:
+    // 0 when the writer stage runs, else the exit status to end with.
+    int Start(const std::optional<std::string>& report);
     // After a failure: kills the writer stage before it finishes the output (unless it failed
     // itself) and says why; ffvantor's exit status.
     int Fail(const std::string& error);
     // Every frame encoded: the movie ends and the writer stage is let finish the output.
     int Conclude(StageMovieWriter& movie);
-
-    // An error message of ffvantor's, as every stage's run says it.
-    void Say(const std::string& text) const;
-
-private:
     int ExitWithWriter() const;
 
     const std::string& ffmpeg_;
