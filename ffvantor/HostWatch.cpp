@@ -1,5 +1,8 @@
 #include "ffvantor/HostWatch.h"
 
+#include "ffvantor/Say.h"
+#include "platform/SystemError.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -109,11 +112,11 @@ void EndWithTheHost() {
     const pid_t watcher = fork();
     if (watcher == 0)
         Watch(host, encoder, group, hostHandle);
-    if (watcher < 0)
-        std::fprintf(stderr,
-                     "ffvantor: warning: cannot watch the host (%s): this encoder may "
-                     "outlive it\n",
-                     std::strerror(errno));
+    if (watcher < 0) {
+        const int error = errno;
+        SayWarning("cannot watch the host (" + SystemErrorText(error) +
+                   "): this encoder may outlive it");
+    }
     if (hostHandle >= 0)
         close(hostHandle);
 }

@@ -166,7 +166,7 @@ MetadataArguments ReadMetadataArguments(const std::vector<std::string>& argument
         }
         reading.arguments.push_back(arg);
         if (arg == "-metadata" && i + 1 < arguments.size()) {
-            // ffmpeg still gets the option, as before: it keeps the key in its own records but
+            // ffmpeg gets the option too: it keeps the key in its own records but
             // writes nothing of it into a QuickTime file.
             const std::string& value = arguments[++i];
             reading.arguments.push_back(value);

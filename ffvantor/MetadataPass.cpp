@@ -1,10 +1,8 @@
 #include "ffvantor/MetadataPass.h"
 
 #include "ffvantor/Say.h"
+#include "ffvantor/SupervisedChild.h"
 #include "ffvantor/boxes/MovieRewrite.h"
-
-#include <cstdio>
-#include <cstring>
 
 namespace tvx::ffvantor {
 namespace {
@@ -56,7 +54,7 @@ int RunMetadataPass(const std::string& outputPath, const OutputMetadata& metadat
         return stopSignal != 0;
     });
     for (const std::string& warning : result.warnings)
-        Say("ffvantor: warning: " + warning + " ('" + outputPath + "').");
+        SayWarning(warning + " ('" + outputPath + "').");
     switch (result.outcome) {
     case boxes::RewriteOutcome::Written:
         return 0;
@@ -73,10 +71,6 @@ int RunMetadataPass(const std::string& outputPath, const OutputMetadata& metadat
 int RunWithMetadataPass(const std::vector<std::string>& command, const std::string& outputPath,
                         const OutputMetadata& metadata, StopSignals& signals) {
     const SupervisedRun run = RunSupervised(command, signals);
-    if (!run.started) {
-        SayError("cannot start " + command.front() + ": " + std::strerror(run.startError));
-        return 127;
-    }
     if (run.exitCode != 0)
         return run.exitCode;
     if (run.stopSignal != 0)

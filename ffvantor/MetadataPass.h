@@ -5,7 +5,7 @@
 // 128 + the signal when one ended it or stopped us.
 
 #include "ffvantor/OutputMetadata.h"
-#include "ffvantor/SupervisedChild.h"
+#include "ffvantor/StopSignals.h"
 
 #include <string>
 #include <vector>

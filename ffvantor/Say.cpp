@@ -22,4 +22,8 @@ void SayError(const std::string& text) {
     Say("ffvantor: error: " + text);
 }
 
+void SayWarning(const std::string& text) {
+    Say("ffvantor: warning: " + text);
+}
+
 } // namespace tvx::ffvantor

@@ -11,5 +11,7 @@ namespace tvx::ffvantor {
 void Say(const std::string& line);
 // "ffvantor: error: " and `text`.
 void SayError(const std::string& text);
+// "ffvantor: warning: " and `text`.
+void SayWarning(const std::string& text);
 
 } // namespace tvx::ffvantor

@@ -1,94 +1,152 @@
 #include "ffvantor/SupervisedChild.h"
 
-#include "ffvantor/ChildLaunch.h"
 #include "ffvantor/Say.h"
+#include "platform/SystemError.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <ctime>
-#include <poll.h>
-#include <sys/prctl.h>
-#include <sys/signalfd.h>
+#include <chrono>
+#include <csignal>
+#include <mutex>
 #include <sys/wait.h>
-#include <unistd.h>
+#include <thread>
+#include <vector>
 
 namespace tvx::ffvantor {
 namespace {
 
-int ExitCodeOf(int status) {
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
-    return 1;
+// The running children, for a stop, as many as run. A child leaves the list, under the lock, just
+// before it is reaped: until then the child's pid cannot belong to anyone else, so a stop
+// never kills a stranger.
+std::mutex childrenLock;
+std::vector<pid_t> runningChildren;
+// A child was let finish its output (under the lock): from then on a stop kills nothing.
+bool childFinishing = false;
+
+void ListChild(pid_t pid) {
+    std::lock_guard lock(childrenLock);
+    runningChildren.push_back(pid);
+}
+
+// Under the lock.
+void UnlistChild(pid_t pid) {
+    std::erase(runningChildren, pid);
 }
 
 } // namespace
 
-StopSignals::StopSignals() {
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGTERM);
-    sigaddset(&stops, SIGINT);
-    sigaddset(&stops, SIGHUP);
-    sigaddset(&stops, SIGQUIT);
-    watched = stops;
-    sigaddset(&watched, SIGCHLD);
-    // A parent that ignores SIGCHLD would have its children reaped for it; ours must be waited
-    // for to learn its exit status.
-    struct sigaction defaults {};
-    defaults.sa_handler = SIG_DFL;
-    sigemptyset(&defaults.sa_mask);
-    sigaction(SIGCHLD, &defaults, &previousChildAction);
-    sigprocmask(SIG_BLOCK, &watched, &previousMask);
-}
-
-StopSignals::~StopSignals() {
-    while (TakeStop() != 0) {
-    }
-    sigprocmask(SIG_SETMASK, &previousMask, nullptr);
-    sigaction(SIGCHLD, &previousChildAction, nullptr);
-}
-
-int StopSignals::TakeStop() {
-    const timespec now{0, 0};
-    for (;;) {
-        const int signal = sigtimedwait(&stops, nullptr, &now);
-        if (signal > 0)
-            return signal;
-        if (errno != EINTR)
-            return 0;
+SupervisedChild::~SupervisedChild() {
+    if (Running()) {
+        Kill();
+        Reap(true);
     }
 }
 
-int StopSignals::WaitForStop(int wake) {
-    const int stopped = signalfd(-1, &stops, SFD_CLOEXEC | SFD_NONBLOCK);
-    while (stopped >= 0) {
-        pollfd ready[2] = {{stopped, POLLIN, 0}, {wake, POLLIN, 0}};
-        if (poll(ready, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
+bool SupervisedChild::Start(const ChildLaunch& launch, std::string& error) {
+    const Launched launched = LaunchChild(launch, [this](pid_t pid) {
+        pid_ = pid;
+        reaped_ = false;
+        ListChild(pid);
+    });
+    const std::string& program = launch.argv.front();
+    if (launched.pid < 0) {
+        error = "cannot start " + program + ": " + SystemErrorText(launched.forkError);
+        return false;
+    }
+    if (launched.startError != 0) {
+        Reap(true);
+        error = "cannot run " + program + ": " + SystemErrorText(launched.startError);
+        return false;
+    }
+    return true;
+}
+
+bool SupervisedChild::Reap(bool block) {
+    if (reaped_ || pid_ <= 0)
+        return true;
+    siginfo_t info{};
+    int rc;
+    do {
+        rc = waitid(P_PID, id_t(pid_), &info, WEXITED | WNOWAIT | (block ? 0 : WNOHANG));
+    } while (rc < 0 && errno == EINTR);
+    if (rc == 0 && info.si_pid == 0)
+        return false; // still running
+    int waitStatus = 0;
+    pid_t done;
+    {
+        std::lock_guard lock(childrenLock);
+        UnlistChild(pid_);
+        do {
+            done = waitpid(pid_, &waitStatus, 0);
+        } while (done < 0 && errno == EINTR);
+    }
+    reaped_ = true;
+    if (done != pid_)
+        exitCode_ = 127; // reaped by someone else: nothing is known of how it ended
+    else if (WIFSIGNALED(waitStatus))
+        exitCode_ = 128 + WTERMSIG(waitStatus);
+    else
+        exitCode_ = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 127;
+    return true;
+}
+
+int SupervisedChild::Wait() {
+    Reap(true);
+    return exitCode_;
+}
+
+bool SupervisedChild::WaitFor(int milliseconds) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    auto pause = std::chrono::milliseconds(1);
+    while (!Reap(false)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+void SupervisedChild::Kill() {
+    if (!Running())
+        return;
+    killedHere_ = true;
+    kill(pid_, SIGKILL);
+}
+
+void SupervisedChild::PassOn(int signal) {
+    if (Running())
+        kill(pid_, signal);
+}
+
+void SupervisedChild::LetFinish(const std::function<void()>& tell) {
+    std::lock_guard lock(childrenLock);
+    childFinishing = true;
+    tell();
+}
+
+ChildrenStopped StopRunningChildren() {
+    ChildrenStopped stopped;
+    std::vector<pid_t> killed;
+    {
+        std::lock_guard lock(childrenLock);
+        // Once told to finish, a child is left to it: killed half-way through writing the end of
+        // its output, it could leave a file that looks complete but is not.
+        stopped.finishing = childFinishing;
+        for (const pid_t pid : runningChildren) {
+            if (!stopped.finishing && pid > 0 && kill(pid, SIGKILL) == 0)
+                killed.push_back(pid);
         }
-        // A stop that came with the wake-up is still a stop.
-        signalfd_siginfo info{};
-        const bool gotStop = read(stopped, &info, sizeof info) == ssize_t(sizeof info);
-        if (gotStop || ready[1].revents != 0) {
-            close(stopped);
-            return gotStop ? int(info.ssi_signo) : 0;
+    }
+    stopped.killed = int(killed.size());
+    // Dead once waitable; left for the owner to reap (or already reaped by it).
+    for (const pid_t pid : killed) {
+        siginfo_t info{};
+        while (waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
         }
     }
-    if (stopped >= 0)
-        close(stopped);
-    // Without a descriptor to wait on, or a wait that failed: look for a stop now and then.
-    for (;;) {
-        const timespec pause{0, 50 * 1000 * 1000};
-        const int signal = sigtimedwait(&stops, nullptr, &pause);
-        if (signal > 0)
-            return signal;
-        pollfd woken{wake, POLLIN, 0};
-        if (poll(&woken, 1, 0) > 0)
-            return 0;
-    }
+    return stopped;
 }
 
 SupervisedRun RunSupervised(const std::vector<std::string>& argv, StopSignals& signals) {
@@ -100,22 +158,13 @@ SupervisedRun RunSupervised(const std::vector<std::string>& argv, StopSignals& s
     // thread that forked, and this program forks from its only thread, which lives to its end.
     launch.actions.emplace_back(SIGCHLD, signals.PreviousChildAction());
     launch.mask = signals.PreviousMask();
-    const Launched launched = LaunchChild(launch);
-    if (launched.pid < 0) {
-        run.startError = launched.forkError;
-        return run;
-    }
-    const pid_t child = launched.pid;
-    run.started = true;
-    if (launched.startError != 0) {
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-        SayError("cannot run " + argv.front() + ": " + std::strerror(launched.startError));
+    SupervisedChild child;
+    std::string error;
+    if (!child.Start(launch, error)) {
+        SayError(error);
         run.exitCode = 127;
         return run;
     }
-
     for (;;) {
         siginfo_t info{};
         const int signal = sigwaitinfo(&signals.Watched(), &info);
@@ -123,18 +172,12 @@ SupervisedRun RunSupervised(const std::vector<std::string>& argv, StopSignals& s
             continue;
         if (signals.IsStop(signal)) {
             run.stopSignal = signal;
-            kill(child, signal);
+            child.PassOn(signal);
             continue;
         }
-        // SIGCHLD (or a failed wait, which a blocking waitpid below covers).
-        int status = 0;
-        const pid_t done = waitpid(child, &status, signal < 0 ? 0 : WNOHANG);
-        if (done == child) {
-            run.exitCode = ExitCodeOf(status);
-            return run;
-        }
-        if (done < 0 && errno != EINTR) {
-            run.exitCode = 1;
+        // SIGCHLD, or a failed wait, which a blocking one covers.
+        if (signal < 0 || child.Ended()) {
+            run.exitCode = child.Wait();
             return run;
         }
     }

@@ -1,54 +1,80 @@
 #pragma once
 
-// ffmpeg run as a child of the encoder, for the lines whose output the encoder finishes itself:
-// it shares our standard input, output and error and our process group, gets every stop signal
-// we get, and never outlives us.
+// A child of ffvantor: ffmpeg under the metadata pass, or the writer stage of the stand-in's own
+// pipelines. It runs in ffvantor's process group (so that a kill of the group reaches it), is
+// killed by the system should ffvantor die without cleaning up, and is killed and reaped when its
+// owner goes. Started from the thread that lives longest (the main thread): the system's kill on
+// ffvantor's death follows the thread that started the child. Standard error is shared with
+// ffvantor, so that the child's own messages reach whoever reads ffvantor's.
 
-#include <csignal>
+#include "ffvantor/StopSignals.h"
+#include "platform/ChildLaunch.h"
+
+#include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace tvx::ffvantor {
 
-// While it lives, SIGTERM, SIGINT, SIGHUP and SIGQUIT do not end this program: they are taken one
-// at a time (and passed on to the child, or make the work after it stop). Made before any thread
-// starts, so that every thread inherits the blocked signals and none of them is ended by one.
-class StopSignals {
+class SupervisedChild {
 public:
-    StopSignals();
-    // Signals that came too late to stop anything are dropped, then the old mask returns.
-    ~StopSignals();
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
+    SupervisedChild() = default;
+    SupervisedChild(const SupervisedChild&) = delete;
+    SupervisedChild& operator=(const SupervisedChild&) = delete;
+    ~SupervisedChild();
 
-    // A stop signal that arrived since the last look (taken now), or 0.
-    int TakeStop();
-    // Waits for a stop signal (taken and returned) or for `wake` to become readable (0), for a
-    // thread that watches while others work.
-    int WaitForStop(int wake);
-    bool IsStop(int signal) const { return sigismember(&stops, signal) == 1; }
+    // Starts launch.argv[0] (a path). False with `error` telling why when it could not be started
+    // or could not run its program.
+    bool Start(const ChildLaunch& launch, std::string& error);
 
-    const sigset_t& Watched() const { return watched; } // the stops and SIGCHLD
-    // What the child gets back before it runs its program.
-    const sigset_t& PreviousMask() const { return previousMask; }
-    const struct sigaction& PreviousChildAction() const { return previousChildAction; }
+    // Waits for the child to end and reaps it; its exit code, 128 + the signal when a signal
+    // ended it.
+    int Wait();
+    // Waits at most `milliseconds`; false when the child still runs.
+    bool WaitFor(int milliseconds);
+    // Whether the child has ended, reaping it if so; never waits.
+    bool Ended() { return Reap(false); }
+    // Ends the child at once: it writes nothing more (a killed ffmpeg leaves no trailer, so its
+    // output never looks complete). Reaped by the next Wait.
+    void Kill();
+    // Passes a stop signal on to the child, which decides what it makes of it.
+    void PassOn(int signal);
+
+    // Runs `tell` (what makes the child finish its output, such as ending its input) at a moment
+    // no stop can fall into: a stop that comes before it kills the child, one that comes after
+    // it leaves the child to finish (StopRunningChildren).
+    void LetFinish(const std::function<void()>& tell);
+
+    bool Running() const { return pid_ > 0 && !reaped_; }
+    bool KilledHere() const { return killedHere_; }
+    int ExitCode() const { return exitCode_; }
 
 private:
-    sigset_t stops; // SIGTERM, SIGINT, SIGHUP, SIGQUIT
-    sigset_t watched;
-    sigset_t previousMask;
-    struct sigaction previousChildAction;
+    bool Reap(bool block);
+
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+    bool killedHere_ = false;
+    int exitCode_ = -1;
 };
 
+struct ChildrenStopped {
+    int killed = 0;         // children killed before they finished
+    bool finishing = false; // a child was let finish its output: the stop is left to its owner
+};
+
+// ffvantor was asked to stop: kills every child still running that was not let finish and waits
+// until each is dead, so that none writes anything more. Safe while their owners wait for them.
+ChildrenStopped StopRunningChildren();
+
 struct SupervisedRun {
-    bool started = false; // false: the child could not be made (errno in startError)
-    int startError = 0;
     int exitCode = 0;   // the child's exit status; 128 + the signal when a signal ended it
     int stopSignal = 0; // the last stop signal passed on to the child, 0 when none came
 };
 
 // Starts argv[0] (a path) with argv and waits for it to end, passing on each stop signal.
-// A program that cannot be run is reported on standard error, as exit code 127.
+// A program that cannot be started or run is reported on standard error, as exit code 127.
 SupervisedRun RunSupervised(const std::vector<std::string>& argv, StopSignals& signals);
 
 } // namespace tvx::ffvantor

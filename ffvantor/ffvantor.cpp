@@ -13,12 +13,14 @@
 #include "ffvantor/MetadataArguments.h"
 #include "ffvantor/MetadataPass.h"
 #include "ffvantor/Say.h"
+#include "ffvantor/StopSignals.h"
 #include "ffvantor/pipeline/RawEncodeChoice.h"
+#include "platform/ChildLaunch.h"
+#include "platform/SystemError.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -70,28 +72,16 @@ int AfterStages(int status, const tvx::ffvantor::MetadataArguments& request,
     return tvx::ffvantor::RunMetadataPass(request.outputPath, request.metadata, signals);
 }
 
-// Hap Q Alpha through the stand-in's own stages, then the metadata pass over their output.
-int RunHapQAlpha(const tvx::ffvantor::EncodingStages& stages, const std::string& ffmpeg,
-                 const tvx::ffvantor::MetadataArguments& request,
-                 const tvx::ffvantor::Translation& translation) {
-    // Taken over before the pipeline starts a thread: every thread inherits the blocked signals.
-    tvx::ffvantor::StopSignals signals;
-    const int status = stages.runHapQAlpha(
-        ffmpeg, translation.arguments,
-        translation.hasReport ? std::optional(translation.reportSetting) : std::nullopt, signals);
-    return AfterStages(status, request, signals);
+// The report setting the line asked for, which the stages hand to their writer stage.
+std::optional<std::string> ReportSetting(const tvx::ffvantor::Translation& translation) {
+    return translation.hasReport ? std::optional(translation.reportSetting) : std::nullopt;
 }
 
-// Raw frames read and encoded in ffvantor, then the metadata pass over the output.
-int RunRawEncode(const tvx::ffvantor::EncodingStages& stages, const std::string& ffmpeg,
-                 const tvx::ffvantor::MetadataArguments& request,
-                 const tvx::ffvantor::Translation& translation,
-                 const tvx::ffvantor::RawEncodeLines& lines) {
-    // Taken over before the reader thread starts: every thread inherits the blocked signals.
+// A line through the stand-in's own stages (`run`), then the metadata pass over their output.
+template <typename Run> int RunStages(const tvx::ffvantor::MetadataArguments& request, Run run) {
+    // Taken over before the stages start a thread: every thread inherits the blocked signals.
     tvx::ffvantor::StopSignals signals;
-    const int status = stages.runRawEncode(
-        ffmpeg, lines,
-        translation.hasReport ? std::optional(translation.reportSetting) : std::nullopt, signals);
+    const int status = run(signals);
     return AfterStages(status, request, signals);
 }
 
@@ -111,44 +101,48 @@ int main(int argc, char** argv) {
     const tvx::ffvantor::MetadataArguments request =
         tvx::ffvantor::ReadMetadataArguments(std::vector<std::string>(argv + 1, argv + argc));
     for (const std::string& warning : request.warnings)
-        std::fprintf(stderr, "%s\n", warning.c_str());
+        tvx::ffvantor::Say(warning);
     if (!request.error.empty()) {
-        std::fprintf(stderr, "%s\n", request.error.c_str());
+        tvx::ffvantor::Say(request.error);
         return 1;
     }
     const tvx::ffvantor::Translation translation =
         tvx::ffvantor::TranslateArguments(request.arguments);
     for (const std::string& warning : translation.warnings)
-        std::fprintf(stderr, "%s\n", warning.c_str());
+        tvx::ffvantor::Say(warning);
     if (!translation.refusal.empty()) {
-        std::fprintf(stderr, "%s\n", translation.refusal.c_str());
+        tvx::ffvantor::Say(translation.refusal);
         return 1;
     }
     tvx::ffvantor::EncodingStagesModule module;
     std::string error;
     if (translation.hapQAlpha) {
         const tvx::ffvantor::EncodingStages* stages = module.Load(error);
-        return stages ? RunHapQAlpha(*stages, ffmpeg, request, translation) : Fail(error);
+        if (stages == nullptr)
+            return Fail(error);
+        return RunStages(request, [&](tvx::ffvantor::StopSignals& signals) {
+            return stages->runHapQAlpha(ffmpeg, translation.arguments, ReportSetting(translation),
+                                        signals);
+        });
     }
     tvx::ffvantor::RawEncodeLines rawLines;
-    const bool worth = tvx::ffvantor::WorthEncodingInStandIn(
+    const auto [worth, onlyHere] = tvx::ffvantor::ChooseRawEncode(
         translation.arguments, StockAsked() == "0", tvx::ffvantor::ProcessorsAtHand(), rawLines);
-    const bool onlyHere = worth && tvx::ffvantor::OnlyTheStandInEncodes(rawLines);
     if (worth && (StockAsked() != "1" || onlyHere)) {
         const tvx::ffvantor::EncodingStages* stages = module.Load(error);
         if (stages == nullptr)
             return Fail(error);
         if (stages->encoderTakes(rawLines))
-            return RunRawEncode(*stages, ffmpeg, request, translation, rawLines);
+            return RunStages(request, [&](tvx::ffvantor::StopSignals& signals) {
+                return stages->runRawEncode(ffmpeg, rawLines, ReportSetting(translation), signals);
+            });
         if (onlyHere)
             return Fail("Hap frames of " + rawLines.frames.videoSize +
                         " are not whole 4x4 texture blocks, which only ffvantor's own encoding "
                         "pads, and it cannot take this line's pixel format or encoder options");
     }
-    if (translation.hasReport && setenv("FFREPORT", translation.reportSetting.c_str(), 1) != 0) {
-        std::fprintf(stderr, "ffvantor: error: cannot set FFREPORT: %s\n", std::strerror(errno));
-        return 1;
-    }
+    if (translation.hasReport && setenv("FFREPORT", translation.reportSetting.c_str(), 1) != 0)
+        return Fail("cannot set FFREPORT: " + tvx::SystemErrorText(errno));
     std::vector<std::string> command{ffmpeg};
     command.insert(command.end(), translation.arguments.begin(), translation.arguments.end());
     if (!request.metadata.Empty()) {
@@ -156,12 +150,9 @@ int main(int argc, char** argv) {
         return tvx::ffvantor::RunWithMetadataPass(command, request.outputPath, request.metadata,
                                                   signals);
     }
-    std::vector<char*> args;
-    for (const std::string& arg : command)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = tvx::ExecPointers(command);
     execv(ffmpeg.c_str(), args.data());
-    std::fprintf(stderr, "ffvantor: error: cannot run %s: %s\n", ffmpeg.c_str(),
-                 std::strerror(errno));
+    const int execError = errno;
+    tvx::ffvantor::SayError("cannot run " + ffmpeg + ": " + tvx::SystemErrorText(execError));
     return 127;
 }

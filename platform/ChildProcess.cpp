@@ -1,5 +1,7 @@
 #include "platform/ChildProcess.h"
 
+#include "platform/ChildLaunch.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -172,11 +174,7 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, StartStep& failed
         return false;
     }
 
-    std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = ExecPointers(argv);
 
     SpawnSetup setup;
     int rc = Prepare(setup, childInput.Get(), childError.Get());

@@ -24,19 +24,23 @@ bool UniqueFd::Reset() {
     return rc == 0 || errno == EINTR;
 }
 
+bool KeepAboveStandardDescriptors(UniqueFd& fd) {
+    if (fd.Get() > STDERR_FILENO)
+        return true;
+    UniqueFd moved(fcntl(fd.Get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+    if (!moved.IsOpen())
+        return false;
+    fd = std::move(moved);
+    return true;
+}
+
 bool MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return false;
     UniqueFd ends[2] = {UniqueFd(fds[0]), UniqueFd(fds[1])};
-    for (UniqueFd& end : ends) {
-        if (end.Get() > STDERR_FILENO)
-            continue;
-        const int moved = fcntl(end.Get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-        if (moved < 0)
-            return false;
-        end = UniqueFd(moved);
-    }
+    if (!KeepAboveStandardDescriptors(ends[0]) || !KeepAboveStandardDescriptors(ends[1]))
+        return false;
     readEnd = std::move(ends[0]);
     writeEnd = std::move(ends[1]);
     return true;

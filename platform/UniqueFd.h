@@ -28,9 +28,13 @@ private:
     int fd = -1;
 };
 
-// A pipe whose ends are both close-on-exec and above the standard descriptors, so that a dup2
-// onto 0, 1 or 2 in a child always makes a fresh, inheritable copy even in a process that started
-// with its standard descriptors closed. False with errno set.
+// Moves `fd` above the standard descriptors (a close-on-exec copy) when it is one of them, so that
+// a dup2 onto 0, 1 or 2 in a child always makes a fresh, inheritable copy even in a process that
+// started with its standard descriptors closed. False with errno set.
+bool KeepAboveStandardDescriptors(UniqueFd& fd);
+
+// A pipe whose ends are both close-on-exec and above the standard descriptors. False with errno
+// set.
 bool MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd);
 
 } // namespace tvx

@@ -27,10 +27,7 @@
 #include <vector>
 
 #ifdef TVX_HAVE_SWSCALE
-extern "C" {
-#include <libavutil/pixfmt.h>
-#include <libswscale/swscale.h>
-}
+#include "ffvantor/pipeline/AvOwned.h"
 #endif
 
 namespace {
@@ -95,10 +92,6 @@ SwsFormats FormatsOf(SwsLayout layout) {
     return {AV_PIX_FMT_NONE, AV_PIX_FMT_NONE};
 }
 
-struct SwsFree {
-    void operator()(SwsContext* context) const { sws_freeContext(context); }
-};
-
 // swscale converting the same host frame into a buffer of the encoder's layout, rows read
 // from the last where ours are (a negative stride).
 class SwsConversion {
@@ -143,7 +136,7 @@ public:
     void Run() { sws_scale(context.get(), source, sourceStride, 0, height, target, targetStride); }
 
 private:
-    std::unique_ptr<SwsContext, SwsFree> context;
+    tvx::ffvantor::AvPtr<SwsContext> context;
     const uint8_t* source[4] = {};
     int sourceStride[4] = {};
     uint8_t* target[4] = {};

@@ -141,6 +141,10 @@ private:
     void DeleteFileQuietly(const wxString& path) const;
     void DeleteReportFiles();
     void EndStoppedRender();
+    // Closes every running encoder's input and waits for it to end. `quietly` (after an error, or
+    // when nothing the children wrote is kept): every wait is bounded, a child that does not end
+    // is killed, and no exit is reported.
+    void EndEncoders(bool quietly);
     void RunMux();
     // No sound arrived in a streaming render: the muxer copies the video alone into the output.
     void CopyVideoToOutput();

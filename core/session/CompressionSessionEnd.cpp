@@ -148,32 +148,28 @@ void CompressionSession::EndStoppedRender() {
     logLines.push_back(wxT("The render was stopped before its first frame: no output file was "
                            "written."));
     // No sound is padded and nothing the children wrote is kept, so how they end is no concern
-    // of the user's: every wait is bounded and no exit is reported.
+    // of the user's.
     audioFinished = true;
-    for (auto& runner : runners) {
-        if (runner && runner->IsLaunched() && !runner->IsJoined()) {
-            runner->exitWaitLimit = ListenFFmpegThread::kTeardownWait;
-            runner->StopListening();
-        }
-    }
+    EndEncoders(true);
     DeleteTemporaryFiles();
 }
 
 void CompressionSession::CloseEncoderInputs() {
-    const bool failed = errorHandler->HasError();
-    if (failed) {
-        // After an error every wait is bounded: a child that does not end is killed. The bound
-        // rather than a stop request, so that the readers still collect the children's last
-        // words for the encode log.
-        for (auto& runner : runners)
-            if (runner)
-                runner->exitWaitLimit = ListenFFmpegThread::kTeardownWait;
-    }
+    EndEncoders(errorHandler->HasError());
+}
+
+void CompressionSession::EndEncoders(bool quietly) {
     for (int i = 0; i < kRunnerCount; ++i) {
         ListenFFmpegThread* runner = runners[size_t(i)].get();
-        if (!runner || runner->IsJoined() || !runner->enabled || !runner->IsLaunched())
+        if (!runner)
             continue;
-        if (!runner->StopListening() && !failed)
+        // Bounded rather than stopped, so that the readers still collect the children's last
+        // words for the encode log.
+        if (quietly)
+            runner->exitWaitLimit = ListenFFmpegThread::kTeardownWait;
+        if (runner->IsJoined() || !runner->enabled || !runner->IsLaunched())
+            continue;
+        if (!runner->StopListening() && !quietly)
             ReportRunnerFailure(i, wxString::Format(wxT("%s failed"), runner->title));
     }
 }

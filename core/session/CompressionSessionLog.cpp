@@ -2,6 +2,7 @@
 #include "core/host/tvxHost.h"
 #include "core/runner/ListenFFmpegThread.h"
 #include "core/session/CompressionSession.h"
+#include "core/session/EncodeLogFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -72,8 +73,8 @@ void CompressionSession::WriteEncodeLog() {
     const wxString hostVersion = host ? host->hostVersionText : wxString();
     WriteLinesToFile(
         file.get(),
-        {wxString::FromUTF8(kSeparator),
-         wxString::Format(wxT("\n-- Encoding Loop In %s (%s) "), hostName, hostVersion),
+        {wxString::FromUTF8(tvx::kEncodeLogOpening.data(), tvx::kEncodeLogOpening.size()) +
+             wxString::Format(wxT("%s (%s) "), hostName, hostVersion),
          wxString::FromUTF8(kSeparator) + wxT("\n"), wxT("\nTessavox 1.12.2\n")},
         false);
     WriteLinesToFile(file.get(), logLines, true);
@@ -110,7 +111,7 @@ void CompressionSession::WriteEncodeLog() {
         if (!runner->enabled)
             continue;
         WriteLinesToFile(file.get(),
-                         {wxT("\n\n---------------------------------"),
+                         {wxT("\n") + wxString::FromUTF8(kSeparator),
                           wxString::Format(wxT("\n-- %s "), runner->title),
                           wxString::FromUTF8(kSeparator) + wxT("\n"), runner->commandLine,
                           wxT("\n\n")},

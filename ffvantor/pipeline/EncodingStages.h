@@ -7,7 +7,7 @@
 // probe, the sound pass, most video lines) would otherwise pay it once more before ffmpeg does.
 // Built with ffvantor from the same sources, so the two share their C++ types.
 
-#include "ffvantor/SupervisedChild.h"
+#include "ffvantor/StopSignals.h"
 #include "ffvantor/pipeline/RawEncodeLines.h"
 
 #include <cstdint>

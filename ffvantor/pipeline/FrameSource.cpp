@@ -1,5 +1,6 @@
 #include "ffvantor/pipeline/FrameSource.h"
 
+#include "ffvantor/Say.h"
 #include "ffvantor/pipeline/AvError.h"
 #include "ffvantor/pipeline/RawFrameReader.h"
 
@@ -23,29 +24,10 @@ namespace {
 
 // Like ffmpeg, a frame that cannot be decoded is left out and the run goes on.
 void WarnUndecodable(int code) {
-    std::fprintf(stderr, "ffvantor: warning: Hap Q Alpha: %s\n",
-                 AvError("a frame cannot be decoded and is left out", code).c_str());
+    SayWarning("Hap Q Alpha: " + AvError("a frame cannot be decoded and is left out", code));
 }
-
-// Frees the filter chain's end points however the parse went.
-struct InOutFree {
-    void operator()(AVFilterInOut* list) const { avfilter_inout_free(&list); }
-};
-using InOutPtr = std::unique_ptr<AVFilterInOut, InOutFree>;
 
 } // namespace
-
-void FrameFree::operator()(AVFrame* frame) const {
-    av_frame_free(&frame);
-}
-
-FrameSource::~FrameSource() {
-    avfilter_graph_free(&graph_);
-    avcodec_free_context(&decoder_);
-    avformat_close_input(&format_);
-    av_packet_free(&packet_);
-    av_frame_free(&decoded_);
-}
 
 bool FrameSource::OpenRaw(const RawFrameFormat& format, RawFrameReader& reader,
                           const std::string& filters, std::vector<int> sinkFormats,
@@ -62,7 +44,7 @@ bool FrameSource::OpenRaw(const RawFrameFormat& format, RawFrameReader& reader,
     timeBaseDen_ = timeBase.den;
     rateNum_ = format.frameRateNum;
     rateDen_ = format.frameRateDen;
-    decoded_ = av_frame_alloc();
+    decoded_.reset(av_frame_alloc());
     if (decoded_ == nullptr) {
         error = "out of memory";
         return false;
@@ -81,14 +63,15 @@ bool FrameSource::Open(const FrameInput& input, const std::string& filters, std:
             return false;
         }
     }
-    AVDictionary* options = nullptr;
+    AvDictionary options;
     for (const auto& [name, value] : input.options)
-        av_dict_set(&options, name.c_str(), value.c_str(), 0);
-    int rc = avformat_open_input(&format_, input.url.c_str(), demuxer, &options);
+        options.Set(name, value);
+    AVFormatContext* opened = nullptr; // freed by the call when it fails
+    int rc = avformat_open_input(&opened, input.url.c_str(), demuxer, options.Address());
+    format_.reset(opened);
     // Whatever the demuxer did not take is an option nothing here understands.
-    const AVDictionaryEntry* unused = av_dict_get(options, "", nullptr, AV_DICT_IGNORE_SUFFIX);
-    const std::string unusedName = unused != nullptr ? unused->key : "";
-    av_dict_free(&options);
+    const char* unused = options.AnyLeft();
+    const std::string unusedName = unused != nullptr ? unused : "";
     if (rc < 0) {
         error = AvError("the frames cannot be read from " + input.url, rc);
         return false;
@@ -97,10 +80,10 @@ bool FrameSource::Open(const FrameInput& input, const std::string& filters, std:
         error = "the frames' input option -" + unusedName + " is not supported";
         return false;
     }
-    rc = avformat_find_stream_info(format_, nullptr);
+    rc = avformat_find_stream_info(format_.get(), nullptr);
     const AVCodec* codec = nullptr;
     if (rc >= 0)
-        rc = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        rc = av_find_best_stream(format_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (rc < 0) {
         error = AvError("the frames cannot be read from " + input.url, rc);
         return false;
@@ -113,20 +96,20 @@ bool FrameSource::Open(const FrameInput& input, const std::string& filters, std:
     AVStream* stream = format_->streams[stream_];
     timeBaseNum_ = stream->time_base.num;
     timeBaseDen_ = stream->time_base.den;
-    const AVRational rate = av_guess_frame_rate(format_, stream, nullptr);
+    const AVRational rate = av_guess_frame_rate(format_.get(), stream, nullptr);
     rateNum_ = rate.num;
     rateDen_ = rate.den;
-    decoder_ = avcodec_alloc_context3(codec);
-    packet_ = av_packet_alloc();
-    decoded_ = av_frame_alloc();
+    decoder_.reset(avcodec_alloc_context3(codec));
+    packet_.reset(av_packet_alloc());
+    decoded_.reset(av_frame_alloc());
     if (decoder_ == nullptr || packet_ == nullptr || decoded_ == nullptr) {
         error = "out of memory";
         return false;
     }
-    rc = avcodec_parameters_to_context(decoder_, stream->codecpar);
+    rc = avcodec_parameters_to_context(decoder_.get(), stream->codecpar);
     decoder_->pkt_timebase = stream->time_base;
     if (rc >= 0)
-        rc = avcodec_open2(decoder_, codec, nullptr);
+        rc = avcodec_open2(decoder_.get(), codec, nullptr);
     if (rc < 0) {
         error = AvError("the frames cannot be decoded", rc);
         return false;
@@ -135,7 +118,7 @@ bool FrameSource::Open(const FrameInput& input, const std::string& filters, std:
 }
 
 bool FrameSource::Configure(const AVFrame& decoded, std::string& error) {
-    graph_ = avfilter_graph_alloc();
+    graph_.reset(avfilter_graph_alloc());
     if (graph_ == nullptr) {
         error = "out of memory";
         return false;
@@ -152,18 +135,19 @@ bool FrameSource::Configure(const AVFrame& decoded, std::string& error) {
         sourceArguments +=
             ":frame_rate=" + std::to_string(rateNum_) + "/" + std::to_string(rateDen_);
     int rc = avfilter_graph_create_filter(&source_, avfilter_get_by_name("buffer"), "frames",
-                                          sourceArguments.c_str(), nullptr, graph_);
+                                          sourceArguments.c_str(), nullptr, graph_.get());
     if (rc >= 0)
         rc = avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"), "encoder",
-                                          nullptr, nullptr, graph_);
+                                          nullptr, nullptr, graph_.get());
     if (rc >= 0)
         rc = av_opt_set_int_list(sink_, "pix_fmts", sinkFormats_.data(), AV_PIX_FMT_NONE,
                                  AV_OPT_SEARCH_CHILDREN);
     if (rc >= 0 && filters_.empty()) {
         rc = avfilter_link(source_, 0, sink_, 0);
     } else if (rc >= 0) {
-        InOutPtr outputs(avfilter_inout_alloc());
-        InOutPtr inputs(avfilter_inout_alloc());
+        // The chain's end points, freed however the parse goes.
+        AvPtr<AVFilterInOut> outputs(avfilter_inout_alloc());
+        AvPtr<AVFilterInOut> inputs(avfilter_inout_alloc());
         if (!outputs || !inputs) {
             error = "out of memory";
             return false;
@@ -174,12 +158,12 @@ bool FrameSource::Configure(const AVFrame& decoded, std::string& error) {
         inputs->filter_ctx = sink_;
         AVFilterInOut* open = inputs.release();
         AVFilterInOut* given = outputs.release();
-        rc = avfilter_graph_parse_ptr(graph_, filters_.c_str(), &open, &given, nullptr);
+        rc = avfilter_graph_parse_ptr(graph_.get(), filters_.c_str(), &open, &given, nullptr);
         inputs.reset(open);
         outputs.reset(given);
     }
     if (rc >= 0)
-        rc = avfilter_graph_config(graph_, nullptr);
+        rc = avfilter_graph_config(graph_.get(), nullptr);
     if (rc < 0) {
         error = AvError("the video filters \"" + filters_ + "\" cannot be set up", rc);
         return false;
@@ -202,16 +186,15 @@ bool FrameSource::Configure(const AVFrame& decoded, std::string& error) {
 }
 
 bool FrameSource::AdvanceRaw(std::string& error) {
-    AVBufferRef* buffer = raw_->Next(error);
+    AvPtr<AVBufferRef> buffer = raw_->Next(error);
     if (buffer == nullptr) {
         if (!error.empty())
             return false;
         if (raw_->LeftoverBytes() > 0) {
             // What ffmpeg's rawvideo decoder says of a short last frame, which it leaves out.
-            std::fprintf(stderr,
-                         "Invalid buffer size, packet size %zu < expected frame_size %zu\n"
-                         "Error while decoding stream #0:0: Invalid argument\n",
-                         raw_->LeftoverBytes(), rawFormat_.frameBytes);
+            Say("Invalid buffer size, packet size " + std::to_string(raw_->LeftoverBytes()) +
+                " < expected frame_size " + std::to_string(rawFormat_.frameBytes) +
+                "\nError while decoding stream #0:0: Invalid argument");
         }
         filtersClosed_ = true;
         int rc = 0;
@@ -223,12 +206,12 @@ bool FrameSource::AdvanceRaw(std::string& error) {
     }
     // The frame as ffmpeg's rawvideo decoder makes it of a whole packet: the packet's own
     // memory, lines packed, a key frame, its timestamp the frame's number.
-    av_frame_unref(decoded_);
-    decoded_->buf[0] = buffer;
+    av_frame_unref(decoded_.get());
+    decoded_->buf[0] = buffer.release();
     decoded_->width = rawFormat_.width;
     decoded_->height = rawFormat_.height;
     decoded_->format = rawFormat_.pixelFormat;
-    av_image_fill_arrays(decoded_->data, decoded_->linesize, buffer->data,
+    av_image_fill_arrays(decoded_->data, decoded_->linesize, decoded_->buf[0]->data,
                          AVPixelFormat(rawFormat_.pixelFormat), rawFormat_.width, rawFormat_.height,
                          1);
     decoded_->key_frame = 1;
@@ -236,7 +219,7 @@ bool FrameSource::AdvanceRaw(std::string& error) {
     decoded_->pts = decoded_->best_effort_timestamp = rawFrames_++;
     if (graph_ == nullptr && !Configure(*decoded_, error))
         return false;
-    const int rc = av_buffersrc_add_frame(source_, decoded_);
+    const int rc = av_buffersrc_add_frame(source_, decoded_.get());
     if (rc < 0) {
         error = AvError("the frames cannot be filtered", rc);
         return false;
@@ -247,12 +230,12 @@ bool FrameSource::AdvanceRaw(std::string& error) {
 bool FrameSource::Advance(std::string& error) {
     if (raw_ != nullptr)
         return AdvanceRaw(error);
-    int rc = avcodec_receive_frame(decoder_, decoded_);
+    int rc = avcodec_receive_frame(decoder_.get(), decoded_.get());
     if (rc >= 0) {
         if (graph_ == nullptr && !Configure(*decoded_, error))
             return false;
         decoded_->pts = decoded_->best_effort_timestamp;
-        rc = av_buffersrc_add_frame(source_, decoded_);
+        rc = av_buffersrc_add_frame(source_, decoded_.get());
         if (rc < 0) {
             error = AvError("the frames cannot be filtered", rc);
             return false;
@@ -276,11 +259,11 @@ bool FrameSource::Advance(std::string& error) {
         error = "the decoder wants more data after the end of the input";
         return false;
     }
-    rc = av_read_frame(format_, packet_);
+    rc = av_read_frame(format_.get(), packet_.get());
     if (rc == AVERROR_EOF) {
         // The decoder lets out what it holds, then says it is done.
         demuxerDone_ = true;
-        avcodec_send_packet(decoder_, nullptr);
+        avcodec_send_packet(decoder_.get(), nullptr);
         return true;
     }
     if (rc < 0) {
@@ -288,11 +271,11 @@ bool FrameSource::Advance(std::string& error) {
         return false;
     }
     if (packet_->stream_index == stream_) {
-        rc = avcodec_send_packet(decoder_, packet_);
+        rc = avcodec_send_packet(decoder_.get(), packet_.get());
         if (rc < 0 && rc != AVERROR(EAGAIN))
             WarnUndecodable(rc);
     }
-    av_packet_unref(packet_);
+    av_packet_unref(packet_.get());
     return true;
 }
 

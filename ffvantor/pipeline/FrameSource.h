@@ -6,28 +6,14 @@
 // them are not converted, and a vertical flip costs no copy).
 
 #include "ffvantor/hap/HapTexture.h"
+#include "ffvantor/pipeline/AvOwned.h"
 #include "ffvantor/pipeline/HapQAlphaLines.h"
 #include "ffvantor/pipeline/RawFrameFormat.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
-extern "C" {
-struct AVCodecContext;
-struct AVFilterContext;
-struct AVFilterGraph;
-struct AVFormatContext;
-struct AVFrame;
-struct AVPacket;
-}
-
 namespace tvx::ffvantor {
-
-struct FrameFree {
-    void operator()(AVFrame* frame) const;
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 
 // What the filters made of the stream, as the encoder of an ffmpeg run would be told.
 struct VideoFacts {
@@ -45,7 +31,7 @@ public:
     FrameSource() = default;
     FrameSource(const FrameSource&) = delete;
     FrameSource& operator=(const FrameSource&) = delete;
-    ~FrameSource();
+    ~FrameSource() = default;
 
     // Opens the input; false with `error` when it cannot be read or holds no video. The filters
     // end in RGBA or BGRA, the layouts of the stand-in's Hap encoder.
@@ -70,13 +56,13 @@ private:
     bool Advance(std::string& error);
     bool AdvanceRaw(std::string& error);
 
-    AVFormatContext* format_ = nullptr;
-    AVCodecContext* decoder_ = nullptr;
-    AVFilterGraph* graph_ = nullptr;
-    AVFilterContext* source_ = nullptr;
-    AVFilterContext* sink_ = nullptr;
-    AVPacket* packet_ = nullptr;
-    AVFrame* decoded_ = nullptr;
+    AvInputPtr format_;
+    AvPtr<AVCodecContext> decoder_;
+    AvPtr<AVFilterGraph> graph_;
+    AVFilterContext* source_ = nullptr; // in graph_
+    AVFilterContext* sink_ = nullptr;   // in graph_
+    AvPtr<AVPacket> packet_;
+    FramePtr decoded_;
     int stream_ = -1;
     std::string filters_;
     std::vector<int> sinkFormats_; // ends in AV_PIX_FMT_NONE

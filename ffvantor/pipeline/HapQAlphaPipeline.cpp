@@ -4,14 +4,9 @@
 #include "ffvantor/pipeline/FrameSource.h"
 #include "ffvantor/pipeline/HapQAlphaLines.h"
 #include "ffvantor/pipeline/ParallelHapEncoder.h"
-#include "ffvantor/pipeline/StageProcess.h"
-#include "ffvantor/pipeline/StopSignalWatch.h"
 #include "ffvantor/pipeline/WriterStage.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -65,7 +60,7 @@ bool Encode(const HapQAlphaLines& lines, WriterStage& writer, StageMovieWriter& 
         RawFrame raw;
         raw.image = source.Image(*frame);
         raw.timestamp = source.Timestamp(*frame);
-        raw.storage = std::shared_ptr<AVFrame>(frame.release(), FrameFree());
+        raw.storage = std::shared_ptr<AVFrame>(std::move(frame));
         if (!encoder.Submit(std::move(raw)))
             break;
     }
@@ -85,20 +80,10 @@ int RunHapQAlphaPipeline(const std::string& ffmpeg, const std::vector<std::strin
         return 1;
     }
     PrepareForStages();
-    // Watched from before the writer stage starts, so that no stop finds it unwatched.
-    const StopSignalWatch watch(signals);
-    if (!watch.Watching()) {
-        SayError(std::string("Hap Q Alpha: cannot watch for stop signals: ") +
-                 std::strerror(errno));
-        return 1;
-    }
     WriterStage writer(ffmpeg, lines.writerStage, "Hap Q Alpha");
-    if (const int failed = writer.Start(report))
-        return failed;
-    StageMovieWriter movie;
-    if (!Encode(lines, writer, movie, error))
-        return writer.Fail(error);
-    return writer.Conclude(movie);
+    return writer.Run(report, signals, [&](StageMovieWriter& movie, std::string& why) {
+        return Encode(lines, writer, movie, why);
+    });
 }
 
 } // namespace tvx::ffvantor

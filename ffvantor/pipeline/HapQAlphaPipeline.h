@@ -6,7 +6,7 @@
 // the failing stage's; when anything fails, or ffvantor is stopped, the child is killed before it
 // finishes the output, so a failed run never leaves a file that passes for complete.
 
-#include "ffvantor/SupervisedChild.h"
+#include "ffvantor/StopSignals.h"
 
 #include <optional>
 #include <string>

@@ -22,10 +22,6 @@ namespace {
 // and filtering being the slower part.
 constexpr std::size_t kFrameThreadBudget = std::size_t(320) << 20;
 
-struct DictionaryFree {
-    void operator()(AVDictionary* dictionary) const { av_dict_free(&dictionary); }
-};
-
 } // namespace
 
 std::vector<int> EncoderLayouts(const std::string& encoder, const std::string& wanted) {
@@ -72,11 +68,6 @@ int FrameThreadsWithinBudget(std::size_t frameBytes, int processors) {
     return int(std::clamp<std::size_t>(fitting, 1, std::size_t(std::max(processors - 1, 1))));
 }
 
-LineEncoder::~LineEncoder() {
-    avcodec_free_context(&context_);
-    av_packet_free(&packet_);
-}
-
 bool LineEncoder::Open(const EncoderSettings& settings, const VideoFacts& facts,
                        const AVFrame& first, std::string& error) {
     const AVCodec* codec = avcodec_find_encoder_by_name(settings.name.c_str());
@@ -84,8 +75,8 @@ bool LineEncoder::Open(const EncoderSettings& settings, const VideoFacts& facts,
         error = "the encoder " + settings.name + " is missing";
         return false;
     }
-    context_ = avcodec_alloc_context3(codec);
-    packet_ = av_packet_alloc();
+    context_.reset(avcodec_alloc_context3(codec));
+    packet_.reset(av_packet_alloc());
     if (context_ == nullptr || packet_ == nullptr) {
         error = "out of memory";
         return false;
@@ -103,10 +94,10 @@ bool LineEncoder::Open(const EncoderSettings& settings, const VideoFacts& facts,
         context_->global_quality =
             int(FF_QP2LAMBDA * std::strtod(settings.quality->c_str(), nullptr));
     }
-    AVDictionary* given = nullptr;
+    AvDictionary given;
     for (const auto& [name, value] : settings.options)
-        av_dict_set(&given, name.c_str(), value.c_str(), 0);
-    if (av_dict_get(given, "threads", nullptr, 0) == nullptr) {
+        given.Set(name, value);
+    if (!given.Has("threads")) {
         // What "auto" gives an encoder's frame threads.
         const int processors = av_cpu_count();
         const int frameBytes =
@@ -115,17 +106,15 @@ bool LineEncoder::Open(const EncoderSettings& settings, const VideoFacts& facts,
                                 ? FrameThreadsWithinBudget(std::size_t(frameBytes), processors)
                                 : processors;
         // "auto" where the budget allows every processor: exactly what ffmpeg asks for.
-        av_dict_set(&given, "threads",
-                    threads < processors ? std::to_string(threads).c_str() : "auto", 0);
+        given.Set("threads", threads < processors ? std::to_string(threads) : "auto");
     }
-    int rc = avcodec_open2(context_, codec, &given);
-    std::unique_ptr<AVDictionary, DictionaryFree> unused(given);
+    const int rc = avcodec_open2(context_.get(), codec, given.Address());
     if (rc < 0) {
         error = AvError("the encoder " + settings.name + " cannot be opened", rc);
         return false;
     }
-    if (const AVDictionaryEntry* left = av_dict_get(given, "", nullptr, AV_DICT_IGNORE_SUFFIX)) {
-        error = std::string("the encoder ") + settings.name + " has no option -" + left->key;
+    if (const char* left = given.AnyLeft()) {
+        error = std::string("the encoder ") + settings.name + " has no option -" + left;
         return false;
     }
     return true;
@@ -137,13 +126,13 @@ bool LineEncoder::Encode(AVFrame* frame, const Sink& sink, std::string& error) {
         frame->pict_type = AV_PICTURE_TYPE_NONE;
         frame->quality = context_->global_quality;
     }
-    int rc = avcodec_send_frame(context_, frame);
+    int rc = avcodec_send_frame(context_.get(), frame);
     if (rc < 0) {
         error = AvError("the frames cannot be encoded", rc);
         return false;
     }
     for (;;) {
-        rc = avcodec_receive_packet(context_, packet_);
+        rc = avcodec_receive_packet(context_.get(), packet_.get());
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
             return true;
         if (rc < 0) {
@@ -151,14 +140,14 @@ bool LineEncoder::Encode(AVFrame* frame, const Sink& sink, std::string& error) {
             return false;
         }
         const bool taken = sink(*packet_, error);
-        av_packet_unref(packet_);
+        av_packet_unref(packet_.get());
         if (!taken)
             return false;
     }
 }
 
 bool LineEncoder::Parameters(AVCodecParameters& parameters) const {
-    return avcodec_parameters_from_context(&parameters, context_) >= 0;
+    return avcodec_parameters_from_context(&parameters, context_.get()) >= 0;
 }
 
 int LineEncoder::TimeBaseNum() const {

@@ -6,6 +6,7 @@
 // size, pixel aspect, layout, frame rate and time base from what the filters made, one tick of the
 // time base a frame.
 
+#include "ffvantor/pipeline/AvOwned.h"
 #include "ffvantor/pipeline/FrameSource.h"
 
 #include <cstddef>
@@ -14,12 +15,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-extern "C" {
-struct AVCodecContext;
-struct AVCodecParameters;
-struct AVPacket;
-}
 
 namespace tvx::ffvantor {
 
@@ -51,7 +46,7 @@ public:
     LineEncoder() = default;
     LineEncoder(const LineEncoder&) = delete;
     LineEncoder& operator=(const LineEncoder&) = delete;
-    ~LineEncoder();
+    ~LineEncoder() = default;
 
     // Opens the encoder for frames like `first`, the filters having made `facts` of the stream.
     bool Open(const EncoderSettings& settings, const VideoFacts& facts, const AVFrame& first,
@@ -65,8 +60,8 @@ public:
     int TimeBaseDen() const;
 
 private:
-    AVCodecContext* context_ = nullptr;
-    AVPacket* packet_ = nullptr;
+    AvPtr<AVCodecContext> context_;
+    AvPtr<AVPacket> packet_;
 };
 
 } // namespace tvx::ffvantor

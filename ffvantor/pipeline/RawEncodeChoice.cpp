@@ -33,30 +33,25 @@ bool PackedProRes(const RawEncodeLines& lines) {
 
 } // namespace
 
-bool WorthEncodingInStandIn(const std::vector<std::string>& arguments, bool whereverItCan,
-                            int processors, RawEncodeLines& lines) {
+RawEncodeChoice ChooseRawEncode(const std::vector<std::string>& arguments, bool whereverItCan,
+                                int processors, RawEncodeLines& lines) {
+    RawEncodeChoice choice;
     RawFrameFormat format;
     std::string error;
     if (!BuildRawEncodeLines(arguments, lines) ||
         !ReadRawFrameFormat(lines.frames.videoSize, lines.frames.pixelFormat,
                             lines.frames.frameRate, format, error))
-        return false;
-    return whereverItCan || lines.encoder == "hap" || format.frameBytes > kPipePieceBytes ||
-           (PackedProRes(lines) && processors >= kProcessorsForPackedProRes);
+        return choice;
+    const bool hap = lines.encoder == "hap";
+    choice.worth = whereverItCan || hap || format.frameBytes > kPipePieceBytes ||
+                   (PackedProRes(lines) && processors >= kProcessorsForPackedProRes);
+    choice.onlyHere = hap && NeedsTextureBlockPadding(format.width, format.height);
+    return choice;
 }
 
 int ProcessorsAtHand() {
     // libavutil counts the processors of the process's affinity, as ffmpeg's threads do.
     return std::max(av_cpu_count(), 1);
-}
-
-bool OnlyTheStandInEncodes(const RawEncodeLines& lines) {
-    RawFrameFormat format;
-    std::string error;
-    return lines.encoder == "hap" &&
-           ReadRawFrameFormat(lines.frames.videoSize, lines.frames.pixelFormat,
-                              lines.frames.frameRate, format, error) &&
-           NeedsTextureBlockPadding(format.width, format.height);
 }
 
 } // namespace tvx::ffvantor

@@ -11,20 +11,24 @@
 
 namespace tvx::ffvantor {
 
-// True when the line (as stock ffmpeg reads it) splits into `lines` and is worth encoding in
-// ffvantor: Hap at any frame size, other encoders when a frame is larger than stock ffmpeg reads
-// from its pipe in one piece, ProRes from packed 4:2:2 frames when the process has enough of its
-// `processors`, every line that splits when `whereverItCan`. The encoder still has to take the
-// lines' layout and options (EncoderTakesLines).
-bool WorthEncodingInStandIn(const std::vector<std::string>& arguments, bool whereverItCan,
-                            int processors, RawEncodeLines& lines);
+// Whether ffvantor encodes a raw-frame line itself, from one reading of the line.
+struct RawEncodeChoice {
+    // The line (as stock ffmpeg reads it) splits into `lines` and is worth encoding in ffvantor:
+    // Hap at any frame size, other encoders when a frame is larger than stock ffmpeg reads from
+    // its pipe in one piece, ProRes from packed 4:2:2 frames when the process has enough of its
+    // `processors`, every line that splits when `whereverItCan`. The encoder still has to take
+    // the lines' layout and options (EncoderTakesLines).
+    bool worth = false;
+    // Stock ffmpeg cannot encode the line and ffvantor can: Hap frames whose size is not a whole
+    // number of texture blocks (ffvantor pads them, as the format allows). Such a line goes to
+    // ffvantor whatever the comparison setting asks.
+    bool onlyHere = false;
+};
+
+RawEncodeChoice ChooseRawEncode(const std::vector<std::string>& arguments, bool whereverItCan,
+                                int processors, RawEncodeLines& lines);
 
 // The processors this process may run on (its affinity), at least 1.
 int ProcessorsAtHand();
-
-// True for lines that stock ffmpeg cannot encode and ffvantor can: Hap frames whose size is not
-// a whole number of texture blocks (ffvantor pads them, as the format allows). They go to
-// ffvantor whatever the comparison setting asks.
-bool OnlyTheStandInEncodes(const RawEncodeLines& lines);
 
 } // namespace tvx::ffvantor

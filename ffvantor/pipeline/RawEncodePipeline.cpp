@@ -3,13 +3,10 @@
 #include "ffvantor/pipeline/FrameSource.h"
 #include "ffvantor/pipeline/LineEncoder.h"
 #include "ffvantor/pipeline/RawFrameReader.h"
-#include "ffvantor/pipeline/StopSignalWatch.h"
 #include "ffvantor/pipeline/TextureBlockPadding.h"
 #include "ffvantor/pipeline/WriterStage.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 extern "C" {
@@ -28,10 +25,6 @@ namespace {
 constexpr std::size_t kReadAheadBytes = std::size_t(64) << 20;
 constexpr int kFewestBuffers = 1;
 constexpr int kMostBuffers = 4;
-
-struct ParametersFree {
-    void operator()(AVCodecParameters* parameters) const { avcodec_parameters_free(&parameters); }
-};
 
 // Reads, filters and encodes every frame into the writer stage's input.
 bool Encode(const RawEncodeLines& lines, const RawFrameFormat& format, WriterStage& writer,
@@ -64,7 +57,7 @@ bool Encode(const RawEncodeLines& lines, const RawFrameFormat& format, WriterSta
     if (!encoder.Open({lines.encoder, lines.encoderOptions, lines.quality}, source.Facts(), *first,
                       error))
         return false;
-    std::unique_ptr<AVCodecParameters, ParametersFree> parameters(avcodec_parameters_alloc());
+    const AvPtr<AVCodecParameters> parameters(avcodec_parameters_alloc());
     if (!parameters || !encoder.Parameters(*parameters)) {
         error = "out of memory";
         return false;
@@ -117,18 +110,9 @@ int RunRawEncodePipeline(const std::string& ffmpeg, const RawEncodeLines& lines,
         writer.Say(error);
         return 1;
     }
-    // Watched from before the writer stage starts, so that no stop finds it unwatched.
-    const StopSignalWatch watch(signals);
-    if (!watch.Watching()) {
-        writer.Say(std::string("cannot watch for stop signals: ") + std::strerror(errno));
-        return 1;
-    }
-    if (const int failed = writer.Start(report))
-        return failed;
-    StageMovieWriter movie;
-    if (!Encode(lines, format, writer, movie, error))
-        return writer.Fail(error);
-    return writer.Conclude(movie);
+    return writer.Run(report, signals, [&](StageMovieWriter& movie, std::string& why) {
+        return Encode(lines, format, writer, movie, why);
+    });
 }
 
 } // namespace tvx::ffvantor

@@ -6,7 +6,7 @@
 // with the line's other inputs and options. The exit status is the failing stage's; when anything
 // fails, or ffvantor is stopped, the child is killed before it finishes the output.
 
-#include "ffvantor/SupervisedChild.h"
+#include "ffvantor/StopSignals.h"
 #include "ffvantor/pipeline/RawEncodeLines.h"
 
 #include <optional>

@@ -1,15 +1,11 @@
 #include "ffvantor/pipeline/RawFrameReader.h"
 
+#include "platform/SystemError.h"
+
 #include <cerrno>
-#include <cstring>
 #include <poll.h>
 #include <unistd.h>
 #include <vector>
-
-extern "C" {
-#include <libavutil/buffer.h>
-#include <libavutil/mem.h>
-}
 
 namespace tvx::ffvantor {
 
@@ -17,32 +13,27 @@ namespace tvx::ffvantor {
 // reference the filters or the encoder still hold can come back after the reader is gone.
 struct RawFrameReader::Pool {
     explicit Pool(std::size_t bytes, int most) : bytes(bytes), most(most) {}
-    ~Pool() {
-        for (std::uint8_t* buffer : free)
-            av_free(buffer);
-    }
-
     // A free buffer, made when fewer than `most` exist; null once stopped.
-    std::uint8_t* Take() {
+    AvPtr<std::uint8_t> Take() {
         std::unique_lock lock(mutex);
         returned.wait(lock, [&] { return stopped || !free.empty() || made < most; });
         if (stopped)
             return nullptr;
         if (!free.empty()) {
-            std::uint8_t* buffer = free.back();
+            AvPtr<std::uint8_t> buffer = std::move(free.back());
             free.pop_back();
             return buffer;
         }
-        auto* buffer = static_cast<std::uint8_t*>(av_malloc(bytes));
+        AvPtr<std::uint8_t> buffer(static_cast<std::uint8_t*>(av_malloc(bytes)));
         if (buffer != nullptr)
             ++made;
         return buffer;
     }
 
-    void Give(std::uint8_t* buffer) {
+    void Give(AvPtr<std::uint8_t> buffer) {
         {
             std::lock_guard lock(mutex);
-            free.push_back(buffer);
+            free.push_back(std::move(buffer));
         }
         returned.notify_one();
     }
@@ -64,7 +55,7 @@ struct RawFrameReader::Pool {
     const int most;
     std::mutex mutex;
     std::condition_variable returned;
-    std::vector<std::uint8_t*> free;
+    std::vector<AvPtr<std::uint8_t>> free;
     int made = 0;
     bool stopped = false;
 };
@@ -80,28 +71,29 @@ RawFrameReader::~RawFrameReader() {
     }
     if (thread_.joinable())
         thread_.join();
-    for (Item& item : items_)
-        av_buffer_unref(&item.frame);
 }
 
 bool RawFrameReader::Start(std::string& error) {
     if (!MakePipe(wakeRead_, wakeWrite_)) {
-        error = std::string("cannot make a pipe: ") + std::strerror(errno);
+        error = "cannot make a pipe: " + SystemErrorText(errno);
         return false;
     }
     thread_ = std::thread([this] { ReadLoop(); });
     return true;
 }
 
-AVBufferRef* RawFrameReader::Next(std::string& error) {
+AvPtr<AVBufferRef> RawFrameReader::Next(std::string& error) {
     error.clear();
     std::unique_lock lock(mutex_);
     ready_.wait(lock, [&] { return !items_.empty(); });
-    Item item = std::move(items_.front());
-    if (item.frame != nullptr)
-        items_.pop_front(); // the end stays, for every later call
-    error = item.error;
-    return item.frame;
+    Item& next = items_.front();
+    if (next.frame == nullptr) {
+        error = next.error; // the end stays, for every later call
+        return nullptr;
+    }
+    AvPtr<AVBufferRef> frame = std::move(next.frame);
+    items_.pop_front();
+    return frame;
 }
 
 void RawFrameReader::Deliver(Item item) {
@@ -121,7 +113,7 @@ bool RawFrameReader::ReadFull(std::uint8_t* into, std::size_t size, std::size_t&
         if (poll(waits, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
-            error = std::string("cannot wait for the frames: ") + std::strerror(errno);
+            error = "cannot wait for the frames: " + SystemErrorText(errno);
             return false;
         }
         if (waits[1].revents != 0)
@@ -132,7 +124,7 @@ bool RawFrameReader::ReadFull(std::uint8_t* into, std::size_t size, std::size_t&
         } else if (n == 0) {
             return true;
         } else if (errno != EINTR && errno != EAGAIN) {
-            error = std::string("cannot read the frames: ") + std::strerror(errno);
+            error = "cannot read the frames: " + SystemErrorText(errno);
             return false;
         }
     }
@@ -141,37 +133,39 @@ bool RawFrameReader::ReadFull(std::uint8_t* into, std::size_t size, std::size_t&
 
 void RawFrameReader::ReadLoop() {
     for (;;) {
-        std::uint8_t* buffer = pool_->Take();
+        AvPtr<std::uint8_t> buffer = pool_->Take();
         if (buffer == nullptr) {
             Deliver({nullptr, pool_->Stopped() ? std::string() : std::string("out of memory")});
             return;
         }
         std::size_t got = 0;
         std::string error;
-        const bool read = ReadFull(buffer, frameBytes_, got, error);
+        const bool read = ReadFull(buffer.get(), frameBytes_, got, error);
         if (!read || got < frameBytes_) {
-            pool_->Give(buffer);
+            pool_->Give(std::move(buffer));
             leftover_ = read ? got : 0;
             Deliver({nullptr, error});
             return;
         }
         // The reference keeps the pool alive; its release gives the buffer back.
-        auto* owner = new std::shared_ptr<Pool>(pool_);
-        AVBufferRef* frame = av_buffer_create(
-            buffer, frameBytes_,
+        auto owner = std::make_unique<std::shared_ptr<Pool>>(pool_);
+        AvPtr<AVBufferRef> frame(av_buffer_create(
+            buffer.get(), frameBytes_,
             [](void* opaque, std::uint8_t* data) {
-                auto* pool = static_cast<std::shared_ptr<Pool>*>(opaque);
-                (*pool)->Give(data);
-                delete pool;
+                const std::unique_ptr<std::shared_ptr<Pool>> pool(
+                    static_cast<std::shared_ptr<Pool>*>(opaque));
+                (*pool)->Give(AvPtr<std::uint8_t>(data));
             },
-            owner, 0);
+            owner.get(), 0));
         if (frame == nullptr) {
-            delete owner;
-            pool_->Give(buffer);
+            pool_->Give(std::move(buffer));
             Deliver({nullptr, "out of memory"});
             return;
         }
-        Deliver({frame, {}});
+        // Both are the reference's now, handed back by its release.
+        buffer.release();
+        owner.release();
+        Deliver({std::move(frame), {}});
     }
 }
 

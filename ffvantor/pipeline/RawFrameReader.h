@@ -6,6 +6,7 @@
 // frame is read in one piece rather than in chunks that grow. Each frame is handed out as a
 // libav buffer reference; the buffer comes back to the reader when the last reference goes.
 
+#include "ffvantor/pipeline/AvOwned.h"
 #include "platform/UniqueFd.h"
 
 #include <condition_variable>
@@ -16,10 +17,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-
-extern "C" {
-struct AVBufferRef;
-}
 
 namespace tvx::ffvantor {
 
@@ -36,7 +33,7 @@ public:
     bool Start(std::string& error);
     // The next whole frame, waiting for it; null at the end of the input (`error` empty) or when
     // reading failed (`error` set).
-    AVBufferRef* Next(std::string& error);
+    AvPtr<AVBufferRef> Next(std::string& error);
     // Bytes at the end of the input that made no whole frame; known once Next gave null.
     std::size_t LeftoverBytes() const { return leftover_; }
     std::size_t FrameBytes() const { return frameBytes_; }
@@ -44,7 +41,7 @@ public:
 private:
     struct Pool;
     struct Item {
-        AVBufferRef* frame = nullptr; // null: the end
+        AvPtr<AVBufferRef> frame; // null: the end
         std::string error;
     };
 

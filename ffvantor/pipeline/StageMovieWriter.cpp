@@ -6,11 +6,6 @@
 #include <cstring>
 #include <unistd.h>
 
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/mem.h>
-}
-
 namespace tvx::ffvantor {
 namespace {
 
@@ -32,16 +27,8 @@ int WritePipe(void* opaque, uint8_t* buffer, int size) {
 
 } // namespace
 
-StageMovieWriter::~StageMovieWriter() {
-    avformat_free_context(format_);
-    if (io_ != nullptr) {
-        av_freep(&io_->buffer);
-        avio_context_free(&io_);
-    }
-}
-
 bool StageMovieWriter::Open(int fd, const VideoFacts& facts, std::string& error) {
-    AVCodecParameters* hap = avcodec_parameters_alloc();
+    const AvPtr<AVCodecParameters> hap(avcodec_parameters_alloc());
     if (hap == nullptr) {
         error = "out of memory";
         return false;
@@ -53,28 +40,29 @@ bool StageMovieWriter::Open(int fd, const VideoFacts& facts, std::string& error)
     hap->height = facts.height;
     // QuickTime's depth for a picture with alpha, as ffmpeg writes Hap Alpha's.
     hap->bits_per_coded_sample = 32;
-    const bool opened = Open(fd, facts, *hap, error);
-    avcodec_parameters_free(&hap);
-    return opened;
+    return Open(fd, facts, *hap, error);
 }
 
 bool StageMovieWriter::Open(int fd, const VideoFacts& facts, const AVCodecParameters& encoder,
                             std::string& error) {
     fd_ = fd;
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+    AvPtr<std::uint8_t> buffer(static_cast<std::uint8_t*>(av_malloc(kIoBufferBytes)));
     if (buffer != nullptr)
-        io_ = avio_alloc_context(buffer, kIoBufferBytes, 1, &fd_, nullptr, WritePipe, nullptr);
+        io_.reset(
+            avio_alloc_context(buffer.get(), kIoBufferBytes, 1, &fd_, nullptr, WritePipe, nullptr));
     if (io_ == nullptr) {
-        av_free(buffer);
         error = "out of memory";
         return false;
     }
-    if (avformat_alloc_output_context2(&format_, nullptr, "mov", nullptr) < 0 || !format_) {
+    buffer.release(); // the writing context's now
+    AVFormatContext* format = nullptr;
+    if (avformat_alloc_output_context2(&format, nullptr, "mov", nullptr) < 0 || !format) {
         error = "the movie muxer is missing";
         return false;
     }
-    format_->pb = io_;
-    stream_ = avformat_new_stream(format_, nullptr);
+    format_.reset(format);
+    format_->pb = io_.get();
+    stream_ = avformat_new_stream(format_.get(), nullptr);
     if (stream_ == nullptr || avcodec_parameters_copy(stream_->codecpar, &encoder) < 0) {
         error = "out of memory";
         return false;
@@ -95,10 +83,9 @@ bool StageMovieWriter::Open(int fd, const VideoFacts& facts, const AVCodecParame
     // first frames it probes (one frame over 2.5 MB misleads the guess, and the last frame of the
     // output then lasts one tick). Every frame here lasts exactly one frame, so with the rate in
     // the header the filled-in durations are the frames' own whatever the probe sees.
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "movflags", "frag_keyframe", 0);
-    const int rc = avformat_write_header(format_, &options);
-    av_dict_free(&options);
+    AvDictionary options;
+    options.Set("movflags", "frag_keyframe");
+    const int rc = avformat_write_header(format_.get(), options.Address());
     if (rc < 0) {
         error = AvError("the encoded frames cannot be passed on", rc);
         return false;
@@ -108,17 +95,14 @@ bool StageMovieWriter::Open(int fd, const VideoFacts& facts, const AVCodecParame
 
 bool StageMovieWriter::Write(std::span<const std::uint8_t> frame, long long timestamp,
                              std::string& error) {
-    AVPacket* packet = av_packet_alloc();
-    if (packet == nullptr || av_new_packet(packet, int(frame.size())) < 0) {
-        av_packet_free(&packet);
+    const AvPtr<AVPacket> packet(av_packet_alloc());
+    if (packet == nullptr || av_new_packet(packet.get(), int(frame.size())) < 0) {
         error = "out of memory for an encoded frame";
         return false;
     }
     std::memcpy(packet->data, frame.data(), frame.size());
     packet->pts = packet->dts = timestamp;
-    const bool written = Write(*packet, error);
-    av_packet_free(&packet);
-    return written;
+    return Write(*packet, error);
 }
 
 bool StageMovieWriter::Write(AVPacket& packet, std::string& error) {
@@ -127,7 +111,7 @@ bool StageMovieWriter::Write(AVPacket& packet, std::string& error) {
     packet.flags |= AV_PKT_FLAG_KEY;
     packet.stream_index = stream_->index;
     av_packet_rescale_ts(&packet, AVRational{frameRateDen_, frameRateNum_}, stream_->time_base);
-    int rc = av_write_frame(format_, &packet);
+    int rc = av_write_frame(format_.get(), &packet);
     if (rc >= 0 && io_->error < 0)
         rc = io_->error;
     if (rc < 0) {
@@ -138,9 +122,9 @@ bool StageMovieWriter::Write(AVPacket& packet, std::string& error) {
 }
 
 bool StageMovieWriter::Finish(std::string& error) {
-    int rc = av_write_trailer(format_);
+    int rc = av_write_trailer(format_.get());
     if (rc >= 0) {
-        avio_flush(io_);
+        avio_flush(io_.get());
         rc = io_->error;
     }
     if (rc < 0) {

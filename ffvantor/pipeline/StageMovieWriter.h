@@ -6,19 +6,12 @@
 // field order) and what the encoder says of its frames, so the writer stage copies it as the
 // line's own encoder would have written it.
 
+#include "ffvantor/pipeline/AvOwned.h"
 #include "ffvantor/pipeline/FrameSource.h"
 
 #include <cstdint>
 #include <span>
 #include <string>
-
-extern "C" {
-struct AVCodecParameters;
-struct AVFormatContext;
-struct AVPacket;
-struct AVIOContext;
-struct AVStream;
-}
 
 namespace tvx::ffvantor {
 
@@ -27,7 +20,7 @@ public:
     StageMovieWriter() = default;
     StageMovieWriter(const StageMovieWriter&) = delete;
     StageMovieWriter& operator=(const StageMovieWriter&) = delete;
-    ~StageMovieWriter();
+    ~StageMovieWriter() = default;
 
     // Writes the movie's header to `fd` (not owned): Hap Q Alpha frames (tag HapM), or
     // the frames of an encoder that `encoder` describes.
@@ -43,9 +36,9 @@ public:
 
 private:
     int fd_ = -1;
-    AVIOContext* io_ = nullptr;
-    AVFormatContext* format_ = nullptr;
-    AVStream* stream_ = nullptr;
+    AvPtr<AVIOContext> io_;
+    AvPtr<AVFormatContext> format_; // writes through io_, so declared after it and freed first
+    AVStream* stream_ = nullptr;    // in format_
     int frameRateNum_ = 25, frameRateDen_ = 1;
 };
 

@@ -1,11 +1,12 @@
 #include "ffvantor/pipeline/StopSignalWatch.h"
 
-#include "ffvantor/pipeline/StageProcess.h"
+#include "ffvantor/Say.h"
+#include "ffvantor/SupervisedChild.h"
 
 #include <csignal>
 #include <cstdint>
-#include <cstdio>
 #include <pthread.h>
+#include <string>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -45,7 +46,7 @@ void StopSignalWatch::Watch(StopSignals& signals) {
     const int signal = signals.WaitForStop(wake_.Get());
     if (signal == 0)
         return;
-    const StagesStopped stopped = StopRunningStages();
+    const ChildrenStopped stopped = StopRunningChildren();
     if (stopped.finishing) {
         // Every frame is in and the writer stage finishes the output: the stop waits for it and
         // is left to the main thread, which says what then stays undone. Sent to the process,
@@ -53,13 +54,11 @@ void StopSignalWatch::Watch(StopSignals& signals) {
         kill(getpid(), signal);
         return;
     }
+    const std::string stoppedBy = "ffvantor: stopped by signal " + std::to_string(signal);
     if (stopped.killed > 0)
-        std::fprintf(stderr,
-                     "ffvantor: stopped by signal %d; the writer stage was killed before it "
-                     "finished the output.\n",
-                     signal);
+        Say(stoppedBy + "; the writer stage was killed before it finished the output.");
     else
-        std::fprintf(stderr, "ffvantor: stopped by signal %d.\n", signal);
+        Say(stoppedBy + ".");
     EndBy(signal);
 }
 

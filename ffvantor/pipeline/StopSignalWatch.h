@@ -8,7 +8,7 @@
 // the writer stage has been let finish (every frame handed over), a stop kills nothing: it stays
 // for the main thread, which reports it once the writer stage is done.
 
-#include "ffvantor/SupervisedChild.h"
+#include "ffvantor/StopSignals.h"
 #include "platform/UniqueFd.h"
 
 #include <thread>

@@ -1,11 +1,12 @@
 #include "ffvantor/pipeline/WriterStage.h"
 
 #include "ffvantor/Say.h"
+#include "ffvantor/pipeline/StopSignalWatch.h"
+#include "platform/SystemError.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,6 +23,14 @@ namespace {
 // How long a writer stage that failed may take to end before it is killed.
 constexpr int kStageEndMilliseconds = 10000;
 constexpr const char* kReportVariable = "FFREPORT=";
+
+// The signals the writer stage gets back at their defaults, whatever ffvantor does with them. The
+// stop signals among them stay blocked: ffmpeg would take one as a request to finish its output
+// early, and a stop sent to the whole process group (Ctrl-C in a terminal) would reach it before
+// ffvantor could kill it. ffvantor alone decides: it kills the writer stage on a stop, or lets it
+// finish once every frame is handed over.
+constexpr int kDefaultSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE};
+constexpr int kBlockedSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
 // ffvantor's environment for the writer stage, with the report setting the line asked for.
 std::vector<std::string> StageEnvironment(const std::optional<std::string>& report) {
@@ -41,18 +50,6 @@ std::vector<std::string> StageEnvironment(const std::optional<std::string>& repo
 // clean end of input that ffvantor makes, the byte read, once every frame is in.
 constexpr char kUnfinishedMark = 'x';
 
-// Moved above the standard descriptors, so that a dup2 onto standard input in the child always
-// makes a fresh, inheritable copy even in a process that started with them closed.
-bool AboveStandardDescriptors(UniqueFd& fd) {
-    if (fd.Get() > STDERR_FILENO)
-        return true;
-    UniqueFd moved(fcntl(fd.Get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
-    if (!moved.IsOpen())
-        return false;
-    fd = std::move(moved);
-    return true;
-}
-
 // The connection the encoded movie goes through: ffvantor's end and the writer stage's input.
 bool MakeHandOver(UniqueFd& ours, UniqueFd& theirs) {
     int ends[2];
@@ -60,7 +57,7 @@ bool MakeHandOver(UniqueFd& ours, UniqueFd& theirs) {
         return false;
     ours = UniqueFd(ends[0]);
     theirs = UniqueFd(ends[1]);
-    if (!AboveStandardDescriptors(ours) || !AboveStandardDescriptors(theirs))
+    if (!KeepAboveStandardDescriptors(ours) || !KeepAboveStandardDescriptors(theirs))
         return false;
     // Whole frames go through in fewer wake-ups; a system that refuses still works.
     const int bytes = 1 << 20;
@@ -95,17 +92,45 @@ void WriterStage::Say(const std::string& text) const {
 int WriterStage::Start(const std::optional<std::string>& report) {
     UniqueFd packetsRead;
     if (!MakeHandOver(packetsWrite_, packetsRead)) {
-        Say(std::string("cannot connect to the writer stage: ") + std::strerror(errno));
+        Say("cannot connect to the writer stage: " + SystemErrorText(errno));
         return 1;
     }
-    std::vector<std::string> argv{ffmpeg_};
-    argv.insert(argv.end(), arguments_.begin(), arguments_.end());
+    ChildLaunch launch;
+    launch.argv = {ffmpeg_};
+    launch.argv.insert(launch.argv.end(), arguments_.begin(), arguments_.end());
+    launch.environment = StageEnvironment(report);
+    launch.input = packetsRead.Get();
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    for (const int signal : kDefaultSignals)
+        launch.actions.emplace_back(signal, defaults);
+    sigemptyset(&launch.mask);
+    for (const int signal : kBlockedSignals)
+        sigaddset(&launch.mask, signal);
     std::string error;
-    if (!writer_.Start(ffmpeg_, argv, StageEnvironment(report), packetsRead.Get(), -1, error)) {
+    if (!writer_.Start(launch, error)) {
         Say(error);
         return 127;
     }
     return 0;
+}
+
+int WriterStage::Run(
+    const std::optional<std::string>& report, StopSignals& signals,
+    const std::function<bool(StageMovieWriter& movie, std::string& error)>& encode) {
+    // Watched from before the writer stage starts, so that no stop finds it unwatched.
+    const StopSignalWatch watch(signals);
+    if (!watch.Watching()) {
+        Say("cannot watch for stop signals: " + SystemErrorText(errno));
+        return 1;
+    }
+    if (const int failed = Start(report))
+        return failed;
+    StageMovieWriter movie;
+    std::string error;
+    if (!encode(movie, error))
+        return Fail(error);
+    return Conclude(movie);
 }
 
 int WriterStage::Fail(const std::string& error) {
@@ -138,7 +163,7 @@ int WriterStage::Conclude(StageMovieWriter& movie) {
     if (!ended) {
         writerFailed_ = false; // left running, it must not finish the output
         return Fail(std::string("cannot end the hand-over to the writer stage: ") +
-                    std::strerror(errno));
+                    SystemErrorText(errno));
     }
     if (writer_.Wait() != 0)
         return ExitWithWriter();
@@ -152,7 +177,10 @@ int WriterStage::ExitWithWriter() const {
 }
 
 void PrepareForStages() {
-    IgnoreBrokenPipes();
+    // A closed pipe is an error to report, never a signal that ends ffvantor.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, nullptr);
     // Frames of several megabytes come and go many times a second. Left to itself, the allocator
     // hands each back to the system and the next one is faulted in page by page, which costs
     // more than encoding a flat frame: they stay in the heap instead.

@@ -7,10 +7,12 @@
 // finishes the output only when ffvantor ends the hand-over on purpose: neither a stop signal nor
 // the end of a killed ffvantor makes it finish.
 
+#include "ffvantor/StopSignals.h"
+#include "ffvantor/SupervisedChild.h"
 #include "ffvantor/pipeline/StageMovieWriter.h"
-#include "ffvantor/pipeline/StageProcess.h"
 #include "platform/UniqueFd.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,31 +25,34 @@ public:
     WriterStage(const std::string& ffmpeg, const std::vector<std::string>& arguments,
                 std::string label);
 
-    // 0 when the writer stage runs, else the exit status to end with. `report` is the FFREPORT
-    // setting it gets, if any.
-    int Start(const std::optional<std::string>& report);
+    // Watches for stop signals, starts the writer stage (with `report`, the FFREPORT setting it
+    // gets, if any) and has `encode` write the movie into it; ffvantor's exit status.
+    int Run(const std::optional<std::string>& report, StopSignals& signals,
+            const std::function<bool(StageMovieWriter& movie, std::string& error)>& encode);
+
     // Where the encoded movie goes.
     int Input() const { return packetsWrite_.Get(); }
     // Writing the movie failed: the writer stage is gone or failing on its own.
     void WriterFailed() { writerFailed_ = true; }
 
+    // An error message of ffvantor's, as every stage's run says it.
+    void Say(const std::string& text) const;
+
+private:
+    // 0 when the writer stage runs, else the exit status to end with.
+    int Start(const std::optional<std::string>& report);
     // After a failure: kills the writer stage before it finishes the output (unless it failed
     // itself) and says why; ffvantor's exit status.
     int Fail(const std::string& error);
     // Every frame encoded: the movie ends and the writer stage is let finish the output.
     int Conclude(StageMovieWriter& movie);
-
-    // An error message of ffvantor's, as every stage's run says it.
-    void Say(const std::string& text) const;
-
-private:
     int ExitWithWriter() const;
 
     const std::string& ffmpeg_;
     const std::vector<std::string>& arguments_;
     std::string label_;
     UniqueFd packetsWrite_;
-    StageProcess writer_;
+    SupervisedChild writer_;
     bool writerFailed_ = false;
 };
 

@@ -25,17 +25,18 @@ struct ChoiceCase {
     int processors = 8;
 };
 
-class RawEncodeChoice : public ::testing::TestWithParam<ChoiceCase> {};
+class WorthEncoding : public ::testing::TestWithParam<ChoiceCase> {};
 
-TEST_P(RawEncodeChoice, TakesTheLinesWorthIt) {
+TEST_P(WorthEncoding, TakesTheLinesWorthIt) {
     RawEncodeLines lines;
-    EXPECT_EQ(WorthEncodingInStandIn(GetParam().line, GetParam().whereverItCan,
-                                     GetParam().processors, lines),
-              GetParam().taken);
+    EXPECT_EQ(
+        ChooseRawEncode(GetParam().line, GetParam().whereverItCan, GetParam().processors, lines)
+            .worth,
+        GetParam().taken);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, RawEncodeChoice,
+    Lines, WorthEncoding,
     ::testing::Values(
         ChoiceCase{"HapSmall", RawLine("64x48", "bgra", "hap"), false, true},
         // 16-bit 1080p: 16.6 MB a frame, read by stock ffmpeg in one piece.
@@ -83,8 +84,9 @@ class OnlyTheStandIn : public ::testing::TestWithParam<OnlyHereCase> {};
 // Lines stock ffmpeg refuses go to ffvantor even when stock ffmpeg is asked for.
 TEST_P(OnlyTheStandIn, TakesHapThatIsNotWholeTextureBlocks) {
     RawEncodeLines lines;
-    ASSERT_TRUE(WorthEncodingInStandIn(GetParam().line, false, 8, lines));
-    EXPECT_EQ(OnlyTheStandInEncodes(lines), GetParam().onlyHere);
+    const RawEncodeChoice choice = ChooseRawEncode(GetParam().line, false, 8, lines);
+    ASSERT_TRUE(choice.worth);
+    EXPECT_EQ(choice.onlyHere, GetParam().onlyHere);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -25,15 +25,11 @@ TEST_P(SupervisedChildRun, EndsAndReportsAsItsProgramDid) {
     const SupervisedCase& c = GetParam();
     testing::internal::CaptureStderr();
     int exitCode = -1;
-    bool started = false;
     {
         StopSignals signals;
-        const auto run = RunSupervised(c.argv, signals);
-        started = run.started;
-        exitCode = run.exitCode;
+        exitCode = RunSupervised(c.argv, signals).exitCode;
     }
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(started);
     EXPECT_EQ(exitCode, c.exitCode);
     if (c.said.empty())
         EXPECT_EQ(said.find("ffvantor:"), std::string::npos) << said;

@@ -3,6 +3,7 @@
 // and its Hap Q encoder is the quality our colours are held to.
 
 #include "ffvantor/hap/HapTexture.h"
+#include "ffvantor/pipeline/AvOwned.h"
 
 #include <cmath>
 #include <cstdint>
@@ -18,18 +19,9 @@ extern "C" {
 
 namespace tvx::haptest {
 
-struct CodecFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+using CodecPtr = ffvantor::AvPtr<AVCodecContext>;
+using FramePtr = ffvantor::FramePtr;
+using PacketPtr = ffvantor::AvPtr<AVPacket>;
 
 // An RGBA picture, rows packed.
 struct Picture {

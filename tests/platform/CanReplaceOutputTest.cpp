@@ -104,8 +104,9 @@ TEST_P(CanReplaceOutputTest, AnswersWithTheReason) {
         outcome.error = outcome.replaceable ? 0 : errno;
     }
     EXPECT_EQ(outcome.replaceable, c.replaceable);
-    if (!c.replaceable)
+    if (!c.replaceable) {
         EXPECT_EQ(outcome.error, c.error) << std::strerror(outcome.error);
+    }
 }
 
 std::string File(const fs::path& path, fs::perms perms) {
