@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 namespace tvx::aehost {
 
@@ -134,6 +135,7 @@ using R = RenderJobOptions;
 using M = ModuleJob;
 using Apply = bool (*)(const std::string&, H&, R&, M&);
 
+// A heading of the usage over the rows after it; no lookup finds it.
 AeOption Heading(const char* text) {
     return {{nullptr, nullptr, text}, OptionKind::Help, 0, nullptr};
 }
@@ -196,7 +198,7 @@ const std::vector<AeOption>& OptionTable() {
             [](const std::string& v, H&, R&, M& m) { return ParseRange(v, m.codecKind, 1, 15); }),
         ModuleOption(
             {"--set", "FIELD=VALUE",
-             "any other setting (repeatable): " + testhost::RecordFieldNames() + ""},
+             "any other setting (repeatable): " + testhost::RecordFieldNames()},
             [](const std::string& v, H&, R&, M& m) { return testhost::AddNameValue(v, m.fields); }),
         ModuleOption({"--params-id", "ID", "the settings as the desktop program's identifier"},
                      [](const std::string& v, H&, R&, M& m) {
