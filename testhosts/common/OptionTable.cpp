@@ -1,5 +1,7 @@
 #include "testhosts/common/OptionTable.h"
 
+#include <cstdio>
+
 namespace tvx::testhost {
 
 std::string OptionUsage(const OptionText& text, std::size_t column) {
@@ -37,6 +39,19 @@ bool TakeOptionValue(int argc, char** argv, int& i, std::string& value, std::str
 
 std::string BadValue(const std::string& option, const std::string& value) {
     return "bad value for " + option + ": " + value;
+}
+
+std::optional<int> AnswerCommandLine(const char* program, bool parsed, bool help,
+                                     const std::string& error, const std::string& usage) {
+    if (!parsed) {
+        std::fprintf(stderr, "%s: %s\n%s", program, error.c_str(), usage.c_str());
+        return 2;
+    }
+    if (help) {
+        std::fputs(usage.c_str(), stdout);
+        return 0;
+    }
+    return std::nullopt;
 }
 
 } // namespace tvx::testhost

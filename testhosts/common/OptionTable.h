@@ -4,6 +4,7 @@
 // what the option does.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,11 @@ bool TakeOptionValue(int argc, char** argv, int& i, std::string& value, std::str
 
 // The reason given for an option whose value it does not take.
 std::string BadValue(const std::string& option, const std::string& value);
+
+// How a host program answers its command line before any job: a bad one is said on standard
+// error with the usage after it (exit code 2), --help prints the usage (0). The exit code to end
+// with, or none when the job goes on.
+std::optional<int> AnswerCommandLine(const char* program, bool parsed, bool help,
+                                     const std::string& error, const std::string& usage);
 
 } // namespace tvx::testhost
