@@ -50,6 +50,8 @@ template <class Host> Host& RequireHost(Host* host, const char* complaint) {
 
 // ---- implementation -----------------------------------------------------------------------
 
+// What AcquireSuite does once the host's own refusals are passed: serve the suite or note it as
+// unknown.
 SuiteAnswer ServeKnownSuite(std::span<const SuiteEntry> served, HostLedger& ledger,
                             const char* name, std::int32_t version, const void** suite);
 
