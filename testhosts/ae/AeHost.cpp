@@ -14,6 +14,10 @@ AeHost* g_current = nullptr;
 
 constexpr ae::Err kNoSuchModule = -1010; // ours: the output module has no registered callbacks
 
+ae::Err AsErr(testhost::SuiteAnswer answer) {
+    return answer == testhost::SuiteAnswer::Served ? ae::kErrNone : ae::kErrSuiteRefused;
+}
+
 } // namespace
 
 AeHost::AeHost(AeHostOptions options) : options_(std::move(options)) {
@@ -21,7 +25,7 @@ AeHost::AeHost(AeHostOptions options) : options_(std::move(options)) {
 }
 
 AeHost::~AeHost() {
-    library_.Close();
+    plugin_.Close();
     if (g_current == this) {
         g_current = nullptr;
     }
@@ -32,14 +36,10 @@ AeHost* AeHost::Current() {
 }
 
 bool AeHost::Load(std::string& error) {
-    if (!library_.Open(options_.pluginPath, error)) {
+    if (!plugin_.Load(options_.pluginPath, ae::kEntryPointName, error)) {
         return false;
     }
-    entry_ = reinterpret_cast<ae::EntryPointFunc>(library_.Symbol(ae::kEntryPointName));
-    if (entry_ == nullptr) {
-        error = options_.pluginPath + " does not export " + ae::kEntryPointName;
-        return false;
-    }
+    entry_ = plugin_.Entry<ae::EntryPointFunc>();
     return true;
 }
 
@@ -380,29 +380,14 @@ std::vector<std::string> AeHost::BalanceProblems() const {
 }
 
 ae::Err AeHost::AcquireSuite(const char* name, ae::int32 version, const void** suite) {
-    if (suite == nullptr || name == nullptr) {
-        return ae::kErrSuiteRefused;
-    }
-    *suite = nullptr;
-    if (options_.failures.Refuses(name, version)) {
-        return ae::kErrSuiteRefused;
-    }
-    const void* table = FindSuiteTable(name, version);
-    if (table == nullptr) {
-        ledger_.AddProblem("asked for unknown suite \"" + std::string(name) + "\" version " +
-                           std::to_string(version));
-        return ae::kErrSuiteRefused;
-    }
-    *suite = table;
-    ledger_.SuiteAcquired(name, version);
-    return ae::kErrNone;
+    const auto refused = [this](const char* n, ae::int32 v) {
+        return options_.failures.Refuses(n, v);
+    };
+    return AsErr(testhost::AcquireSuite(ServedSuites(), ledger_, name, version, suite, refused));
 }
 
 ae::Err AeHost::ReleaseSuite(const char* name, ae::int32 version) {
-    if (name == nullptr || !ledger_.SuiteReleased(name, version)) {
-        return ae::kErrSuiteRefused;
-    }
-    return ae::kErrNone;
+    return AsErr(testhost::ReleaseSuite(ledger_, name, version));
 }
 
 std::optional<ae::Err> AeHost::OnCall(const char* function) {

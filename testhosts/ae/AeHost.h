@@ -6,14 +6,16 @@
 // bytes around every record of its own that the plug-in writes.
 
 #include "hostapi/aftereffects/AeSuites.h"
-#include "platform/LoadedLibrary.h"
 #include "testhosts/ae/FailurePlan.h"
 #include "testhosts/ae/MemHandles.h"
 #include "testhosts/ae/Project.h"
 #include "testhosts/common/HostLedger.h"
+#include "testhosts/common/LoadedPlugin.h"
+#include "testhosts/common/SuiteRegistry.h"
 
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -152,7 +154,7 @@ private:
     template <class F> ae::Err Call(ae::OutputModuleRec& om, const char* name, F&& body);
 
     AeHostOptions options_;
-    LoadedLibrary library_;
+    testhost::LoadedPlugin plugin_;
     ae::EntryPointFunc entry_ = nullptr;
     RegistrationRecord registration_;
     ProjectModel project_;
@@ -164,6 +166,8 @@ private:
     ae::int32 nextCommand_ = kFirstCommand;
 };
 
+// Every suite this host serves, by name and version.
+std::span<const testhost::SuiteEntry> ServedSuites();
 // The suite tables, looked up by name and version.
 const void* FindSuiteTable(const char* name, ae::int32 version);
 const ae::BasicSuite* HostBasicSuite();

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace tvx::aehost {
@@ -20,12 +19,8 @@ constexpr ae::Err kBadArgument = -1020; // ours: a null out pointer or unknown r
 constexpr ae::Err kNoItem = -1021;      // ours: the comp has no item
 
 AeHost& Host() {
-    AeHost* host = AeHost::Current();
-    if (host == nullptr) {
-        std::fprintf(stderr, "tvx-ae-host: a suite was called with no host running\n");
-        std::abort();
-    }
-    return *host;
+    return testhost::RequireHost(AeHost::Current(),
+                                 "tvx-ae-host: a suite was called with no host running");
 }
 
 #define TVX_HOST_CALL(name)                                                                        \
@@ -553,15 +548,8 @@ const Tables& AllTables() {
     return tables;
 }
 
-struct SuiteEntry {
-    const char* name;
-    ae::int32 version;
-    const void* table;
-};
-
-template <class Suite> SuiteEntry Entry(const Suite& table) {
-    return {Suite::kName, Suite::kVersion, &table};
-}
+using testhost::Entry;
+using testhost::SuiteEntry;
 
 const std::array<SuiteEntry, 14>& Registry() {
     static const std::array<SuiteEntry, 14> entries = [] {
@@ -585,16 +573,12 @@ ae::Err BasicRelease(const char* name, ae::int32 version) {
 
 } // namespace
 
+std::span<const testhost::SuiteEntry> ServedSuites() {
+    return Registry();
+}
+
 const void* FindSuiteTable(const char* name, ae::int32 version) {
-    if (name == nullptr) {
-        return nullptr;
-    }
-    for (const auto& e : Registry()) {
-        if (e.version == version && std::strcmp(e.name, name) == 0) {
-            return e.table;
-        }
-    }
-    return nullptr;
+    return testhost::FindSuite(ServedSuites(), name, version);
 }
 
 const ae::BasicSuite* HostBasicSuite() {

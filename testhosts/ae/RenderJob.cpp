@@ -118,6 +118,173 @@ void DropFailedModule(AeHost& host, ae::OutputModuleRec& om, ae::MemHandle hande
     }
 }
 
+// One render of an item's output modules, from SetOutputFile to EndAdding, in the steps After
+// Effects takes. A module whose StartAdding failed gets no frames or sound; the render stops at
+// the first frame or chunk a module refuses.
+class ModulesRender {
+public:
+    ModulesRender(AeHost& host, const RenderJobOptions& job,
+                  const std::vector<ae::OutputModuleRec*>& modules, std::FILE* out,
+                  RenderOutcome& outcome)
+        : host_(host), job_(job), modules_(modules), out_(out), outcome_(outcome),
+          frames_(FrameCount(job)), started_(modules.size(), false) {
+        // What lies at each output's name already: only a file this render wrote counts as its
+        // output.
+        for (const ae::OutputModuleRec* om : modules_) {
+            before_.push_back(OutputCandidates(om->spec.facts.outputPath));
+        }
+        sound_.channels = job.audioChannels;
+        sound_.sampleSize = job.sampleSize;
+        sound_.encoding = job.sampleEncoding;
+        sound_.rate = job.audioRate;
+        soundLimit_ =
+            std::int64_t(std::floor(job.soundFraction * double(SamplesBefore(frames_, job))));
+        outcome_.samplesDelivered.assign(modules.size(), 0);
+    }
+
+    // Every module is told its file and started; whether any started.
+    bool StartAdding() {
+        for (std::size_t i = 0; i < modules_.size(); ++i) {
+            const ae::Err setFile = host_.SetOutputFile(*modules_[i]);
+            if (setFile != ae::kErrUseDefault && setFile != ae::kErrNone) {
+                outcome_.Fail("SetOutputFile answered " + std::to_string(setFile));
+            }
+            const ae::Err r = host_.StartAdding(*modules_[i]);
+            started_[i] = r == ae::kErrNone;
+            if (!started_[i]) {
+                outcome_.Fail("StartAdding of output module " + std::to_string(i + 1) +
+                              " answered " + std::to_string(r));
+            }
+        }
+        return std::find(started_.begin(), started_.end(), true) != started_.end();
+    }
+
+    // The whole sound in one go, when the job delivers it at that moment.
+    void DeliverSoundIf(SoundDelivery when) {
+        if (WithSound() && job_.sound == when) {
+            DeliverSound(0, frames_);
+        }
+    }
+
+    // The frames up to the end or the user's stop, each followed by its sound when interleaved.
+    void AddFrames() {
+        const std::int64_t rendered =
+            job_.cancelAfter >= 0 ? std::min<std::int64_t>(job_.cancelAfter, frames_) : frames_;
+        WorldSource source(Layout());
+        for (std::int64_t f = 0; f < rendered && !stopped_; ++f) {
+            AddFrame(f, source.Draw(std::uint32_t(f)));
+            if (WithSound() && job_.sound == SoundDelivery::Interleaved) {
+                DeliverSound(f, f + 1);
+            }
+        }
+        if (job_.cancelAfter >= 0 && rendered < frames_) {
+            userStopped_ = true;
+            std::fprintf(out_, "the user stopped the render after %lld frames\n",
+                         (long long)rendered);
+        }
+    }
+
+    // Every started module is ended (and, as the job asks, every one that failed to start), and
+    // must have written its file unless something failed or the user stopped.
+    void EndAdding() {
+        for (std::size_t i = 0; i < modules_.size(); ++i) {
+            if (!started_[i] && !job_.endAfterFailedStart) {
+                continue;
+            }
+            if (const ae::Err r = host_.EndAdding(*modules_[i])) {
+                outcome_.Fail("EndAdding answered " + std::to_string(r));
+            }
+            // A render whose every callback succeeded owes the user a file of its own making; one
+            // the user stopped owes none, as it may have stopped before the first frame.
+            if (started_[i] && outcome_.callbacksSucceeded && !userStopped_ &&
+                !OutputWritten(modules_[i]->spec.facts.outputPath, before_[i])) {
+                outcome_.Fail("output module " + std::to_string(i + 1) + " wrote no file for " +
+                              modules_[i]->spec.facts.outputPath);
+            }
+        }
+    }
+
+    void PrintSoundDelivered() const {
+        for (std::size_t i = 0; i < modules_.size(); ++i) {
+            std::fprintf(out_, "output module %zu: sound samples delivered: %llu\n", i + 1,
+                         (unsigned long long)outcome_.samplesDelivered[i]);
+        }
+    }
+
+private:
+    bool WithSound() const { return job_.audioChannels > 0 && job_.sound != SoundDelivery::None; }
+
+    WorldLayout Layout() const {
+        WorldLayout layout;
+        layout.width = job_.worldWidth > 0 ? job_.worldWidth : job_.width;
+        layout.height = job_.worldHeight > 0 ? job_.worldHeight : job_.height;
+        layout.deep = job_.bitsPerComponent == 16;
+        layout.alpha = job_.alpha;
+        layout.premultiplied = job_.alpha && job_.premultiplied;
+        layout.matte = job_.matte;
+        layout.rowPadding = job_.rowPadding;
+        layout.detail = job_.detail;
+        return layout;
+    }
+
+    void AddFrame(std::int64_t f, const ae::World& world) {
+        for (std::size_t i = 0; i < modules_.size() && !stopped_; ++i) {
+            if (!started_[i]) {
+                continue;
+            }
+            const ae::Err r = host_.AddFrame(*modules_[i], ae::int32(f), ae::int32(frames_), world);
+            if (r != ae::kErrNone) {
+                outcome_.Fail("AddFrame of output module " + std::to_string(i + 1) + " answered " +
+                              std::to_string(r) + " at frame " + std::to_string(f));
+                stopped_ = true;
+            }
+        }
+        if (!stopped_) {
+            ++outcome_.framesRendered;
+        }
+    }
+
+    // The sound of frames [first, last), cut at the limit, one chunk a frame.
+    void DeliverSound(std::int64_t first, std::int64_t last) {
+        for (std::int64_t f = first; f < last && !stopped_; ++f) {
+            const std::int64_t from = SamplesBefore(f, job_);
+            const std::int64_t to = std::min(SamplesBefore(f + 1, job_), soundLimit_);
+            if (to <= from) {
+                continue;
+            }
+            const std::vector<std::uint8_t> chunk =
+                MakeSoundChunk(sound_, from, std::uint32_t(to - from));
+            const ae::Time start{ae::int32(from), ae::uint32(job_.audioRate)};
+            for (std::size_t i = 0; i < modules_.size(); ++i) {
+                if (!started_[i]) {
+                    continue;
+                }
+                const ae::Err r = host_.AddSoundChunk(*modules_[i], start, std::uint32_t(to - from),
+                                                      chunk.data());
+                outcome_.samplesDelivered[i] += std::uint64_t(to - from);
+                if (r != ae::kErrNone) {
+                    outcome_.Fail("AddSoundChunk answered " + std::to_string(r) + " at sample " +
+                                  std::to_string(from));
+                    stopped_ = true;
+                }
+            }
+        }
+    }
+
+    AeHost& host_;
+    const RenderJobOptions& job_;
+    const std::vector<ae::OutputModuleRec*>& modules_;
+    std::FILE* out_;
+    RenderOutcome& outcome_;
+    const std::int64_t frames_;
+    std::vector<bool> started_;
+    std::vector<OutputFiles> before_;
+    SoundFormat sound_;
+    std::int64_t soundLimit_ = 0;
+    bool stopped_ = false;     // a module refused a frame or a chunk
+    bool userStopped_ = false; // the user stopped the render before its end
+};
+
 const char* ModuleName(const std::string& container) {
     return container == "mp4" ? "Tessavox .mp4" : "Tessavox .mov";
 }
@@ -256,133 +423,14 @@ ae::OutputModuleRec* OpenOurModule(AeHost& host, ae::RQItemRec& item, const Rend
 void RenderModules(AeHost& host, const RenderJobOptions& job,
                    const std::vector<ae::OutputModuleRec*>& modules, std::FILE* out,
                    RenderOutcome& outcome) {
-    auto fail = [&](const std::string& text) { outcome.Fail(text); };
-    const std::int64_t frames = FrameCount(job);
-    // What lies at each output's name already: only a file this render wrote counts as its output.
-    std::vector<OutputFiles> before;
-    for (const ae::OutputModuleRec* om : modules) {
-        before.push_back(OutputCandidates(om->spec.facts.outputPath));
+    ModulesRender render(host, job, modules, out, outcome);
+    if (render.StartAdding()) {
+        render.DeliverSoundIf(SoundDelivery::Before);
+        render.AddFrames();
+        render.DeliverSoundIf(SoundDelivery::After);
     }
-    // The render.
-    std::vector<bool> started(modules.size(), false);
-    for (std::size_t i = 0; i < modules.size(); ++i) {
-        const ae::Err setFile = host.SetOutputFile(*modules[i]);
-        if (setFile != ae::kErrUseDefault && setFile != ae::kErrNone) {
-            fail("SetOutputFile answered " + std::to_string(setFile));
-        }
-        const ae::Err r = host.StartAdding(*modules[i]);
-        started[i] = r == ae::kErrNone;
-        if (!started[i]) {
-            fail("StartAdding of output module " + std::to_string(i + 1) + " answered " +
-                 std::to_string(r));
-        }
-    }
-    const bool anyStarted = std::find(started.begin(), started.end(), true) != started.end();
-
-    SoundFormat sound;
-    sound.channels = job.audioChannels;
-    sound.sampleSize = job.sampleSize;
-    sound.encoding = job.sampleEncoding;
-    sound.rate = job.audioRate;
-    const bool withSound = job.audioChannels > 0 && job.sound != SoundDelivery::None;
-    const std::int64_t soundLimit =
-        std::int64_t(std::floor(job.soundFraction * double(SamplesBefore(frames, job))));
-    outcome.samplesDelivered.assign(modules.size(), 0);
-    bool stopped = false;
-    // The user stopped the render before its end.
-    bool userStopped = false;
-    // The sound of frames [first, last), cut at the limit, one chunk a frame.
-    auto deliverSound = [&](std::int64_t first, std::int64_t last) {
-        for (std::int64_t f = first; f < last && !stopped; ++f) {
-            const std::int64_t from = SamplesBefore(f, job);
-            const std::int64_t to = std::min(SamplesBefore(f + 1, job), soundLimit);
-            if (to <= from) {
-                continue;
-            }
-            const std::vector<std::uint8_t> chunk =
-                MakeSoundChunk(sound, from, std::uint32_t(to - from));
-            const ae::Time start{ae::int32(from), ae::uint32(job.audioRate)};
-            for (std::size_t i = 0; i < modules.size(); ++i) {
-                if (!started[i]) {
-                    continue;
-                }
-                const ae::Err r =
-                    host.AddSoundChunk(*modules[i], start, std::uint32_t(to - from), chunk.data());
-                outcome.samplesDelivered[i] += std::uint64_t(to - from);
-                if (r != ae::kErrNone) {
-                    fail("AddSoundChunk answered " + std::to_string(r) + " at sample " +
-                         std::to_string(from));
-                    stopped = true;
-                }
-            }
-        }
-    };
-
-    if (anyStarted) {
-        const std::int64_t rendered =
-            job.cancelAfter >= 0 ? std::min<std::int64_t>(job.cancelAfter, frames) : frames;
-        if (withSound && job.sound == SoundDelivery::Before) {
-            deliverSound(0, frames);
-        }
-        WorldLayout layout;
-        layout.width = job.worldWidth > 0 ? job.worldWidth : job.width;
-        layout.height = job.worldHeight > 0 ? job.worldHeight : job.height;
-        layout.deep = job.bitsPerComponent == 16;
-        layout.alpha = job.alpha;
-        layout.premultiplied = job.alpha && job.premultiplied;
-        layout.matte = job.matte;
-        layout.rowPadding = job.rowPadding;
-        layout.detail = job.detail;
-        WorldSource source(layout);
-        for (std::int64_t f = 0; f < rendered && !stopped; ++f) {
-            const ae::World& world = source.Draw(std::uint32_t(f));
-            for (std::size_t i = 0; i < modules.size() && !stopped; ++i) {
-                if (!started[i]) {
-                    continue;
-                }
-                const ae::Err r =
-                    host.AddFrame(*modules[i], ae::int32(f), ae::int32(frames), world);
-                if (r != ae::kErrNone) {
-                    fail("AddFrame of output module " + std::to_string(i + 1) + " answered " +
-                         std::to_string(r) + " at frame " + std::to_string(f));
-                    stopped = true;
-                }
-            }
-            if (!stopped) {
-                ++outcome.framesRendered;
-            }
-            if (withSound && job.sound == SoundDelivery::Interleaved) {
-                deliverSound(f, f + 1);
-            }
-        }
-        if (job.cancelAfter >= 0 && rendered < frames) {
-            userStopped = true;
-            std::fprintf(out, "the user stopped the render after %lld frames\n",
-                         (long long)rendered);
-        }
-        if (withSound && job.sound == SoundDelivery::After) {
-            deliverSound(0, frames);
-        }
-    }
-    for (std::size_t i = 0; i < modules.size(); ++i) {
-        if (!started[i] && !job.endAfterFailedStart) {
-            continue;
-        }
-        if (const ae::Err r = host.EndAdding(*modules[i])) {
-            fail("EndAdding answered " + std::to_string(r));
-        }
-        // A render whose every callback succeeded owes the user a file of its own making; one the
-        // user stopped owes none, as it may have stopped before the first frame.
-        if (started[i] && outcome.callbacksSucceeded && !userStopped &&
-            !OutputWritten(modules[i]->spec.facts.outputPath, before[i])) {
-            fail("output module " + std::to_string(i + 1) + " wrote no file for " +
-                 modules[i]->spec.facts.outputPath);
-        }
-    }
-    for (std::size_t i = 0; i < modules.size(); ++i) {
-        std::fprintf(out, "output module %zu: sound samples delivered: %llu\n", i + 1,
-                     (unsigned long long)outcome.samplesDelivered[i]);
-    }
+    render.EndAdding();
+    render.PrintSoundDelivered();
 }
 
 void CloseModules(AeHost& host, const std::vector<ae::OutputModuleRec*>& modules,

@@ -3,6 +3,7 @@
 #include "testhosts/ae/CommandLine.h"
 #include "testhosts/ae/QueueJobs.h"
 #include "testhosts/ae/RegistrationDump.h"
+#include "testhosts/common/OptionTable.h"
 
 #include <cstdio>
 
@@ -11,13 +12,10 @@ int main(int argc, char** argv) {
     AeHostOptions options;
     CommandLineJob job;
     std::string error;
-    if (!ParseCommandLine(argc, argv, options, job, error)) {
-        std::fprintf(stderr, "tvx-ae-host: %s\n%s", error.c_str(), UsageText().c_str());
-        return 2;
-    }
-    if (job.kind == JobKind::Help) {
-        std::fputs(UsageText().c_str(), stdout);
-        return 0;
+    const bool parsed = ParseCommandLine(argc, argv, options, job, error);
+    if (const auto exitCode = tvx::testhost::AnswerCommandLine(
+            "tvx-ae-host", parsed, job.kind == JobKind::Help, error, UsageText())) {
+        return *exitCode;
     }
     if (job.kind == JobKind::QueueShow) {
         return RunQueueShow(job, stdout);

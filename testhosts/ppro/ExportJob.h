@@ -27,13 +27,6 @@ struct ExportJobOptions {
     bool printSummary = false;
 };
 
-// Takes the export option at argv[i] (and its value, moving i past it). `known` is false when
-// the option is not one of the export options; otherwise false answers a bad value, with a reason.
-bool ParseExportOption(int argc, char** argv, int& i, HostOptions& host, ExportJobOptions& job,
-                       bool& known, std::string& error);
-
-std::string ExportUsageText();
-
 using testhost::ParseTimecode;
 
 // Runs the export; 0 when the exporter exported and left the host balanced.

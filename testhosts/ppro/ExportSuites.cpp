@@ -2,12 +2,10 @@
 // pause and cancel, the sequence's facts, and the wiring of every export function into its table.
 
 #include "core/util/TextConversion.h"
+#include "testhosts/common/SuiteRegistry.h"
 #include "testhosts/ppro/ExportHost.h"
 #include "testhosts/ppro/ExportSuiteFunctions.h"
 #include "testhosts/ppro/PproHost.h"
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace tvx::pprohost {
 
@@ -85,12 +83,8 @@ PrResult GetProjectionAttributes(uint32, int32* outProjection, int32* outStereoL
 } // namespace
 
 PproHost& CurrentHost() {
-    PproHost* host = PproHost::Current();
-    if (host == nullptr) {
-        std::fprintf(stderr, "tvx-ppro-host: a suite was called with no host running\n");
-        std::abort();
-    }
-    return *host;
+    return testhost::RequireHost(PproHost::Current(),
+                                 "tvx-ppro-host: a suite was called with no host running");
 }
 
 void InstallExportSuites(ExportProgressSuite& progress, ExportFileSuite& file, PPixSuite& ppix,

@@ -20,15 +20,6 @@ using namespace ppro;
 
 namespace {
 
-PproHost& Host() {
-    PproHost* host = PproHost::Current();
-    if (host == nullptr) {
-        std::fprintf(stderr, "tvx-ppro-host: a suite was called with no host running\n");
-        std::abort();
-    }
-    return *host;
-}
-
 // ---- traps: a position this host does not serve stops the run loudly -----------------------
 
 enum SuiteId {
@@ -84,13 +75,13 @@ template <int S, class Suite> Suite Trapped() {
 // ---- memory ---------------------------------------------------------------------------------
 
 void* NewPtrClear(uint64 size) {
-    return Host().Allocate(size, true);
+    return CurrentHost().Allocate(size, true);
 }
 void* NewPtr(uint64 size) {
-    return Host().Allocate(size, false);
+    return CurrentHost().Allocate(size, false);
 }
 void DisposePtr(void* block) {
-    Host().Free(block);
+    CurrentHost().Free(block);
 }
 
 // ---- parameters -----------------------------------------------------------------------------
@@ -108,18 +99,18 @@ std::u16string Text16(const char16_t* text) {
 }
 
 PrResult SetParamsVersion(uint32, int32 version) {
-    Host().Params().paramsVersion = version;
+    CurrentHost().Params().paramsVersion = version;
     return kResultNone;
 }
 
 PrResult EndParamDefinitions(uint32) {
-    ++Host().Params().endDefinitionsCalls;
+    ++CurrentHost().Params().endDefinitionsCalls;
     return kResultNone;
 }
 
 PrResult AddMultiGroup(uint32, int32* outIndex) {
     int32 index = 0;
-    const PrResult r = Host().Params().AddMultiGroup(index);
+    const PrResult r = CurrentHost().Params().AddMultiGroup(index);
     if (outIndex != nullptr) {
         *outIndex = index;
     }
@@ -130,18 +121,18 @@ PrResult AddParam(uint32, int32 groupIndex, const char* parent, const ParamDefin
     if (def == nullptr) {
         return kNoSuchParam;
     }
-    return Host().Params().AddParam(groupIndex, Ident(parent), *def);
+    return CurrentHost().Params().AddParam(groupIndex, Ident(parent), *def);
 }
 
 PrResult AddParamGroup(uint32, int32 groupIndex, const char* parent, const char* identifier,
                        const char16_t* name, int32 hidden, int32 topLevel, int32 collapsible) {
     const int32 flags[3] = {hidden, topLevel, collapsible};
-    return Host().Params().AddGroup(groupIndex, Ident(parent), Ident(identifier), Text16(name),
-                                    flags);
+    return CurrentHost().Params().AddGroup(groupIndex, Ident(parent), Ident(identifier),
+                                           Text16(name), flags);
 }
 
 PrResult ChangeParam(uint32, int32, const char* identifier, const ParamValues* values) {
-    StoredParam* p = Host().Params().Find(Ident(identifier));
+    StoredParam* p = CurrentHost().Params().Find(Ident(identifier));
     if (p == nullptr || p->isGroup || values == nullptr) {
         return kNoSuchParam;
     }
@@ -155,7 +146,7 @@ PrResult ChangeParam(uint32, int32, const char* identifier, const ParamValues* v
 
 // The host's own alpha settings, which it answers although the exporter never defined them.
 bool HostAlphaParam(const std::string& identifier, ParamValues& out) {
-    const HostAlphaSettings& alpha = Host().Options().alpha;
+    const HostAlphaSettings& alpha = CurrentHost().Options().alpha;
     const std::pair<const char*, int32> values[] = {
         {kParamVideoAlphaType, alpha.type},
         {kParamVideoAlphaMatteColor, alpha.matteColour},
@@ -172,7 +163,7 @@ bool HostAlphaParam(const std::string& identifier, ParamValues& out) {
 }
 
 PrResult GetParamValue(uint32, int32, const char* identifier, ParamValues* out) {
-    const StoredParam* p = Host().Params().Find(Ident(identifier));
+    const StoredParam* p = CurrentHost().Params().Find(Ident(identifier));
     if (p == nullptr && out != nullptr && HostAlphaParam(Ident(identifier), *out)) {
         return kResultNone;
     }
@@ -186,7 +177,7 @@ PrResult GetParamValue(uint32, int32, const char* identifier, ParamValues* out) 
 }
 
 PrResult SetParamName(uint32, int32, const char* identifier, const char16_t* name) {
-    StoredParam* p = Host().Params().Find(Ident(identifier));
+    StoredParam* p = CurrentHost().Params().Find(Ident(identifier));
     if (p == nullptr) {
         return kNoSuchParam;
     }
@@ -196,7 +187,7 @@ PrResult SetParamName(uint32, int32, const char* identifier, const char16_t* nam
 
 PrResult AddConstrainedValuePair(uint32, int32, const char* identifier, const ParamValueCell* value,
                                  const char16_t* text) {
-    StoredParam* p = Host().Params().Find(Ident(identifier));
+    StoredParam* p = CurrentHost().Params().Find(Ident(identifier));
     if (p == nullptr || p->isGroup || value == nullptr) {
         return kNoSuchParam;
     }
@@ -205,7 +196,7 @@ PrResult AddConstrainedValuePair(uint32, int32, const char* identifier, const Pa
 }
 
 PrResult ClearConstrainedValues(uint32, int32, const char* identifier) {
-    StoredParam* p = Host().Params().Find(Ident(identifier));
+    StoredParam* p = CurrentHost().Params().Find(Ident(identifier));
     if (p == nullptr || p->isGroup) {
         return kNoSuchParam;
     }
@@ -214,7 +205,7 @@ PrResult ClearConstrainedValues(uint32, int32, const char* identifier) {
 }
 
 PrResult GetArbData(uint32, int32, const char* identifier, int32* ioSize, void* buffer) {
-    const StoredParam* p = Host().Params().Find(Ident(identifier));
+    const StoredParam* p = CurrentHost().Params().Find(Ident(identifier));
     if (p == nullptr || p->isGroup || ioSize == nullptr) {
         return kNoSuchParam;
     }
@@ -228,11 +219,11 @@ PrResult GetArbData(uint32, int32, const char* identifier, int32* ioSize, void* 
 }
 
 PrResult SetArbData(uint32, int32, const char* identifier, int32 size, const void* data) {
-    StoredParam* p = Host().Params().Find(Ident(identifier));
+    StoredParam* p = CurrentHost().Params().Find(Ident(identifier));
     if (p == nullptr || p->isGroup || size < 0 || (size > 0 && data == nullptr)) {
         return kNoSuchParam;
     }
-    if (Host().Options().refuseArbStore) {
+    if (CurrentHost().Options().refuseArbStore) {
         return kResultHostRefused;
     }
     const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -243,7 +234,7 @@ PrResult SetArbData(uint32, int32, const char* identifier, int32 size, const voi
 }
 
 PrResult SetParamDescription(uint32, int32, const char* identifier, const char16_t* tooltip) {
-    StoredParam* p = Host().Params().Find(Ident(identifier));
+    StoredParam* p = CurrentHost().Params().Find(Ident(identifier));
     if (p == nullptr) {
         return kNoSuchParam;
     }
@@ -257,14 +248,14 @@ PrResult GetExportSourceInfo(uint32, int32 key, ExportInfoAnswer* out) {
     if (out == nullptr) {
         return kNoSuchParam;
     }
-    return Host().SourceInfo(key, *out);
+    return CurrentHost().SourceInfo(key, *out);
 }
 
 PrResult GetTicksPerSecond(PrTime* out) {
     if (out == nullptr) {
         return kNoSuchParam;
     }
-    *out = Host().Options().ticksPerSecond;
+    *out = CurrentHost().Options().ticksPerSecond;
     return kResultNone;
 }
 
@@ -272,7 +263,7 @@ PrResult GetTicksPerAudioSample(float rate, PrTime* out) {
     if (out == nullptr || !(rate > 0.0f)) {
         return kNoSuchParam;
     }
-    *out = static_cast<PrTime>(static_cast<double>(Host().Options().ticksPerSecond) / rate);
+    *out = static_cast<PrTime>(static_cast<double>(CurrentHost().Options().ticksPerSecond) / rate);
     return kResultNone;
 }
 
@@ -284,7 +275,7 @@ PrResult GetAppInfo(int32 kind, void* out) {
     if (out == nullptr) {
         return kNoSuchParam;
     }
-    const HostOptions& o = Host().Options();
+    const HostOptions& o = CurrentHost().Options();
     if (kind == kAppInfoApplicationCode) {
         *static_cast<uint32*>(out) = o.appCode;
         return kResultNone;
@@ -303,7 +294,7 @@ PrResult GetAppInfo(int32 kind, void* out) {
 // ---- progress and errors: recorded, shown on standard error ---------------------------------
 
 PrResult SetProgressString(uint32, const char16_t* text) {
-    Host().RecordEvent("progress text: " + Utf16ToUtf8(Text16(text)));
+    CurrentHost().RecordEvent("progress text: " + Utf16ToUtf8(Text16(text)));
     return kResultNone;
 }
 
@@ -311,7 +302,7 @@ PrResult SetEventStringUnicode(uint32 type, const char16_t* title, const char16_
     const std::string line = "event " + std::to_string(type) + ": " + Utf16ToUtf8(Text16(title)) +
                              ": " + Utf16ToUtf8(Text16(text));
     std::fprintf(stderr, "tvx-ppro-host: %s\n", line.c_str());
-    Host().RecordEvent(line);
+    CurrentHost().RecordEvent(line);
     return kResultNone;
 }
 
@@ -377,15 +368,8 @@ Tables& AllTables() {
     return tables;
 }
 
-struct SuiteEntry {
-    const char* name;
-    int32 version;
-    const void* table;
-};
-
-template <class Suite> SuiteEntry Entry(const Suite& table) {
-    return {Suite::kName, Suite::kVersion, &table};
-}
+using testhost::Entry;
+using testhost::SuiteEntry;
 
 const std::array<SuiteEntry, kSuiteCount>& Registry() {
     static const std::array<SuiteEntry, kSuiteCount> entries = [] {
@@ -407,25 +391,21 @@ const char* SuiteName(int id) {
 }
 
 PrResult BasicAcquire(const char* name, int32 version, const void** suite) {
-    return Host().AcquireSuite(name, version, suite);
+    return CurrentHost().AcquireSuite(name, version, suite);
 }
 
 PrResult BasicRelease(const char* name, int32 version) {
-    return Host().ReleaseSuite(name, version);
+    return CurrentHost().ReleaseSuite(name, version);
 }
 
 } // namespace
 
+std::span<const testhost::SuiteEntry> ServedSuites() {
+    return Registry();
+}
+
 const void* FindSuiteTable(const char* name, int32 version) {
-    if (name == nullptr) {
-        return nullptr;
-    }
-    for (const auto& e : Registry()) {
-        if (e.version == version && std::strcmp(e.name, name) == 0) {
-            return e.table;
-        }
-    }
-    return nullptr;
+    return testhost::FindSuite(ServedSuites(), name, version);
 }
 
 BasicSuite* HostBasicSuite() {

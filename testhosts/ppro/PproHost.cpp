@@ -19,6 +19,10 @@ BasicSuite* NoBasicSuite() {
     return nullptr;
 }
 
+PrResult AsResult(testhost::SuiteAnswer answer) {
+    return answer == testhost::SuiteAnswer::Served ? kResultNone : kResultSuiteRefused;
+}
+
 std::string SuiteKey(const char* name, int32 version) {
     return std::string(name) + "@" + std::to_string(version);
 }
@@ -32,7 +36,7 @@ PproHost::PproHost(HostOptions options) : options_(std::move(options)) {
 }
 
 PproHost::~PproHost() {
-    library_.Close();
+    plugin_.Close();
     if (g_current == this) {
         g_current = nullptr;
     }
@@ -43,14 +47,10 @@ PproHost* PproHost::Current() {
 }
 
 bool PproHost::Load(std::string& error) {
-    if (!library_.Open(options_.pluginPath, error)) {
+    if (!plugin_.Load(options_.pluginPath, kExportEntryName, error)) {
         return false;
     }
-    entry_ = reinterpret_cast<ExportEntryFunc>(library_.Symbol(kExportEntryName));
-    if (entry_ == nullptr) {
-        error = options_.pluginPath + " does not export " + kExportEntryName;
-        return false;
-    }
+    entry_ = plugin_.Entry<ExportEntryFunc>();
     return true;
 }
 
@@ -129,30 +129,15 @@ std::vector<std::string> PproHost::BalanceProblems() const {
 }
 
 PrResult PproHost::AcquireSuite(const char* name, int32 version, const void** suite) {
-    if (suite == nullptr || name == nullptr) {
-        return kResultSuiteRefused;
-    }
-    *suite = nullptr;
-    if (options_.refusedSuites.count(name) != 0 ||
-        options_.refusedSuites.count(SuiteKey(name, version)) != 0) {
-        return kResultSuiteRefused;
-    }
-    const void* table = FindSuiteTable(name, version);
-    if (table == nullptr) {
-        ledger_.AddProblem("asked for unknown suite \"" + std::string(name) + "\" version " +
-                           std::to_string(version));
-        return kResultSuiteRefused;
-    }
-    *suite = table;
-    ledger_.SuiteAcquired(name, version);
-    return kResultNone;
+    const auto refused = [this](const char* n, int32 v) {
+        return options_.refusedSuites.count(n) != 0 ||
+               options_.refusedSuites.count(SuiteKey(n, v)) != 0;
+    };
+    return AsResult(testhost::AcquireSuite(ServedSuites(), ledger_, name, version, suite, refused));
 }
 
 PrResult PproHost::ReleaseSuite(const char* name, int32 version) {
-    if (name == nullptr || !ledger_.SuiteReleased(name, version)) {
-        return kResultSuiteRefused;
-    }
-    return kResultNone;
+    return AsResult(testhost::ReleaseSuite(ledger_, name, version));
 }
 
 void* PproHost::Allocate(uint64 size, bool cleared) {

@@ -5,8 +5,8 @@
 
 #include "hostapi/premiere/ExporterRecords.h"
 #include "hostapi/premiere/ExporterSuites.h"
-#include "platform/LoadedLibrary.h"
 #include "testhosts/common/HostLedger.h"
+#include "testhosts/common/LoadedPlugin.h"
 #include "testhosts/ppro/ExportHost.h"
 #include "testhosts/ppro/ParamStore.h"
 #include "testhosts/ppro/SequenceMarkers.h"
@@ -119,7 +119,7 @@ public:
 
 private:
     HostOptions options_;
-    LoadedLibrary library_;
+    testhost::LoadedPlugin plugin_;
     ppro::ExportEntryFunc entry_ = nullptr;
     ppro::StdParms stdParms_{};
     ppro::InstanceRec instanceRec_{};

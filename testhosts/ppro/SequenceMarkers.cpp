@@ -1,11 +1,10 @@
 #include "testhosts/ppro/SequenceMarkers.h"
 
+#include "testhosts/common/SuiteRegistry.h"
 #include "testhosts/ppro/ExportHost.h"
 #include "testhosts/ppro/PproHost.h"
 
 #include <charconv>
-#include <cstdio>
-#include <cstdlib>
 
 namespace tvx::pprohost {
 
@@ -24,12 +23,8 @@ bool ParseSequenceTime(std::string_view text, SequenceTime& time) {
 }
 
 PproHost& MarkerHost() {
-    PproHost* host = PproHost::Current();
-    if (host == nullptr) {
-        std::fprintf(stderr, "tvx-ppro-host: the Marker Suite was called with no host running\n");
-        std::abort();
-    }
-    return *host;
+    return testhost::RequireHost(PproHost::Current(),
+                                 "tvx-ppro-host: the Marker Suite was called with no host running");
 }
 
 const SequenceMarker* FindMarker(MarkerRef marker) {

@@ -1,5 +1,6 @@
 // tvx-ppro-host: runs the exporter plug-in as Premiere Pro or Media Encoder would.
 
+#include "testhosts/common/OptionTable.h"
 #include "testhosts/ppro/CommandLine.h"
 #include "testhosts/ppro/ExportJob.h"
 #include "testhosts/ppro/ParamsJob.h"
@@ -11,13 +12,10 @@ int main(int argc, char** argv) {
     HostOptions options;
     JobOptions job;
     std::string error;
-    if (!ParseCommandLine(argc, argv, options, job, error)) {
-        std::fprintf(stderr, "tvx-ppro-host: %s\n%s", error.c_str(), UsageText().c_str());
-        return 2;
-    }
-    if (job.help) {
-        std::fputs(UsageText().c_str(), stdout);
-        return 0;
+    const bool parsed = ParseCommandLine(argc, argv, options, job, error);
+    if (const auto exitCode = tvx::testhost::AnswerCommandLine("tvx-ppro-host", parsed, job.help,
+                                                               error, UsageText())) {
+        return *exitCode;
     }
     PproHost host(options);
     if (!host.Load(error)) {
