@@ -5,6 +5,7 @@
 #include "core/model/wxCodecInfo.h"
 #include "core/runner/TestFFmpeg.h"
 #include "ui/controls/qmLinePanel.h"
+#include "ui/dialog/DialogControlIds.h"
 #include "ui/dialog/DialogGeometry.h"
 #include "ui/dialog/HelpTexts.h"
 #include "ui/dialog/MyDialog.h"
@@ -13,21 +14,15 @@
 #include <wx/richtext/richtextctrl.h>
 #include <wx/settings.h>
 
-namespace {
-
-constexpr wxWindowID kHelpTextId = 1075;
-
-} // namespace
-
 void MyDialog::BuildHelpPanel() {
     helpPanel = new wxPanel(mainPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                             wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
     host->ApplyThemeToControl(helpPanel);
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
 
-    helpText = new wxRichTextCtrl(helpPanel, kHelpTextId, " \n ", wxDefaultPosition, wxDefaultSize,
-                                  wxRE_MULTILINE | wxRE_READONLY | wxTE_AUTO_URL | wxBORDER_NONE,
-                                  wxDefaultValidator, "text");
+    helpText = new wxRichTextCtrl(
+        helpPanel, tvx::kIdHelpText, " \n ", wxDefaultPosition, wxDefaultSize,
+        wxRE_MULTILINE | wxRE_READONLY | wxTE_AUTO_URL | wxBORDER_NONE, wxDefaultValidator, "text");
     helpText->SetBackgroundColour(host->GetThemeColour(0));
     // A long help text (a larger font, a small screen) scrolls; one that fits shows no bar.
     // The text wraps, so it never needs a horizontal one.
