@@ -181,7 +181,7 @@ void MyDialog::ThemeEncodingControls() {
 
 void MyDialog::AddEncodingGridRows() {
     wxWindow* page = encodingPage;
-    grid = new qmConditionalGrid(0, 12, 2, host->GetThemeColour(4), page, 0);
+    grid = new qmConditionalGrid(0, 12, 2, host->GetThemeColour(ovsHost::kAccentColour), page, 0);
     grid->host = host;
     page->SetSizer(grid);
 

@@ -23,7 +23,7 @@ void MyDialog::BuildHelpPanel() {
     helpText = new wxRichTextCtrl(
         helpPanel, tvx::kIdHelpText, " \n ", wxDefaultPosition, wxDefaultSize,
         wxRE_MULTILINE | wxRE_READONLY | wxTE_AUTO_URL | wxBORDER_NONE, wxDefaultValidator, "text");
-    helpText->SetBackgroundColour(host->GetThemeColour(0));
+    helpText->SetBackgroundColour(host->GetThemeColour(ovsHost::kBackgroundColour));
     // A long help text (a larger font, a small screen) scrolls; one that fits shows no bar.
     // The text wraps, so it never needs a horizontal one.
     helpText->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
@@ -38,7 +38,8 @@ void MyDialog::BuildHelpPanel() {
     sizer->Add(helpText, 1, wxEXPAND | wxTOP | wxLEFT | wxRIGHT, 16);
     helpPanel->SetSizer(sizer);
 
-    helpSeparator = new qmLinePanel(mainPanel, pageRowSizer, host->GetThemeColour(4), false, true);
+    helpSeparator = new qmLinePanel(mainPanel, pageRowSizer,
+                                    host->GetThemeColour(ovsHost::kAccentColour), false, true);
     pageRowSizer->Add(helpPanel, 3, wxEXPAND | wxALL, 0);
 }
 
@@ -132,7 +133,7 @@ void MyDialog::WriteHelp(const wxString& text, bool withNotice) {
                                          info.reimportSafe) +
                 text;
     }
-    helpText->BeginTextColour(host->GetThemeColour(1));
+    helpText->BeginTextColour(host->GetThemeColour(ovsHost::kTextColour));
     helpText->WriteText(shown);
     helpText->EndTextColour();
 

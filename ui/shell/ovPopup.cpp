@@ -87,8 +87,8 @@ int ovPopup::ShowModal() {
 
 void ovPopup::CreateShellControls() {
     host->themed = true;
-    for (int c = 0; c < 3; ++c)
-        host->palette[3 * 14 + c] = host->palette[3 * 8 + c];
+    const wxColour face = host->GetThemeColour(ovsHost::kButtonFaceColour);
+    host->SetThemeColour(ovsHost::kPressedTabTextColour, face.Red(), face.Green(), face.Blue());
 
     if (updateCheckEnabled) {
         Bind(UpdateCheckEvent, &ovPopup::OnUpdateCheckDone, this);
@@ -158,7 +158,8 @@ void ovPopup::CreateShellControls() {
 void ovPopup::FinishShellLayout(bool noSavedSize) {
     mainColumnSizer->Add(tabStrip, 0, wxEXPAND, 0);
     mainColumnSizer->Add(pageRowSizer, 1, wxEXPAND | wxLEFT | wxRIGHT, tvx::kPageRowBorder);
-    new qmLinePanel(mainPanel, mainColumnSizer, host->GetThemeColour(4), true, true);
+    new qmLinePanel(mainPanel, mainColumnSizer, host->GetThemeColour(ovsHost::kAccentColour), true,
+                    true);
     mainColumnSizer->AddSpacer(8);
     mainColumnSizer->Add(bottomRowSizer, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
     mainColumnSizer->AddSpacer(8);
