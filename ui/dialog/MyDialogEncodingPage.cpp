@@ -11,6 +11,7 @@
 #include "ui/dialog/EncodingLabels.h"
 #include "ui/dialog/MyDialog.h"
 
+#include <memory>
 #include <variant>
 
 namespace {
@@ -215,14 +216,13 @@ void MyDialog::AddEncodingGridRows() {
     for (size_t i = 0; i < std::size(rows); ++i) {
         const RowPlan& plan = rows[i];
         const wxString label = wxString::FromUTF8(tvx::GridRowLabels[i]);
-        qmConditionalGridItem* row = std::visit(
+        grid->AddGridItem(std::visit(
             [&](auto* control) {
-                return new qmConditionalGridItem(label, control, page, host, plan.flags,
-                                                 plan.border, plan.gap, plan.labelId,
-                                                 plan.separator);
+                return std::make_unique<qmConditionalGridItem>(label, control, page, host,
+                                                               plan.flags, plan.border, plan.gap,
+                                                               plan.labelId, plan.separator);
             },
-            plan.control);
-        grid->AddGridItem(row);
+            plan.control));
     }
 }
 
@@ -239,7 +239,7 @@ void MyDialog::BindEncodingHandlers() {
     Bind(wxEVT_SLIDER, profileHandler);
     snappyBox->Bind(wxEVT_CHECKBOX, &MyDialog::OnSnappyToggled, this);
     multiRenderBox->Bind(wxEVT_CHECKBOX, &MyDialog::OnMultiRenderToggled, this);
-    for (qmConditionalGridItem* row : grid->Rows())
+    for (const auto& row : grid->Rows())
         BindHoverHelp(row->label);
 }
 
@@ -373,7 +373,7 @@ void MyDialog::OnSnappyToggled(wxCommandEvent&) {
         return;
     // Chunks only split what Snappy compresses.
     const bool enable = !snappyBox->GetValue();
-    const qmConditionalGridItem* chunks = rows[kRowChunks];
+    const qmConditionalGridItem* chunks = rows[kRowChunks].get();
     if (chunks->controlIsSizer) {
         if (chunks->controlSizer != nullptr) {
             for (wxSizerItem* item : chunks->controlSizer->GetChildren()) {
