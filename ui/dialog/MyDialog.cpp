@@ -298,6 +298,6 @@ void MyDialog::OnDialogClosing(bool closing, bool accepted) {
     host->windowWidth = outer.GetWidth();
     host->windowHeight = outer.GetHeight();
     // The user confirmed settings that will not be there next time: say so.
-    if (!host->SaveGlobalSettings() && host->errorHandler && !host->configPath.empty())
-        host->errorHandler->Error("No write access to : " + host->configPath.utf8_string());
+    if (!host->SaveGlobalSettings())
+        host->ReportConfigNotWritable();
 }
