@@ -120,11 +120,11 @@ MyDialog::MyDialog(wxWindow* parent, const wxString& title, const wxPoint& pos, 
 MyDialog::~MyDialog() {
     // The row sizers are the dialog's: take them out of the grid first, or the grid would go on
     // holding (and later delete) sizers that are gone.
-    for (wxBoxSizer** row : {&tradeoffRow, &alphaRow, &coloursRow, &miscRow, &audioRow}) {
+    for (std::unique_ptr<wxBoxSizer>* row :
+         {&tradeoffRow, &alphaRow, &coloursRow, &miscRow, &audioRow}) {
         if (grid != nullptr && *row != nullptr)
-            grid->ReleaseRowSizer(*row);
-        delete *row;
-        *row = nullptr;
+            grid->ReleaseRowSizer(row->get());
+        row->reset();
     }
 }
 

@@ -132,7 +132,8 @@ private:
     qmSpinSlider* downscaleSlider = nullptr;
     qmSpinSlider* gifQualitySlider = nullptr;
 
-    wxBoxSizer* tradeoffRow = nullptr;
+    // The row sizers that group a row's controls are the dialog's; the grid only places them.
+    std::unique_ptr<wxBoxSizer> tradeoffRow;
     bool qualityRowAllowed = true;
     bool bitrateRowAllowed = true;
     bool fileSizeRowAllowed = true;
@@ -140,14 +141,14 @@ private:
     wxRadioButton* bitrateRadio = nullptr;
     wxRadioButton* fileSizeRadio = nullptr;
 
-    wxBoxSizer* audioRow = nullptr;
+    std::unique_ptr<wxBoxSizer> audioRow;
     wxRadioButton* audioAutoRadio = nullptr;
     wxRadioButton* audioAacRadio = nullptr;
     wxRadioButton* audioWaveRadio = nullptr;
 
     int tradeoffMode = 1;
 
-    wxBoxSizer* alphaRow = nullptr;
+    std::unique_ptr<wxBoxSizer> alphaRow;
     wxRadioButton* alpha8Radio = nullptr;
     wxRadioButton* alpha16Radio = nullptr;
     bool alphaRowAllowed = true;
@@ -155,11 +156,11 @@ private:
     qmSpinSlider* speedSlider = nullptr;
     wxCheckBox* streamingBox = nullptr;
 
-    wxBoxSizer* coloursRow = nullptr;
+    std::unique_ptr<wxBoxSizer> coloursRow;
     wxChoice* bitDepthChoice = nullptr;
     wxChoice* rangeChoice = nullptr;
     wxChoice* chromaChoice = nullptr;
-    wxBoxSizer* miscRow = nullptr;
+    std::unique_ptr<wxBoxSizer> miscRow;
     wxChoice* profileChoice = nullptr;
     wxChoice* tuneChoice = nullptr;
 

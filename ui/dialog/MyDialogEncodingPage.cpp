@@ -30,6 +30,14 @@ wxRadioButton* MakeRadio(wxWindow* parent, wxWindowID id, const char* text, bool
                              groupStart ? wxRB_GROUP : 0, wxDefaultValidator, "radioButton");
 }
 
+// One radio group side by side, each radio at its own width.
+std::unique_ptr<wxBoxSizer> RadioRow(std::initializer_list<wxRadioButton*> radios) {
+    auto row = std::make_unique<wxBoxSizer>(wxHORIZONTAL);
+    for (wxRadioButton* radio : radios)
+        row->Add(radio, 0, 0, 0);
+    return row;
+}
+
 wxCheckBox* MakeCheckBox(wxWindow* parent, wxWindowID id, const char* text) {
     return new wxCheckBox(parent, id, text, wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
                           "check");
@@ -90,9 +98,7 @@ void MyDialog::CreateRateControls() {
     qualityRadio = MakeRadio(page, tvx::kIdQualityRadio, "Quality", true);
     bitrateRadio = MakeRadio(page, tvx::kIdBitrateRadio, "BitRate", false);
     fileSizeRadio = MakeRadio(page, tvx::kIdFileSizeRadio, "FileSize", false);
-    tradeoffRow = new wxBoxSizer(wxHORIZONTAL);
-    for (wxRadioButton* radio : {qualityRadio, bitrateRadio, fileSizeRadio})
-        tradeoffRow->Add(radio, 0, 0, 0);
+    tradeoffRow = RadioRow({qualityRadio, bitrateRadio, fileSizeRadio});
 
     qualitySlider = new qmSpinSlider(page, host, tvx::kIdQualitySlider, this, "%", 70LL, 0LL, 100LL,
                                      nullptr, 76, false);
@@ -108,21 +114,19 @@ void MyDialog::CreateColourControls() {
     wxWindow* page = encodingPage;
     alpha8Radio = MakeRadio(page, tvx::kIdAlpha8Radio, "8 bits", true);
     alpha16Radio = MakeRadio(page, tvx::kIdAlpha16Radio, "16 bits", false);
-    alphaRow = new wxBoxSizer(wxHORIZONTAL);
-    alphaRow->Add(alpha8Radio, 0, 0, 0);
-    alphaRow->Add(alpha16Radio, 0, 0, 0);
+    alphaRow = RadioRow({alpha8Radio, alpha16Radio});
 
     bitDepthChoice = MakeChoice(page, tvx::kIdBitDepthChoice, tvx::BitDepthChoices);
     rangeChoice = MakeChoice(page, tvx::kIdRangeChoice, tvx::RangeChoices);
     chromaChoice = MakeChoice(page, tvx::kIdChromaChoice, tvx::ChromaChoices);
-    coloursRow = new wxBoxSizer(wxHORIZONTAL);
+    coloursRow = std::make_unique<wxBoxSizer>(wxHORIZONTAL);
     coloursRow->Add(bitDepthChoice, 1, wxRIGHT, 4);
     coloursRow->Add(rangeChoice, 1, wxLEFT | wxRIGHT, 4);
     coloursRow->Add(chromaChoice, 1, wxLEFT, 4);
 
     profileChoice = MakeChoice(page, tvx::kIdProfileChoice, tvx::ProfileChoices);
     tuneChoice = MakeChoice(page, tvx::kIdTuneChoice, tvx::TuneChoices);
-    miscRow = new wxBoxSizer(wxHORIZONTAL);
+    miscRow = std::make_unique<wxBoxSizer>(wxHORIZONTAL);
     miscRow->Add(tuneChoice, 1, wxRIGHT, 4);
     miscRow->Add(profileChoice, 1, wxLEFT, 4);
 }
@@ -142,9 +146,7 @@ void MyDialog::CreateAudioControls() {
     audioAutoRadio = MakeRadio(page, tvx::kIdAudioAutoRadio, "Auto", true);
     audioAacRadio = MakeRadio(page, tvx::kIdAudioAacRadio, "AAC", false);
     audioWaveRadio = MakeRadio(page, tvx::kIdAudioWaveRadio, "WAVE (Uncompressed)", false);
-    audioRow = new wxBoxSizer(wxHORIZONTAL);
-    for (wxRadioButton* radio : {audioAutoRadio, audioAacRadio, audioWaveRadio})
-        audioRow->Add(radio, 0, 0, 0);
+    audioRow = RadioRow({audioAutoRadio, audioAacRadio, audioWaveRadio});
 
     audioBitrateSlider =
         new qmSpinSlider(page, host, tvx::kIdAudioBitrateSlider, this, "Per Stereo", 0LL, 0LL,
@@ -190,19 +192,19 @@ void MyDialog::AddEncodingGridRows() {
     // the compact ones.
     const RowPlan rows[] = {
         {tvx::kIdCodecLabel, codecChoice, wxEXPAND | wxTOP, -4, 4, false},
-        {tvx::kIdTradeoffLabel, tradeoffRow, wxTOP, 0, 16, false},
+        {tvx::kIdTradeoffLabel, tradeoffRow.get(), wxTOP, 0, 16, false},
         {tvx::kIdQualityLabel, qualitySlider, wxEXPAND | wxTOP | wxRIGHT, -2, 18, false},
         {tvx::kIdBitrateLabel, bitrateSlider, wxEXPAND | wxTOP, -2, 18, false},
         {tvx::kIdFileSizeLabel, fileSizeSlider, wxEXPAND | wxTOP, -2, 18, false},
         {tvx::kIdSpeedLabel, speedSlider, wxEXPAND | wxTOP, -2, 18, false},
-        {tvx::kIdAlphaDepthLabel, alphaRow, wxTOP, 0, 16, false},
-        {tvx::kIdColoursLabel, coloursRow, wxEXPAND | wxTOP, -4, 24, false},
-        {tvx::kIdMiscLabel, miscRow, wxEXPAND | wxTOP, -4, 24, false},
+        {tvx::kIdAlphaDepthLabel, alphaRow.get(), wxTOP, 0, 16, false},
+        {tvx::kIdColoursLabel, coloursRow.get(), wxEXPAND | wxTOP, -4, 24, false},
+        {tvx::kIdMiscLabel, miscRow.get(), wxEXPAND | wxTOP, -4, 24, false},
         {tvx::kIdGopLabel, gopSlider, wxEXPAND | wxTOP, -2, 18, false},
         {tvx::kIdAlgorithmLabel, dxtChoice, wxEXPAND | wxTOP, 0, 16, false},
         {tvx::kIdCompressionLabel, snappyBox, wxEXPAND | wxTOP, 0, 16, false},
         {tvx::kIdChunksLabel, chunksSlider, wxEXPAND | wxTOP, -2, 18, false},
-        {tvx::kIdAudioCodecLabel, audioRow, wxTOP, 0, 16, true},
+        {tvx::kIdAudioCodecLabel, audioRow.get(), wxTOP, 0, 16, true},
         {tvx::kIdAudioBitrateLabel, audioBitrateSlider, wxEXPAND | wxTOP, -2, 18, false},
         {tvx::kIdVrLabel, vrChoice, wxEXPAND | wxTOP, -4, 24, true},
         {tvx::kIdStreamingLabel, streamingBox, wxEXPAND | wxTOP, 0, 16, false},
