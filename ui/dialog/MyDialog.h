@@ -120,7 +120,9 @@ private:
     std::array<tvx::HoverRect, 100> hoverRects{};
     wxCodecInfo* callerSettings = nullptr;
     std::unique_ptr<wxCodecInfo> workingSettings;
-    int shownHelpId = -2;
+    // No help written yet: unlike every answer of the hover map.
+    static constexpr int kNoHelpShown = -2;
+    int shownHelpId = kNoHelpShown;
 
     wxChoice* codecChoice = nullptr;
     qmSpinSlider* qualitySlider = nullptr;

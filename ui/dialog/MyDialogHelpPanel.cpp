@@ -33,7 +33,7 @@ void MyDialog::BuildHelpPanel() {
     helpText->SetSize(wxDefaultCoord, wxDefaultCoord, wxDefaultCoord, height, wxSIZE_USE_EXISTING);
     helpText->SetMargins(0, 0);
     BindHoverHelp(helpText);
-    shownHelpId = -2;
+    shownHelpId = kNoHelpShown;
 
     sizer->Add(helpText, 1, wxEXPAND | wxTOP | wxLEFT | wxRIGHT, 16);
     helpPanel->SetSizer(sizer);
@@ -49,9 +49,9 @@ void MyDialog::OnHoverHelp(wxMouseEvent&) {
 
 void MyDialog::OnPageChanged(bool byUser) {
     hoverCount = 0;
-    if (currentPage == 0)
+    if (currentPage == kPageEncoding)
         CollectHoverRects(encodingPage);
-    else if (currentPage == 1)
+    else if (currentPage == kPageSettings)
         CollectHoverRects(settingsPage);
     if (byUser)
         RefreshHelp(true, currentPage);
@@ -81,7 +81,7 @@ void MyDialog::CollectHoverRects(wxWindow* pagePanel) {
 }
 
 void MyDialog::RefreshHelp(bool fromHover, int page) {
-    int id = -1;
+    int id = tvx::kHoverNoMap;
     if (fromHover) {
         // The rows shown may have changed since the map was made.
         OnPageChanged(false);
@@ -102,24 +102,24 @@ void MyDialog::RefreshHelp(bool fromHover, int page) {
         return;
     }
     // The same control again: nothing to rewrite, unless the page text is wanted.
-    if (id == 1 || page >= 0)
+    if (id == tvx::kHoverNearNoControl || page >= 0)
         WritePageText();
 }
 
 void MyDialog::WritePageText() {
     wxString text;
     switch (currentPage) {
-    case 0:
+    case kPageEncoding:
         ReadDialogToParams();
         text = tvx::kEncodingPageText;
         break;
-    case 1:
+    case kPageSettings:
         text = tvx::kSettingsPageText;
         break;
     default:
         break;
     }
-    WriteHelp(text, currentPage == 0 || currentPage == 1);
+    WriteHelp(text, currentPage == kPageEncoding || currentPage == kPageSettings);
 }
 
 void MyDialog::WriteHelp(const wxString& text, bool withNotice) {
@@ -127,7 +127,7 @@ void MyDialog::WriteHelp(const wxString& text, bool withNotice) {
     helpText->Freeze();
 
     wxString shown = text;
-    if (currentPage == 0) {
+    if (currentPage == kPageEncoding) {
         const wxCodecInfo& info = *workingSettings;
         shown = tvx::SettingsSummaryText(info.summary, info.audioDescription, info.isH264,
                                          info.reimportSafe) +
@@ -144,7 +144,7 @@ void MyDialog::WriteHelp(const wxString& text, bool withNotice) {
             helpText->BeginTextColour(missingColour);
             helpText->WriteText(tvx::EncoderMissingNotice(probe->pluginFolder, probe->resultText));
             helpText->EndTextColour();
-        } else if (currentPage == 1) {
+        } else if (currentPage == kPageSettings) {
             helpText->BeginTextColour(foundColour);
             helpText->WriteText(tvx::kEncoderFoundLead);
             helpText->BeginBold();

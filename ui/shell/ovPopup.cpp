@@ -176,13 +176,13 @@ void ovPopup::FinishShellLayout(bool noSavedSize) {
     encodingPage->SetMinSize(wxSize(encodingContent.x, wxDefaultCoord));
     settingsPage->SetMinSize(wxSize(settingsContent.x, wxDefaultCoord));
     int widestRow = 0;
-    ShowPage(0);
+    ShowPage(kPageEncoding);
     tallestPageHeight = encodingContent.y;
     widestRow = std::max(widestRow, pageRowSizer->GetMinSize().x);
-    ShowPage(1);
+    ShowPage(kPageSettings);
     tallestPageHeight = std::max(tallestPageHeight, settingsContent.y);
     widestRow = std::max(widestRow, pageRowSizer->GetMinSize().x);
-    ShowPage(3);
+    ShowPage(kPageAbout);
     tallestPageHeight = std::max(tallestPageHeight, aboutPage->GetBestSize().y);
     widestRow = std::max(widestRow, pageRowSizer->GetMinSize().x);
     tallestPageHeight += host->extraDialogHeight;
@@ -228,13 +228,13 @@ void ovPopup::FinishShellLayout(bool noSavedSize) {
 void ovPopup::ShowPage(int page) {
     if (page >= 0)
         currentPage = page;
-    const bool guideShown = currentPage == 2;
+    const bool guideShown = currentPage == kPageGuide;
     ShowGuide(guideShown);
-    encodingPage->Show(currentPage == 0);
-    settingsPage->Show(currentPage == 1);
-    aboutPage->Show(currentPage == 3);
+    encodingPage->Show(currentPage == kPageEncoding);
+    settingsPage->Show(currentPage == kPageSettings);
+    aboutPage->Show(currentPage == kPageAbout);
     if (helpSeparator != nullptr) {
-        const bool withHelp = currentPage != 2 && currentPage != 3;
+        const bool withHelp = currentPage != kPageGuide && currentPage != kPageAbout;
         helpSeparator->Show(withHelp);
         if (helpPanel != nullptr)
             helpPanel->Show(withHelp);
