@@ -182,7 +182,7 @@ void MyDialog::LoadStoredValues() {
     valid &= LoadIntSlider(gifQualitySlider, stored.gifColorsStep, 0, 18, 18);
     valid &= LoadIntSlider(audioBitrateSlider, stored.audioKbps, 0, 512, 0);
 
-    if (InRange(stored.rateMode, 1, 3)) {
+    if (InRange<int32_t>(stored.rateMode, kRateQuality, kRateFileSize)) {
         tradeoffMode = stored.rateMode;
         ApplyTradeoff();
     } else {
