@@ -27,7 +27,7 @@ public:
     // Palette colours by the role the dialog gives them.
     // The background of the dialog, its pages and controls.
     static constexpr int kBackgroundColour = 0;
-    // The text of controls and of tabs at rest.
+    // The text of controls and of the tabs that are neither selected nor pressed.
     static constexpr int kTextColour = 1;
     // The dark face of a hovered tab or button and of a pressed OK button; the outline of tabs.
     static constexpr int kDarkFaceColour = 2;
@@ -35,7 +35,8 @@ public:
     static constexpr int kButtonTextColour = 3;
     // The accent: the OK button's face, the separating lines, the selected tab.
     static constexpr int kAccentColour = 4;
-    // The face of buttons other than OK and of tabs at rest.
+    // The face of buttons other than OK and of tabs at rest; the text on the accent while a
+    // button or a tab other than the selected one is pressed.
     static constexpr int kButtonFaceColour = 8;
     // The OK button's face under the pointer.
     static constexpr int kAccentHoveredColour = 9;

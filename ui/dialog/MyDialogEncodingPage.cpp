@@ -55,6 +55,7 @@ struct RowPlan {
     bool separator;
 };
 
+// A label formatter as the slider takes it: the flag the formatters return tells nothing here.
 qmSpinSlider::IntFormatter IntLabel(bool (*format)(int, wxString&)) {
     return [format](int value, wxString& text) { format(value, text); };
 }
