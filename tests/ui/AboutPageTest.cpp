@@ -17,6 +17,8 @@ protected:
     void SetUp() override {
         TVX_REQUIRE_DISPLAY();
         screenLock = std::make_unique<tvxtest::XInputLock>();
+        // The boxes of earlier tests in this process are no boxes of this page.
+        tvxtest::RecordedBoxes().clear();
         frame = new wxFrame(nullptr, wxID_ANY, "about", wxPoint(0, 0), wxSize(700, 600));
         frame->SetSizer(new wxBoxSizer(wxVERTICAL));
     }
