@@ -41,9 +41,9 @@ ae::Err TVXAE_LoadHostInfo(tvxHost& host, AeHostSuites& suites, bool withColours
             }
             SetPalette(host, c.paletteIndex, colour);
         }
-        host.SetThemeColour(tvxHost::kPrimaryButtonTextColour, 255, 255, 255);
+        host.SetThemeColour(tvxHost::kAccentTextColour, 255, 255, 255);
         // Read by no control; set as the host's own defaults set it.
-        host.SetThemeColour(tvxHost::kUnusedColour, 56, 16, 8);
+        host.SetThemeColour(tvxHost::kReservedColour, 56, 16, 8);
         host.themed = true;
     }
 

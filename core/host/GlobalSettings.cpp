@@ -124,7 +124,7 @@ void tvxHost::LoadGlobalSettings() {
     if (!configMissing) {
         // A pipe, a folder or a device there can never be written as the settings file either.
         if (read == tvx::SmallFileRead::NotRegular || !tvx::IsWritableFile(path))
-            errorHandler->Error("No write access to : " + path);
+            ReportConfigNotWritable();
         if (read == tvx::SmallFileRead::Read)
             ReadSettings(bytes, *this);
     }
@@ -135,6 +135,11 @@ void tvxHost::LoadGlobalSettings() {
         updated = true;
     }
     version = kSettingsVersion;
+}
+
+void tvxHost::ReportConfigNotWritable() const {
+    if (errorHandler && !configPath.empty())
+        errorHandler->Error("No write access to : " + configPath.utf8_string());
 }
 
 bool tvxHost::SaveGlobalSettings() {

@@ -134,8 +134,8 @@ void ovsHost::ApplyThemeToControl(wxWindow* control) const {
     if (control == nullptr)
         return;
     if (themed)
-        control->SetBackgroundColour(GetThemeColour(0));
-    control->SetForegroundColour(GetThemeColour(1));
+        control->SetBackgroundColour(GetThemeColour(kBackgroundColour));
+    control->SetForegroundColour(GetThemeColour(kTextColour));
 }
 
 void ovsHost::ApplyThemeToCompound(wxWindow* compound) const {

@@ -24,13 +24,28 @@ class wxWindow;
 class ovsHost {
 public:
     static constexpr size_t kPaletteColours = 15;
-    // Palette colours with a fixed role: the dialog's background, the accent (the OK button's
-    // face, the separating lines, the selected tab) and the accent under the pointer.
+    // Palette colours by the role the dialog gives them.
+    // The background of the dialog, its pages and controls.
     static constexpr int kBackgroundColour = 0;
+    // The text of controls and of the tabs that are neither selected nor pressed.
+    static constexpr int kTextColour = 1;
+    // The dark face of a hovered tab or button and of a pressed OK button; the outline of tabs.
+    static constexpr int kDarkFaceColour = 2;
+    // The text of buttons other than OK.
+    static constexpr int kButtonTextColour = 3;
+    // The accent: the OK button's face, the separating lines, the selected tab.
     static constexpr int kAccentColour = 4;
+    // The face of buttons other than OK and of tabs at rest; the text on the accent while a
+    // button or a tab other than the selected one is pressed.
+    static constexpr int kButtonFaceColour = 8;
+    // The OK button's face under the pointer.
     static constexpr int kAccentHoveredColour = 9;
-    static constexpr int kPrimaryButtonTextColour = 11;
-    static constexpr int kUnusedColour = 13;
+    // The text on the accent: the OK button's label.
+    static constexpr int kAccentTextColour = 11;
+    // Set by the defaults and by the After Effects module; nothing is drawn in it.
+    static constexpr int kReservedColour = 13;
+    // The text of the selected tab while it is pressed: the shell copies the button face into it.
+    static constexpr int kPressedTabTextColour = 14;
 
     explicit ovsHost(std::int32_t kind);
     ovsHost(const ovsHost&) = delete;

@@ -60,6 +60,9 @@ public:
     // that is not writable, not a regular file, or in no folder); callers decide whether the
     // user must hear of it.
     bool SaveGlobalSettings();
+    // Tells the user, through the error reporter, that Config.ini (configPath) cannot be written;
+    // nothing without a reporter or a settings file.
+    void ReportConfigNotWritable() const;
 
     // Ends the current session, then takes the new one.
     void ReplaceCompressionSession(tvx::CompressionSessionPtr session);

@@ -93,35 +93,21 @@ std::string RateText(int32_t rateMode, double bitrateMbps, double fileSizeGB) {
     return " " + FixedDecimals(value, decimals) + " " + unit;
 }
 
-uint64_t AacRateFor(const wxCodecInfo& info) {
-    if (info.audioKbps != 0) {
-        return info.audioKbps;
-    }
-    if (info.codecFamily != kCodecFamilyX26x) {
-        return 256;
-    }
-    switch (info.speed) {
-    case 8:
-        return 192;
-    case 7:
-        return 216;
-    case 6:
-        return 232;
-    case 2:
-    case 3:
-    case 4:
-        return 320;
-    case 0:
-    case 1:
-        return 384;
-    default:
-        return 256;
-    }
-}
+// What a family's describer gives back: the text it adds to the summary and the family's
+// reference rate in Mbps (0 where the family has none).
+struct FamilyDescription {
+    std::string text;
+    double referenceMbps = 0;
+};
 
 // Summary text of x264/x265 kinds; sets chroma, lossless and re-import flags on the way.
-std::string DescribeX26x(wxCodecInfo& info) {
+FamilyDescription DescribeX26x(wxCodecInfo& info) {
     std::string text;
+    // YouTube's kind fixes its tuning and profile.
+    if (info.codecKind == kCodecH264YouTube) {
+        info.tune = 1;
+        info.h264Profile = 3;
+    }
     const bool rgb = info.codecKind == kCodecH264Rgb;
     info.chromaCode = rgb ? kChromaCodeRgb : kChromaCodeNone;
     if (rgb || info.codecKind == kCodecH264YouTube || info.width > 8000 || info.height > 8000) {
@@ -180,14 +166,30 @@ std::string DescribeX26x(wxCodecInfo& info) {
             text += ", Main";
         }
     }
-    return text;
+    return {text, 0};
 }
 
-// Summary text of Hap kinds; returns the reference rate through `referenceMbps`.
-std::string DescribeHap(wxCodecInfo& info, double& referenceMbps) {
+// Profile, reference rate and alpha factor from the kind's row; 4444 kinds say their alpha depth.
+FamilyDescription DescribeProRes(wxCodecInfo& info) {
+    const ProResRow* row = FindProResRow(info.codecKind);
+    if (row == nullptr) {
+        return {};
+    }
+    info.proresProfile = row->profile;
+    info.alphaBitrateFactor = row->alphaFactor;
+    if (row->is4444) {
+        info.chromaCode = kChromaCode444;
+        return {info.alphaDepth8 ? " A8" : " A16", row->referenceMbps};
+    }
+    info.chromaCode = kChromaCode422;
+    return {"", row->referenceMbps};
+}
+
+// Summary text of Hap kinds and their reference rate.
+FamilyDescription DescribeHap(wxCodecInfo& info) {
     std::string text;
     info.chromaCode = kChromaCodeRgb;
-    referenceMbps = kHapReferenceMbps;
+    double referenceMbps = kHapReferenceMbps;
     double encoderFactor = 1.0;
     if (info.codecKind == kCodecHap) {
         info.alphaBitrateFactor = 2.0;
@@ -208,13 +210,26 @@ std::string DescribeHap(wxCodecInfo& info, double& referenceMbps) {
     } else {
         text += " No Snappy";
     }
-    return text;
+    return {text, referenceMbps};
 }
 
-std::string DescribeGif(const wxCodecInfo& info) {
+FamilyDescription DescribeGif(const wxCodecInfo& info) {
     const uint64_t downscale = info.gifDownscaleStep * 5 + 10;
     const uint64_t colours = info.gifColorsStep * 5 + 10;
-    return " D" + std::to_string(downscale) + "% Q" + std::to_string(colours) + "%";
+    return {" D" + std::to_string(downscale) + "% Q" + std::to_string(colours) + "%", 0};
+}
+
+FamilyDescription DescribeFamily(wxCodecInfo& info) {
+    switch (info.codecFamily) {
+    case kCodecFamilyX26x:
+        return DescribeX26x(info);
+    case kCodecFamilyProRes:
+        return DescribeProRes(info);
+    case kCodecFamilyHap:
+        return DescribeHap(info);
+    default:
+        return DescribeGif(info);
+    }
 }
 
 const char* ChromaNameOf(int32_t chromaCode) {
@@ -232,15 +247,8 @@ const char* ChromaNameOf(int32_t chromaCode) {
     }
 }
 
-} // namespace
-
-void DescribeCodecInfo(wxCodecInfo* info) {
-    if (info == nullptr) {
-        return;
-    }
-    wxCodecInfo& in = *info;
-
-    // Capabilities.
+// The codec table row's capability flags; null, with every flag cleared, for an unknown kind.
+const CodecTableEntry* ReadCapabilities(wxCodecInfo& in) {
     in.nameSuffix.clear();
     in.alphaCapable = false;
     in.noAudioCodecChoice = false;
@@ -250,66 +258,66 @@ void DescribeCodecInfo(wxCodecInfo* info) {
     in.interlaceCapable = true;
     const CodecTableEntry* entry = FindCodecTableEntry(in.codecKind);
     if (entry == nullptr) {
-        return;
+        return nullptr;
     }
-    const int32_t kind = in.codecKind;
     in.alphaCapable = (entry->capabilities & kCapAlphaCapable) != 0;
     in.noStreamingChoice = (entry->capabilities & kCapNoStreamingChoice) != 0;
     in.noAudioCodecChoice = (entry->capabilities & kCapNoAudioCodecChoice) != 0;
     in.noVrChoice = (entry->capabilities & kCapNoVrChoice) != 0;
     in.interlaceCapable = (entry->capabilities & kCapInterlaceCapable) != 0;
     in.noVrMetadata = (entry->capabilities & kCapNoVrMetadata) != 0;
+    return entry;
+}
 
+void ClearDerivedValues(wxCodecInfo& in) {
     std::memset(in.productNameText, 0, sizeof in.productNameText);
     std::memset(in.descriptionText, 0, sizeof in.descriptionText);
     std::memset(in.summaryText, 0, sizeof in.summaryText);
     in.proresProfile = -1;
-    in.isProRes = false;
-    in.isProRes422 = false;
-    in.isProRes4444 = false;
     in.fixedBitrateKbps = 0;
     in.referenceBitratePerPixel = 0;
     in.audioBitrateKbps = 0;
     in.alphaBitrateFactor = 1.0;
-    double referenceMbps = 0;
+    in.lossless = false;
+    in.chromaCode = kChromaCodeNone;
+}
 
-    if (const ProResRow* prores = FindProResRow(kind)) {
-        in.proresProfile = prores->profile;
-        referenceMbps = prores->referenceMbps;
-        in.alphaBitrateFactor = prores->alphaFactor;
-        in.isProRes = true;
-        in.isProRes422 = !prores->is4444;
-        in.isProRes4444 = prores->is4444;
-    }
-
-    // Family.
+void ClassifyFamily(wxCodecInfo& in) {
+    const int32_t kind = in.codecKind;
+    const ProResRow* prores = FindProResRow(kind);
+    in.isProRes = prores != nullptr;
+    in.isProRes422 = prores != nullptr && !prores->is4444;
+    in.isProRes4444 = prores != nullptr && prores->is4444;
     in.isH264 = kind == kCodecH264 || kind == kCodecH264Rgb || kind == kCodecH264YouTube;
     in.isX26x = in.isH264 || kind == kCodecH265;
     const bool isHap = kind == kCodecHap || kind == kCodecHapQ;
-    const bool isGif = kind == kCodecAnimatedGif;
     in.codecFamily = in.isProRes ? kCodecFamilyProRes
                      : in.isX26x ? kCodecFamilyX26x
                      : isHap     ? kCodecFamilyHap
                                  : kCodecFamilyGif;
+}
 
-    // Colour flags: what the Adobe hosts expect to read back without a shift.
+// What the Adobe hosts expect to read back without a shift.
+void SetColourFlags(wxCodecInfo& in) {
     in.reimportSafe = true;
     in.sdRec601 = false;
-    in.bt709 = true;
-    if (isHap || kind == kCodecH264Rgb) {
-        in.bt709 = false;
-    }
-    if (kind == kCodecH264 && in.height <= 576) {
+    in.bt709 = in.codecFamily != kCodecFamilyHap && in.codecKind != kCodecH264Rgb;
+    if (in.codecKind == kCodecH264 && in.height <= 576) {
         in.sdRec601 = true;
         in.bt709 = false;
     }
+}
 
-    // Container and audio: MP4 carries AAC only.
+// MP4 carries AAC only. ProRes, Hap, GIF and YouTube in MOV carry PCM, as does any MOV whose
+// user chose WAVE; x264/x265 without a chosen container go to MP4.
+void ChooseContainerAndAudioCodec(wxCodecInfo& in) {
+    const int32_t kind = in.codecKind;
+    const bool isGif = kind == kCodecAnimatedGif;
     if (in.container == kContainerMp4) {
         in.noAudioCodecChoice = true;
         in.audioCodec = kAudioCodecAac;
     }
-    in.audioAsPcm = in.isProRes || isHap || isGif ||
+    in.audioAsPcm = in.isProRes || in.codecFamily == kCodecFamilyHap || isGif ||
                     (kind == kCodecH264YouTube && in.container == kContainerMov);
     const char* extension = "mov";
     if (in.container == kContainerMp4) {
@@ -320,7 +328,6 @@ void DescribeCodecInfo(wxCodecInfo* info) {
     } else if (in.container != kContainerMov && in.isX26x) {
         extension = "mp4";
     }
-    in.lossless = false;
     in.containerExtension = extension;
     if (isGif) {
         in.outputExtension = "gif";
@@ -328,41 +335,24 @@ void DescribeCodecInfo(wxCodecInfo* info) {
     } else {
         in.outputExtension = in.containerExtension;
     }
-    in.chromaCode = kChromaCodeNone;
+}
 
-    if (kind == kCodecH264YouTube) {
-        in.tune = 1;
-        in.h264Profile = 3;
-    }
-
-    std::string text;
-    if (in.codecFamily == kCodecFamilyX26x) {
-        text = DescribeX26x(in);
-    } else if (in.isProRes4444) {
-        in.chromaCode = kChromaCode444;
-        text = in.alphaDepth8 ? " A8" : " A16";
-    } else if (in.isProRes422) {
-        in.chromaCode = kChromaCode422;
-    } else if (isHap) {
-        text = DescribeHap(in, referenceMbps);
-    } else {
-        text = DescribeGif(in);
-    }
-
-    // Chroma.
-    in.fullChroma = in.chromaCode == kChromaCodeRgb || in.chromaCode == kChromaCode444 || isGif;
+void DeriveChroma(wxCodecInfo& in) {
+    in.fullChroma = in.chromaCode == kChromaCodeRgb || in.chromaCode == kChromaCode444 ||
+                    in.codecKind == kCodecAnimatedGif;
     in.chroma422 = in.chromaCode == kChromaCode422;
     in.chromaName = ChromaNameOf(in.chromaCode);
     in.needsRgbInput =
         in.isX26x && (in.fullChroma || in.chroma422 || in.bitDepth != 1 || in.colorRange != 1);
-    in.profileLocked =
-        in.isX26x && (in.fullChroma || in.chroma422 || kind == kCodecH264Rgb || in.bitDepth == 2);
+    in.profileLocked = in.isX26x && (in.fullChroma || in.chroma422 ||
+                                     in.codecKind == kCodecH264Rgb || in.bitDepth == 2);
+}
 
+void WriteSummary(wxCodecInfo& in, const CodecTableEntry& entry, std::string familyText) {
     if (in.streaming && !in.noStreamingChoice) {
-        text += ", Streaming";
+        familyText += ", Streaming";
     }
-
-    std::string summary = std::string(entry->summaryName) + text;
+    std::string summary = std::string(entry.summaryName) + familyText;
     if (in.vrMode >= 1 && in.vrMode <= 8 && !in.noVrChoice && !in.noVrMetadata) {
         const char* suffix = NameAt(VrSuffixNames, in.vrMode);
         if (*suffix != '\0') {
@@ -370,10 +360,37 @@ void DescribeCodecInfo(wxCodecInfo* info) {
         }
     }
     in.summary = wxString::FromUTF8(summary);
-    in.codecLongName = wxString::FromUTF8(entry->longName);
+    in.codecLongName = wxString::FromUTF8(entry.longName);
     CopyToCharBuffer(in.summary, in.summaryText, sizeof in.summaryText);
+}
 
-    // Audio.
+uint64_t AacRateFor(const wxCodecInfo& info) {
+    if (info.audioKbps != 0) {
+        return info.audioKbps;
+    }
+    if (info.codecFamily != kCodecFamilyX26x) {
+        return 256;
+    }
+    switch (info.speed) {
+    case 8:
+        return 192;
+    case 7:
+        return 216;
+    case 6:
+        return 232;
+    case 2:
+    case 3:
+    case 4:
+        return 320;
+    case 0:
+    case 1:
+        return 384;
+    default:
+        return 256;
+    }
+}
+
+void DescribeAudio(wxCodecInfo& in) {
     if (in.audioAsPcm) {
         in.audioBitrateKbps = 1300;
         in.audioDescription = "WAV PCM";
@@ -382,18 +399,44 @@ void DescribeCodecInfo(wxCodecInfo* info) {
         in.audioBitrateKbps = static_cast<double>(rate);
         in.audioDescription = wxString::FromUTF8("AAC " + std::to_string(rate) + "k");
     }
+}
 
+void WriteDescription(wxCodecInfo& in) {
     const wxString description = in.summary + "\n" + in.audioDescription + kVersionLine;
     CopyToCharBuffer(description, in.descriptionText, sizeof in.descriptionText);
     CopyToCharBuffer(wxString::FromUTF8(kProductName), in.productNameText,
                      sizeof in.productNameText);
+}
 
-    // Bit rates.
+void SetBitRates(wxCodecInfo& in, double referenceMbps) {
     if (referenceMbps != 0) {
         in.referenceBitratePerPixel = referenceMbps * 1024 / kReferencePixelsPerSecond;
     }
     if (in.rateMode == kRateBitRate && in.codecFamily == kCodecFamilyX26x &&
-        kind != kCodecH264YouTube) {
+        in.codecKind != kCodecH264YouTube) {
         in.fixedBitrateKbps = in.bitrateMbps * 1000 * kKbpsToEncoderUnits;
     }
+}
+
+} // namespace
+
+void DescribeCodecInfo(wxCodecInfo* info) {
+    if (info == nullptr) {
+        return;
+    }
+    wxCodecInfo& in = *info;
+    const CodecTableEntry* entry = ReadCapabilities(in);
+    if (entry == nullptr) {
+        return;
+    }
+    ClearDerivedValues(in);
+    ClassifyFamily(in);
+    SetColourFlags(in);
+    ChooseContainerAndAudioCodec(in);
+    const FamilyDescription family = DescribeFamily(in);
+    DeriveChroma(in);
+    WriteSummary(in, *entry, family.text);
+    DescribeAudio(in);
+    WriteDescription(in);
+    SetBitRates(in, family.referenceMbps);
 }

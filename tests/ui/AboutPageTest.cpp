@@ -1,5 +1,6 @@
 #include "platform/DesktopOpen.h"
 #include "tests/shared/GuiHarness.h"
+#include "tests/shared/RecordedOpenings.h"
 #include "tests/shared/TestHost.h"
 #include "ui/about/ovsHostDialog.h"
 #include "ui/shell/MakerLinks.h"
@@ -16,10 +17,8 @@ protected:
     void SetUp() override {
         TVX_REQUIRE_DISPLAY();
         screenLock = std::make_unique<tvxtest::XInputLock>();
-        previousOpener = tvx::SetDesktopOpener([this](const std::string& target) {
-            opened.push_back(target);
-            return true;
-        });
+        // The boxes of earlier tests in this process are no boxes of this page.
+        tvxtest::RecordedBoxes().clear();
         frame = new wxFrame(nullptr, wxID_ANY, "about", wxPoint(0, 0), wxSize(700, 600));
         frame->SetSizer(new wxBoxSizer(wxVERTICAL));
     }
@@ -27,7 +26,6 @@ protected:
         if (frame != nullptr)
             frame->Destroy();
         tvxtest::Pump(20);
-        tvx::SetDesktopOpener(previousOpener);
     }
 
     ovsHostDialog* Build() {
@@ -43,8 +41,7 @@ protected:
     std::unique_ptr<tvxtest::XInputLock> screenLock;
     std::unique_ptr<tvxHost> host = tvxtest::MakeAdapterHost();
     wxFrame* frame = nullptr;
-    std::vector<std::string> opened;
-    tvx::DesktopOpener previousOpener;
+    tvxtest::RecordedOpenings openings;
 };
 
 TEST_F(AboutPageTest, VersionLineAndTextContent) {
@@ -126,8 +123,8 @@ TEST_F(AboutPageTest, UrlEventIsRecordedAndGoesOn) {
     event.SetEventObject(page->text);
     event.SetString(tvx::kMakerFacebookUrl);
     page->text->GetEventHandler()->ProcessEvent(event);
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], tvx::kMakerFacebookUrl);
+    ASSERT_EQ(openings.opened.size(), 1u);
+    EXPECT_EQ(openings.opened[0], tvx::kMakerFacebookUrl);
     EXPECT_EQ(seenByParent, 1);
 }
 
@@ -144,9 +141,9 @@ TEST_F(AboutPageTest, RealClickOnLinkOpensIt) {
     ASSERT_TRUE(tvxtest::MovePointerOnto(*page->text, screen));
     wxUIActionSimulator sim;
     sim.MouseClick();
-    EXPECT_TRUE(tvxtest::PumpUntil([&] { return !opened.empty(); }));
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], tvx::kMakerTwitterUrl);
+    EXPECT_TRUE(tvxtest::PumpUntil([&] { return !openings.opened.empty(); }));
+    ASSERT_EQ(openings.opened.size(), 1u);
+    EXPECT_EQ(openings.opened[0], tvx::kMakerTwitterUrl);
     // Read-only: typing changes nothing.
     sim.Text("abc");
     tvxtest::Pump(100);

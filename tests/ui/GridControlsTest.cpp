@@ -32,9 +32,10 @@ protected:
         auto* grid = new qmConditionalGrid(0, 12, 2, host.GetThemeColour(4), panel, 0);
         for (int i = 0; i < count; ++i) {
             auto* field = new wxTextCtrl(panel, 2000 + i, "value");
-            auto* row = new qmConditionalGridItem(wxString::Format("Row %d", i + 1), field, panel,
-                                                  &host, wxEXPAND, 0, 0, 1000 + i, false);
-            EXPECT_EQ(grid->AddGridItem(row), i);
+            auto row = std::make_unique<qmConditionalGridItem>(wxString::Format("Row %d", i + 1),
+                                                               field, panel, &host, wxEXPAND, 0, 0,
+                                                               1000 + i, false);
+            EXPECT_EQ(grid->AddGridItem(std::move(row)), i);
         }
         panel->SetSizer(grid);
         return grid;
@@ -86,15 +87,15 @@ TEST_F(GridControlsTest, SeparatorGapLabelAndControlTopToBottom) {
     auto* grid = new qmConditionalGrid(0, 12, 2, host.GetThemeColour(4), panel, 0);
     auto* first = new wxTextCtrl(panel, wxID_ANY, "first");
     auto* second = new wxTextCtrl(panel, wxID_ANY, "second");
-    grid->AddGridItem(
-        new qmConditionalGridItem("First", first, panel, &host, wxEXPAND, 0, 0, 1001, false));
-    const int index = grid->AddGridItem(
-        new qmConditionalGridItem("Second", second, panel, &host, wxEXPAND, 0, 4, 1002, true));
+    grid->AddGridItem(std::make_unique<qmConditionalGridItem>("First", first, panel, &host,
+                                                              wxEXPAND, 0, 0, 1001, false));
+    const int index = grid->AddGridItem(std::make_unique<qmConditionalGridItem>(
+        "Second", second, panel, &host, wxEXPAND, 0, 4, 1002, true));
     panel->SetSizer(grid);
     panel->Layout();
     tvxtest::Pump(20);
 
-    qmConditionalGridItem* row = grid->Rows()[index];
+    qmConditionalGridItem* row = grid->Rows()[index].get();
     EXPECT_FALSE(grid->Rows()[0]->separator->IsShown());
     ASSERT_TRUE(row->separator->IsShown());
     const wxRect line = row->separator->GetRect();
@@ -119,8 +120,8 @@ TEST_F(GridControlsTest, ControlSizerRowsShowAndHideTheirItems) {
     auto* b = new wxTextCtrl(panel, wxID_ANY, "b");
     group->Add(a);
     group->Add(b);
-    grid->AddGridItem(
-        new qmConditionalGridItem("Group", group, panel, &host, wxEXPAND, 0, 0, 1001, false));
+    grid->AddGridItem(std::make_unique<qmConditionalGridItem>("Group", group, panel, &host,
+                                                              wxEXPAND, 0, 0, 1001, false));
     panel->SetSizer(grid);
     panel->Layout();
     EXPECT_TRUE(a->IsShown());
@@ -141,8 +142,8 @@ TEST_F(GridControlsTest, ReleasedRowSizersBelongToTheCaller) {
     wxBoxSizer* groups[2] = {new wxBoxSizer(wxHORIZONTAL), new wxBoxSizer(wxHORIZONTAL)};
     for (int i = 0; i < 2; ++i) {
         groups[i]->Add(new wxTextCtrl(panel, wxID_ANY, "a"));
-        grid->AddGridItem(new qmConditionalGridItem("Group", groups[i], panel, &host, wxEXPAND, 0,
-                                                    0, 1001 + i, false));
+        grid->AddGridItem(std::make_unique<qmConditionalGridItem>("Group", groups[i], panel, &host,
+                                                                  wxEXPAND, 0, 0, 1001 + i, false));
     }
     panel->SetSizer(grid);
     grid->Rows()[1]->visible = false;

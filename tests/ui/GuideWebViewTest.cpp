@@ -5,6 +5,7 @@
 #include "tests/shared/GuiHarness.h"
 #include "tests/shared/LoadedLibraries.h"
 #include "tests/shared/LocalHttpServer.h"
+#include "tests/shared/RecordedOpenings.h"
 #include "ui/web/WebViewLoader.h"
 
 #include <gtest/gtest.h>
@@ -33,15 +34,10 @@ protected:
                      LocalHttpServer::Whole("<html><body>Download</body></html>", "text/html"));
         guideUrl = server.Url("/Guide/#Top");
         host->userGuideUrl = guideUrl;
-        previousOpener = tvx::SetDesktopOpener([this](const std::string& target) {
-            opened.push_back(target);
-            return true;
-        });
         dialog = std::make_unique<TestShellDialog>(host.get());
     }
     void TearDown() override {
         dialog.reset();
-        tvx::SetDesktopOpener(previousOpener);
         tvxtest::Pump(20);
     }
 
@@ -102,8 +98,7 @@ protected:
     std::vector<std::string> loads;
     size_t loadsSeen = 0;
     bool watching = false;
-    std::vector<std::string> opened;
-    tvx::DesktopOpener previousOpener;
+    tvxtest::RecordedOpenings openings;
 };
 
 TEST_F(GuideWebViewTest, ReturningToTheGuideTabReloadsOnlyAfterLinksInside) {
@@ -126,7 +121,7 @@ TEST_F(GuideWebViewTest, ReturningToTheGuideTabReloadsOnlyAfterLinksInside) {
             Click("inside");
             const std::string exportPage = server.Url("/Guide/export.html");
             ASSERT_TRUE(Loads(exportPage)) << dialog->webView->GetCurrentURL();
-            EXPECT_TRUE(opened.empty());
+            EXPECT_TRUE(openings.opened.empty());
 
             // Back on the tab: the guide again.
             SelectPage(0);
@@ -182,8 +177,8 @@ TEST_F(GuideWebViewTest, ForeignLinkGoesToTheBrowserAndTheViewStays) {
             ASSERT_TRUE(Loads(guideUrl)) << dialog->webView->GetCurrentURL();
             Click("script");
             Click("outside");
-            EXPECT_TRUE(tvxtest::PumpUntil([&] { return !opened.empty(); }, 10000));
-            EXPECT_EQ(opened, std::vector<std::string>{server.Url("/download/")});
+            EXPECT_TRUE(tvxtest::PumpUntil([&] { return !openings.opened.empty(); }, 10000));
+            EXPECT_EQ(openings.opened, std::vector<std::string>{server.Url("/download/")});
             tvxtest::Pump(300);
             EXPECT_EQ(dialog->webView->GetCurrentURL().utf8_string(), guideUrl);
             EXPECT_EQ(server.Requests("/download/"), 0);

@@ -6,6 +6,7 @@
 #include "platform/DesktopOpen.h"
 #include "tests/shared/DialogTestSupport.h"
 #include "tests/shared/LocalHttpServer.h"
+#include "tests/shared/RecordedOpenings.h"
 #include "ui/shell/MakerLinks.h"
 
 #include <filesystem>
@@ -22,21 +23,15 @@ protected:
         SettingsDialogFixture::SetUp();
         ASSERT_TRUE(server.Running());
         std::filesystem::remove(UpdateStampPath());
-        previousOpener = tvx::SetDesktopOpener([this](const std::string& target) {
-            opened.push_back(target);
-            return true;
-        });
     }
     void TearDown() override {
-        tvx::SetDesktopOpener(previousOpener);
         SetBoxAnswer(wxID_CANCEL);
         std::ofstream stamp(UpdateStampPath());
         SettingsDialogFixture::TearDown();
     }
 
     LocalHttpServer server;
-    std::vector<std::string> opened;
-    tvx::DesktopOpener previousOpener;
+    tvxtest::RecordedOpenings openings;
 };
 
 TEST_F(SettingsDialogUpdateTest, NewerBuildShowsTheNoticeAboveTheDialog) {
@@ -55,7 +50,7 @@ TEST_F(SettingsDialogUpdateTest, NewerBuildShowsTheNoticeAboveTheDialog) {
     ASSERT_EQ(RecordedBoxes().size(), 1u);
     EXPECT_EQ(RecordedBoxes()[0].caption, "Update !");
     EXPECT_EQ(RecordedBoxes()[0].parent, shownDialog);
-    EXPECT_EQ(opened, std::vector<std::string>{tvx::kProductDownloadUrl});
+    EXPECT_EQ(openings.opened, std::vector<std::string>{tvx::kProductDownloadUrl});
     EXPECT_EQ(server.Requests("/Changelog_Tessavox.zip"), 1);
     EXPECT_NE(host->onlineUpdateCheckLastTime, 0);
 }

@@ -1,6 +1,7 @@
 #include "TestShellDialog.h"
 #include "platform/DesktopOpen.h"
 #include "tests/shared/GuiHarness.h"
+#include "tests/shared/RecordedOpenings.h"
 #include "ui/shell/ShellMetrics.h"
 
 #include <algorithm>
@@ -28,15 +29,10 @@ protected:
         // Windows of parallel test processes would overlap on the one screen, and there is one
         // pointer: one window test at a time.
         screenLock = std::make_unique<tvxtest::XInputLock>();
-        previousOpener = tvx::SetDesktopOpener([this](const std::string& target) {
-            opened.push_back(target);
-            return true;
-        });
         dialog = std::make_unique<TestShellDialog>(host.get());
     }
     void TearDown() override {
         dialog.reset();
-        tvx::SetDesktopOpener(previousOpener);
         tvxtest::Pump(20);
     }
 
@@ -76,8 +72,7 @@ protected:
     std::unique_ptr<tvxtest::XInputLock> screenLock;
     std::unique_ptr<tvxHost> host = tvxtest::MakeAdapterHost();
     std::unique_ptr<TestShellDialog> dialog;
-    std::vector<std::string> opened;
-    tvx::DesktopOpener previousOpener;
+    tvxtest::RecordedOpenings openings;
 };
 
 TEST_F(ShellDialogTest, OkByRealClickAfterHover) {
@@ -490,11 +485,11 @@ TEST_F(ShellDialogTest, BottomRowLinksOpenThroughTheOpener) {
         wxUIActionSimulator sim;
         EXPECT_TRUE(tvxtest::MovePointerOnto(*feedback));
         sim.MouseClick();
-        EXPECT_TRUE(tvxtest::PumpUntil([&] { return !opened.empty(); }));
+        EXPECT_TRUE(tvxtest::PumpUntil([&] { return !openings.opened.empty(); }));
         dialog->EndModal(1);
     });
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], host->contactUrl);
+    ASSERT_EQ(openings.opened.size(), 1u);
+    EXPECT_EQ(openings.opened[0], host->contactUrl);
 }
 
 TEST_F(ShellDialogTest, StartsOnTheInitialPage) {

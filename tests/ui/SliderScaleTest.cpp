@@ -135,6 +135,35 @@ INSTANTIATE_TEST_SUITE_P(
                     RealTextCase{"nan_word", "nan", -1}, RealTextCase{"leading_space", " 7", 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The spin button's own reading takes a number only when nothing follows it.
+struct WholeTextCase {
+    const char* name;
+    const char* text;
+    bool read;
+    bool whole;
+};
+
+class ReadRealWholeTest : public testing::TestWithParam<WholeTextCase> {};
+
+TEST_P(ReadRealWholeTest, SaysWhetherNothingFollowsTheNumber) {
+    const auto reading = ReadRealSpinText(GetParam().text);
+    ASSERT_EQ(reading.has_value(), GetParam().read);
+    if (reading)
+        EXPECT_EQ(reading->wholeText, GetParam().whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadRealWholeTest,
+                         testing::Values(WholeTextCase{"plain", "4.25", true, true},
+                                         WholeTextCase{"comma", "3,5", true, true},
+                                         WholeTextCase{"blanks_and_plus_before", " \t+7", true,
+                                                       true},
+                                         WholeTextCase{"unit_after", "12.5Mb", true, false},
+                                         WholeTextCase{"second_point", "1,2.5", true, false},
+                                         WholeTextCase{"blank_after", "7 ", true, false},
+                                         WholeTextCase{"letters", "abc", false, false},
+                                         WholeTextCase{"infinity_word", "inf", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct IntTextCase {
     const char* name;
     const char* text;

@@ -7,6 +7,7 @@
 #include "platform/DesktopOpen.h"
 #include "tests/shared/GuiHarness.h"
 #include "tests/shared/LocalHttpServer.h"
+#include "tests/shared/RecordedOpenings.h"
 #include "ui/shell/MakerLinks.h"
 #include "ui/update/MyThread.h"
 #include "ui/update/UpdateNotice.h"
@@ -52,10 +53,6 @@ protected:
         TVX_REQUIRE_DISPLAY();
         screenLock = std::make_unique<tvxtest::XInputLock>();
         ASSERT_TRUE(server.Running());
-        previousOpener = tvx::SetDesktopOpener([this](const std::string& target) {
-            opened.push_back(target);
-            return true;
-        });
         tvxtest::RecordedBoxes().clear();
         fs::remove(tvxtest::UpdateStampPath());
         host->updateArchiveUrl = server.Url(kArchivePath);
@@ -65,7 +62,6 @@ protected:
     }
     void TearDown() override {
         dialog.reset();
-        tvx::SetDesktopOpener(previousOpener);
         tvxtest::SetBoxAnswer(wxID_CANCEL);
         // Later tests of this process must find a fresh stamp again.
         std::ofstream stamp(tvxtest::UpdateStampPath());
@@ -117,8 +113,7 @@ protected:
     std::unique_ptr<tvxtest::XInputLock> screenLock;
     std::unique_ptr<tvxHost> host = tvxtest::MakeAdapterHost();
     std::unique_ptr<NoticeShellDialog> dialog;
-    std::vector<std::string> opened;
-    tvx::DesktopOpener previousOpener;
+    tvxtest::RecordedOpenings openings;
 };
 
 class UpdateNoticeAnswerTest : public UpdateCheckTest, public testing::WithParamInterface<int> {};
@@ -143,9 +138,9 @@ TEST_P(UpdateNoticeAnswerTest, NewerBuildShowsOneNoticeAndRecordsIt) {
     EXPECT_EQ(box.parent, dialog.get()) << "the notice must stay above a stay-on-top dialog";
     EXPECT_EQ(box.style & (wxOK | wxCANCEL), wxOK | wxCANCEL);
     if (ok)
-        EXPECT_EQ(opened, std::vector<std::string>{tvx::kProductDownloadUrl});
+        EXPECT_EQ(openings.opened, std::vector<std::string>{tvx::kProductDownloadUrl});
     else
-        EXPECT_TRUE(opened.empty());
+        EXPECT_TRUE(openings.opened.empty());
     // Declining counts as shown too.
     EXPECT_NEAR(static_cast<double>(StoredLastNotice()), static_cast<double>(NowSeconds()), 5.0);
     EXPECT_EQ(server.Requests(kArchivePath), 1);

@@ -79,9 +79,9 @@ void ovsHostDialog::BuildAboutPage() {
     text = new wxRichTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
                               wxSize(wxDefaultCoord, 12 * enlarged.y), kAboutTextStyle,
                               wxDefaultValidator, "text");
-    text->SetBackgroundColour(host->GetThemeColour(0));
+    text->SetBackgroundColour(host->GetThemeColour(ovsHost::kBackgroundColour));
     text->BeginAlignment(wxTEXT_ALIGNMENT_CENTRE);
-    text->BeginTextColour(host->GetThemeColour(1));
+    text->BeginTextColour(host->GetThemeColour(ovsHost::kTextColour));
     text->WriteText("More Infos on : ");
     WriteLink(host->productUrl, host->productUrl);
     text->WriteText("\n\nUsing :");

@@ -2,12 +2,10 @@
 
 #include "ui/controls/SliderScale.h"
 
-#include <cctype>
 #include <charconv>
-#include <cmath>
 #include <cstring>
 #include <gtk/gtk.h>
-#include <string_view>
+#include <optional>
 #include <wx/spinctrl.h>
 
 namespace {
@@ -32,26 +30,14 @@ gboolean WriteWithPoint(GtkSpinButton* button, gpointer) {
     return TRUE;
 }
 
-// Replaces GTK's locale-bound strtod with the same reading: the number at the start of the text
-// (with "," read as a decimal point too), 0 when there is none, an input error when anything
-// follows it. The spin button then brings the number into its range as before.
+// Replaces GTK's locale-bound strtod with the typing path's reading (ReadRealSpinText): 0 when
+// the text holds no number, an input error when anything follows it. The spin button then
+// brings the number into its range itself.
 gint ReadWithPoint(GtkSpinButton* button, gdouble* newValue, gpointer) {
-    const std::string pointed = tvx::WithDecimalPoint(gtk_entry_get_text(GTK_ENTRY(button)));
-    std::string_view text = pointed;
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    // "inf" and "nan" are no numbers a user meant to type; a NaN would also slip past the
-    // spin button's range check.
-    if (error != std::errc{} || !std::isfinite(value)) {
-        *newValue = 0.0;
-        return GTK_INPUT_ERROR;
-    }
-    *newValue = value;
-    return end == text.data() + text.size() ? TRUE : GTK_INPUT_ERROR;
+    const std::optional<tvx::RealSpinReading> reading =
+        tvx::ReadRealSpinText(gtk_entry_get_text(GTK_ENTRY(button)));
+    *newValue = reading ? reading->value : 0.0;
+    return reading && reading->wholeText ? TRUE : GTK_INPUT_ERROR;
 }
 
 } // namespace

@@ -50,33 +50,31 @@ double RoundToDecimals(double value, long long decimals, double minimum, double 
 
 namespace {
 
+// The blanks of the C locale, as strtod skips them.
 std::string_view SkipLeadingSpace(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
+    const auto first = text.find_first_not_of(" \t\n\v\f\r");
     return first == std::string_view::npos ? std::string_view{} : text.substr(first);
 }
 
 } // namespace
 
-std::string WithDecimalPoint(std::string_view text) {
-    std::string result(text);
-    std::replace(result.begin(), result.end(), ',', '.');
-    return result;
-}
-
-double ParseRealSpinText(std::string_view typed) {
-    const std::string pointed = WithDecimalPoint(typed);
+std::optional<RealSpinReading> ReadRealSpinText(std::string_view typed) {
+    std::string pointed(typed);
+    std::replace(pointed.begin(), pointed.end(), ',', '.');
     std::string_view text = SkipLeadingSpace(pointed);
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
-    // from_chars also reads "inf" and "nan", which are no numbers a user meant to type.
-    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.front())) ||
-                          text.front() == '.' || text.front() == '-'))
-        return -1.0;
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    // from_chars also reads "inf" and "nan"; a NaN would also slip past every range check.
     if (error != std::errc{} || !std::isfinite(value))
-        return -1.0;
-    return value;
+        return std::nullopt;
+    return RealSpinReading{value, end == text.data() + text.size()};
+}
+
+double ParseRealSpinText(std::string_view text) {
+    const std::optional<RealSpinReading> reading = ReadRealSpinText(text);
+    return reading ? reading->value : -1.0;
 }
 
 long long ParseIntegerSpinText(std::string_view text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,13 +33,19 @@ long long DecimalsForValue(double value, long long extra);
 // same double, and confirming an unchanged value changes no stored byte.
 double RoundToDecimals(double value, long long decimals, double minimum, double maximum);
 
-// The real spin box's text with "," read as a decimal point too. These numbers have no thousands
-// separator, so a comma can only be the decimal point a user of a comma locale types.
-std::string WithDecimalPoint(std::string_view text);
+// The number at the start of a real spin box's text, after blanks and a "+", read with "." or
+// "," as decimal point whatever the locale (these numbers have no thousands separator, so a comma
+// can only be the decimal point a user of a comma locale types). Nothing when the text does not
+// begin with a number or the number is beyond what a double holds; "inf" and "nan" are no numbers
+// a user meant to type.
+struct RealSpinReading {
+    double value = 0.0;
+    // Nothing follows the number.
+    bool wholeText = false;
+};
+std::optional<RealSpinReading> ReadRealSpinText(std::string_view text);
 
-// The real spin box's text while the user types: the number at its start, read with "." or ","
-// as decimal point whatever the locale; -1 when it does not begin with a number or the number is
-// beyond what a double holds.
+// The real spin box's text while the user types: ReadRealSpinText's number, or -1 for none.
 double ParseRealSpinText(std::string_view text);
 
 // The integer spin box's text while the user types: the base-10 integer at its start; 1 when it

@@ -10,14 +10,14 @@ qmConditionalGrid::qmConditionalGrid(int vgap, int hgap, long long columns, cons
 
 qmConditionalGrid::~qmConditionalGrid() {
     DetachAllRows();
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-        delete *it;
-    rows.clear();
+    // Last row first, the reverse of their making.
+    while (!rows.empty())
+        rows.pop_back();
 }
 
-int qmConditionalGrid::AddGridItem(qmConditionalGridItem* row) {
+int qmConditionalGrid::AddGridItem(std::unique_ptr<qmConditionalGridItem> row) {
     row->separator = new qmLinePanel(parentWindow, nullptr, separatorColour, true, false);
-    rows.push_back(row);
+    rows.push_back(std::move(row));
     return static_cast<int>(rows.size()) - 1;
 }
 
@@ -33,12 +33,12 @@ void qmConditionalGrid::DetachAllRows() {
         else
             Remove(static_cast<int>(GetChildren().GetCount()) - 1);
     }
-    for (qmConditionalGridItem* row : rows)
+    for (const auto& row : rows)
         row->detached = true;
 }
 
 bool qmConditionalGrid::ReleaseRowSizer(wxSizer* controlSizer) {
-    for (qmConditionalGridItem* row : rows) {
+    for (const auto& row : rows) {
         if (!row->controlIsSizer || row->controlSizer != controlSizer || controlSizer == nullptr)
             continue;
         // Whatever the row's flag says: a sizer left in the grid would be deleted with it.
@@ -53,7 +53,7 @@ void qmConditionalGrid::RebuildVisibleRows() {
     DetachAllRows();
     std::vector<tvx::GridRowInput> inputs;
     inputs.reserve(rows.size());
-    for (qmConditionalGridItem* row : rows) {
+    for (const auto& row : rows) {
         row->detached = !row->visible;
         row->label->Show(row->visible);
         if (row->controlIsSizer && row->controlSizer != nullptr)
@@ -83,11 +83,11 @@ void qmConditionalGrid::RebuildVisibleRows() {
             Add(rows[cell.rowIndex]->label, at, span, wxTOP, 0);
             break;
         case tvx::GridCellKind::Control: {
-            qmConditionalGridItem* row = rows[cell.rowIndex];
-            if (row->controlIsSizer && row->controlSizer != nullptr)
-                Add(row->controlSizer, at, span, row->controlFlags, row->controlBorder);
-            else if (row->control != nullptr)
-                Add(row->control, at, span, row->controlFlags, row->controlBorder);
+            const qmConditionalGridItem& row = *rows[cell.rowIndex];
+            if (row.controlIsSizer && row.controlSizer != nullptr)
+                Add(row.controlSizer, at, span, row.controlFlags, row.controlBorder);
+            else if (row.control != nullptr)
+                Add(row.control, at, span, row.controlFlags, row.controlBorder);
             break;
         }
         }

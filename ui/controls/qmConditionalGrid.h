@@ -2,6 +2,7 @@
 
 #include "ui/controls/qmConditionalGridItem.h"
 
+#include <memory>
 #include <vector>
 #include <wx/colour.h>
 #include <wx/gbsizer.h>
@@ -20,8 +21,8 @@ public:
     qmConditionalGrid(const qmConditionalGrid&) = delete;
     qmConditionalGrid& operator=(const qmConditionalGrid&) = delete;
 
-    // Appends a row, taking ownership, and returns its index (0 for the first).
-    int AddGridItem(qmConditionalGridItem* row);
+    // Appends a row and returns its index (0 for the first).
+    int AddGridItem(std::unique_ptr<qmConditionalGridItem> row);
 
     // Takes every row out of the sizer and removes the spacers, deleting no window.
     void DetachAllRows();
@@ -36,7 +37,7 @@ public:
     wxSize CalcMin() override;
     void RecalcSizes() override;
 
-    const std::vector<qmConditionalGridItem*>& Rows() const { return rows; }
+    const std::vector<std::unique_ptr<qmConditionalGridItem>>& Rows() const { return rows; }
 
     wxWindow* parentWindow = nullptr;
     long long columnCount = 2;
@@ -49,5 +50,5 @@ public:
 private:
     void RebuildVisibleRows();
 
-    std::vector<qmConditionalGridItem*> rows;
+    std::vector<std::unique_ptr<qmConditionalGridItem>> rows;
 };

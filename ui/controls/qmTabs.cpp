@@ -57,15 +57,15 @@ void qmTabs::DrawTabs(bool paint, wxDC& dc, wxSize& size) {
         if (!box.shown)
             continue;
         const int index = static_cast<int>(i);
-        TabLook look{8, 2, 1};
+        TabLook look{ovsHost::kButtonFaceColour, ovsHost::kDarkFaceColour, ovsHost::kTextColour};
         if (index == selection && pressedOnSelected)
-            look = {4, 4, 14};
+            look = {ovsHost::kAccentColour, ovsHost::kAccentColour, ovsHost::kPressedTabTextColour};
         else if (index == selection)
-            look = {0, 4, 4};
+            look = {ovsHost::kBackgroundColour, ovsHost::kAccentColour, ovsHost::kAccentColour};
         else if (index == pointer.hovered && pointer.pressed)
-            look = {4, 2, 8};
+            look = {ovsHost::kAccentColour, ovsHost::kDarkFaceColour, ovsHost::kButtonFaceColour};
         else if (index == pointer.hovered)
-            look = {2, 2, 1};
+            look = {ovsHost::kDarkFaceColour, ovsHost::kDarkFaceColour, ovsHost::kTextColour};
         dc.SetBrush(wxBrush(host->GetThemeColour(look.fill), wxBRUSHSTYLE_SOLID));
         dc.SetPen(wxPen(host->GetThemeColour(look.outline), 1, wxPENSTYLE_SOLID));
         dc.DrawRectangle(box.x, box.y, box.width, box.height);
@@ -75,10 +75,12 @@ void qmTabs::DrawTabs(bool paint, wxDC& dc, wxSize& size) {
 
     // The base line stays open under the selected tab, so that tab joins the page below it.
     const int row = gap + layout.tabHeight - 1;
-    dc.SetPen(wxPen(host->GetThemeColour(4), 1, wxPENSTYLE_SOLID));
+    dc.SetPen(wxPen(host->GetThemeColour(ovsHost::kAccentColour), 1, wxPENSTYLE_SOLID));
     dc.DrawLine(0, row, size.x, row);
     if (layout.hasSelectedSpan) {
-        dc.SetPen(wxPen(host->GetThemeColour(pressedOnSelected ? 4 : 0), 1, wxPENSTYLE_SOLID));
+        dc.SetPen(wxPen(host->GetThemeColour(pressedOnSelected ? ovsHost::kAccentColour
+                                                               : ovsHost::kBackgroundColour),
+                        1, wxPENSTYLE_SOLID));
         dc.DrawLine(layout.selectedStart + 1, row, layout.selectedEnd - 1, row);
     }
 }

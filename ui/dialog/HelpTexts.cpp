@@ -1,6 +1,7 @@
 #include "ui/dialog/HelpTexts.h"
 
 #include "core/model/CodecTables.h"
+#include "ui/dialog/DialogControlIds.h"
 
 #include <array>
 
@@ -194,34 +195,42 @@ struct HelpEntry {
 };
 
 constexpr std::array<HelpEntry, 28> kHelpTable = {{
-    {{1001, 1002, 1003, 1004}, HelpKind::Fixed, kTradeoffText},
-    {{1005, 1006}, HelpKind::Fixed, kCodecText},
-    {{1007, 1008}, HelpKind::Fixed, kQualityText},
-    {{1009}, HelpKind::Fixed, kBitrateText},
-    {{1011}, HelpKind::Fixed, kFileSizeText},
-    {{1013, 1014}, HelpKind::Speed, nullptr},
-    {{1015, 1016, 1017}, HelpKind::Fixed, kAlphaText},
-    {{1022, 1023}, HelpKind::Fixed, kStreamingText},
-    {{1024, 1025, 1026, 1027}, HelpKind::Fixed, kColorsText},
-    {{1028, 1029, 1030}, HelpKind::Misc, nullptr},
-    {{1031, 1032}, HelpKind::Fixed, kGopText},
-    {{1033, 1034}, HelpKind::Fixed, kSnappyText},
-    {{1035, 1036}, HelpKind::Fixed, kChunksText},
-    {{1037, 1038, 1039, 1040}, HelpKind::Fixed, kAudioCodecText},
-    {{1042, 1043}, HelpKind::Fixed, kAudioBitrateText},
-    {{1044, 1045}, HelpKind::Fixed, kVrText},
-    {{1046, 1047}, HelpKind::Fixed, kAlgorithmText},
-    {{1048, 1049}, HelpKind::Fixed, kDownscaleText},
-    {{1050, 1051}, HelpKind::Fixed, kGifQualityText},
-    {{1062}, HelpKind::Fixed, kWorkflowSettingsText},
-    {{1063}, HelpKind::Fixed, kOpenFolderText},
-    {{1064}, HelpKind::Fixed, kWriteLogText},
-    {{1066, 1067}, HelpKind::Fixed, kAvx512Text},
-    {{1069}, HelpKind::Fixed, kFilenameMetadataText},
-    {{1070}, HelpKind::Fixed, kAppendOptionsText},
-    {{1071}, HelpKind::Fixed, kTimecodeText},
-    {{1072}, HelpKind::Fixed, kXmpText},
-    {{1073, 1074, 1097, 1098}, HelpKind::Fixed, kMultiRenderText},
+    {{kIdTradeoffLabel, kIdQualityRadio, kIdBitrateRadio, kIdFileSizeRadio},
+     HelpKind::Fixed,
+     kTradeoffText},
+    {{kIdCodecLabel, kIdCodecChoice}, HelpKind::Fixed, kCodecText},
+    {{kIdQualityLabel, kIdQualitySlider}, HelpKind::Fixed, kQualityText},
+    {{kIdBitrateSlider}, HelpKind::Fixed, kBitrateText},
+    {{kIdFileSizeSlider}, HelpKind::Fixed, kFileSizeText},
+    {{kIdSpeedLabel, kIdSpeedSlider}, HelpKind::Speed, nullptr},
+    {{kIdAlphaDepthLabel, kIdAlpha8Radio, kIdAlpha16Radio}, HelpKind::Fixed, kAlphaText},
+    {{kIdStreamingLabel, kIdStreamingBox}, HelpKind::Fixed, kStreamingText},
+    {{kIdColoursLabel, kIdBitDepthChoice, kIdRangeChoice, kIdChromaChoice},
+     HelpKind::Fixed,
+     kColorsText},
+    {{kIdMiscLabel, kIdProfileChoice, kIdTuneChoice}, HelpKind::Misc, nullptr},
+    {{kIdGopLabel, kIdGopSlider}, HelpKind::Fixed, kGopText},
+    {{kIdCompressionLabel, kIdSnappyBox}, HelpKind::Fixed, kSnappyText},
+    {{kIdChunksLabel, kIdChunksSlider}, HelpKind::Fixed, kChunksText},
+    {{kIdAudioCodecLabel, kIdAudioAutoRadio, kIdAudioAacRadio, kIdAudioWaveRadio},
+     HelpKind::Fixed,
+     kAudioCodecText},
+    {{kIdAudioBitrateLabel, kIdAudioBitrateSlider}, HelpKind::Fixed, kAudioBitrateText},
+    {{kIdVrLabel, kIdVrChoice}, HelpKind::Fixed, kVrText},
+    {{kIdAlgorithmLabel, kIdDxtChoice}, HelpKind::Fixed, kAlgorithmText},
+    {{kIdDownscaleLabel, kIdDownscaleSlider}, HelpKind::Fixed, kDownscaleText},
+    {{kIdGifQualityLabel, kIdGifQualitySlider}, HelpKind::Fixed, kGifQualityText},
+    {{kIdWorkflowSettingsLabel}, HelpKind::Fixed, kWorkflowSettingsText},
+    {{kIdOpenFolderBox}, HelpKind::Fixed, kOpenFolderText},
+    {{kIdWriteLogBox}, HelpKind::Fixed, kWriteLogText},
+    {{kIdDebugLabel, kIdAvx512Box}, HelpKind::Fixed, kAvx512Text},
+    {{kIdFilenameMetadataLabel}, HelpKind::Fixed, kFilenameMetadataText},
+    {{kIdAppendOptionsBox}, HelpKind::Fixed, kAppendOptionsText},
+    {{kIdTimecodeBox}, HelpKind::Fixed, kTimecodeText},
+    {{kIdXmpBox}, HelpKind::Fixed, kXmpText},
+    {{kIdMultiRenderBox, kIdMultiRenderSpare, kIdRemoveDuplicatesBox, kIdRemoveDuplicatesLabel},
+     HelpKind::Fixed,
+     kMultiRenderText},
 }};
 
 } // namespace

@@ -16,7 +16,7 @@ long long HoverDistance(const HoverRect& rect, int mx, int my) {
 
 int PickHoverId(const HoverRect* rects, int count, int mx, int my) {
     if (rects == nullptr || count <= 0)
-        return -1;
+        return kHoverNoMap;
     int best = 0;
     long long bestDistance = HoverDistance(rects[0], mx, my);
     for (int i = 1; i < count; ++i) {
@@ -26,7 +26,7 @@ int PickHoverId(const HoverRect* rects, int count, int mx, int my) {
             bestDistance = distance;
         }
     }
-    return bestDistance < 9 ? rects[best].id : 1;
+    return bestDistance < 9 ? rects[best].id : kHoverNearNoControl;
 }
 
 } // namespace tvx

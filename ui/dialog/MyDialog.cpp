@@ -120,11 +120,11 @@ MyDialog::MyDialog(wxWindow* parent, const wxString& title, const wxPoint& pos, 
 MyDialog::~MyDialog() {
     // The row sizers are the dialog's: take them out of the grid first, or the grid would go on
     // holding (and later delete) sizers that are gone.
-    for (wxBoxSizer** row : {&tradeoffRow, &alphaRow, &coloursRow, &miscRow, &audioRow}) {
+    for (std::unique_ptr<wxBoxSizer>* row :
+         {&tradeoffRow, &alphaRow, &coloursRow, &miscRow, &audioRow}) {
         if (grid != nullptr && *row != nullptr)
-            grid->ReleaseRowSizer(*row);
-        delete *row;
-        *row = nullptr;
+            grid->ReleaseRowSizer(row->get());
+        row->reset();
     }
 }
 
@@ -182,7 +182,7 @@ void MyDialog::LoadStoredValues() {
     valid &= LoadIntSlider(gifQualitySlider, stored.gifColorsStep, 0, 18, 18);
     valid &= LoadIntSlider(audioBitrateSlider, stored.audioKbps, 0, 512, 0);
 
-    if (InRange(stored.rateMode, 1, 3)) {
+    if (InRange<int32_t>(stored.rateMode, kRateQuality, kRateFileSize)) {
         tradeoffMode = stored.rateMode;
         ApplyTradeoff();
     } else {
@@ -298,6 +298,6 @@ void MyDialog::OnDialogClosing(bool closing, bool accepted) {
     host->windowWidth = outer.GetWidth();
     host->windowHeight = outer.GetHeight();
     // The user confirmed settings that will not be there next time: say so.
-    if (!host->SaveGlobalSettings() && host->errorHandler && !host->configPath.empty())
-        host->errorHandler->Error("No write access to : " + host->configPath.utf8_string());
+    if (!host->SaveGlobalSettings())
+        host->ReportConfigNotWritable();
 }

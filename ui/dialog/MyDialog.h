@@ -84,6 +84,20 @@ public:
 
 private:
     void BuildEncodingPage();
+    // The Encoding page's steps, in the order BuildEncodingPage takes them: the controls are
+    // made in the page's tab order, then themed, put in the grid's rows and bound.
+    void CreateCodecChoice();
+    void CreateRateControls();
+    void CreateColourControls();
+    void CreateCodecOptionControls();
+    void CreateAudioControls();
+    void CreateOutputControls();
+    void ThemeEncodingControls();
+    void AddEncodingGridRows();
+    void BindEncodingHandlers();
+    void ShowFirstTradeoff();
+    // The tradeoff whose radio is checked.
+    int CheckedTradeoff() const;
     void BuildSettingsPage();
     void BuildHelpPanel();
     // Stored values into the controls; a value out of range leaves its fallback and clears
@@ -106,65 +120,68 @@ private:
     std::array<tvx::HoverRect, 100> hoverRects{};
     wxCodecInfo* callerSettings = nullptr;
     std::unique_ptr<wxCodecInfo> workingSettings;
-    int shownHelpId = -2;
+    // No help written yet: unlike every answer of the hover map.
+    static constexpr int kNoHelpShown = -2;
+    int shownHelpId = kNoHelpShown;
 
-    wxChoice* codecChoice = nullptr;          // 1006
-    qmSpinSlider* qualitySlider = nullptr;    // 1008
-    qmSpinSlider* bitrateSlider = nullptr;    // 1009
-    qmSpinSlider* fileSizeSlider = nullptr;   // 1011
-    qmSpinSlider* gopSlider = nullptr;        // 1032
-    wxChoice* vrChoice = nullptr;             // 1045
-    wxChoice* dxtChoice = nullptr;            // 1047
-    qmSpinSlider* downscaleSlider = nullptr;  // 1049
-    qmSpinSlider* gifQualitySlider = nullptr; // 1051
+    wxChoice* codecChoice = nullptr;
+    qmSpinSlider* qualitySlider = nullptr;
+    qmSpinSlider* bitrateSlider = nullptr;
+    qmSpinSlider* fileSizeSlider = nullptr;
+    qmSpinSlider* gopSlider = nullptr;
+    wxChoice* vrChoice = nullptr;
+    wxChoice* dxtChoice = nullptr;
+    qmSpinSlider* downscaleSlider = nullptr;
+    qmSpinSlider* gifQualitySlider = nullptr;
 
-    wxBoxSizer* tradeoffRow = nullptr;
+    // The row sizers that group a row's controls are the dialog's; the grid only places them.
+    std::unique_ptr<wxBoxSizer> tradeoffRow;
     bool qualityRowAllowed = true;
     bool bitrateRowAllowed = true;
     bool fileSizeRowAllowed = true;
-    wxRadioButton* qualityRadio = nullptr;  // 1002
-    wxRadioButton* bitrateRadio = nullptr;  // 1003
-    wxRadioButton* fileSizeRadio = nullptr; // 1004
+    wxRadioButton* qualityRadio = nullptr;
+    wxRadioButton* bitrateRadio = nullptr;
+    wxRadioButton* fileSizeRadio = nullptr;
 
-    wxBoxSizer* audioRow = nullptr;
-    wxRadioButton* audioAutoRadio = nullptr; // 1038
-    wxRadioButton* audioAacRadio = nullptr;  // 1039
-    wxRadioButton* audioWaveRadio = nullptr; // 1040
+    std::unique_ptr<wxBoxSizer> audioRow;
+    wxRadioButton* audioAutoRadio = nullptr;
+    wxRadioButton* audioAacRadio = nullptr;
+    wxRadioButton* audioWaveRadio = nullptr;
 
     int tradeoffMode = 1;
 
-    wxBoxSizer* alphaRow = nullptr;
-    wxRadioButton* alpha8Radio = nullptr;  // 1016
-    wxRadioButton* alpha16Radio = nullptr; // 1017
+    std::unique_ptr<wxBoxSizer> alphaRow;
+    wxRadioButton* alpha8Radio = nullptr;
+    wxRadioButton* alpha16Radio = nullptr;
     bool alphaRowAllowed = true;
 
-    qmSpinSlider* speedSlider = nullptr; // 1014
-    wxCheckBox* streamingBox = nullptr;  // 1023
+    qmSpinSlider* speedSlider = nullptr;
+    wxCheckBox* streamingBox = nullptr;
 
-    wxBoxSizer* coloursRow = nullptr;
-    wxChoice* bitDepthChoice = nullptr; // 1025
-    wxChoice* rangeChoice = nullptr;    // 1026
-    wxChoice* chromaChoice = nullptr;   // 1027
-    wxBoxSizer* miscRow = nullptr;
-    wxChoice* profileChoice = nullptr; // 1029
-    wxChoice* tuneChoice = nullptr;    // 1030
+    std::unique_ptr<wxBoxSizer> coloursRow;
+    wxChoice* bitDepthChoice = nullptr;
+    wxChoice* rangeChoice = nullptr;
+    wxChoice* chromaChoice = nullptr;
+    std::unique_ptr<wxBoxSizer> miscRow;
+    wxChoice* profileChoice = nullptr;
+    wxChoice* tuneChoice = nullptr;
 
-    wxCheckBox* snappyBox = nullptr;            // 1034
-    qmSpinSlider* chunksSlider = nullptr;       // 1036
-    qmSpinSlider* audioBitrateSlider = nullptr; // 1043
-    wxCheckBox* multiRenderBox = nullptr;       // 1073
-    wxCheckBox* removeDuplicatesBox = nullptr;  // 1097
+    wxCheckBox* snappyBox = nullptr;
+    qmSpinSlider* chunksSlider = nullptr;
+    qmSpinSlider* audioBitrateSlider = nullptr;
+    wxCheckBox* multiRenderBox = nullptr;
+    wxCheckBox* removeDuplicatesBox = nullptr;
 
     tvx::CodecList codecs;
     qmConditionalGrid* grid = nullptr;
 
     wxFlexGridSizer* settingsGrid = nullptr;
-    wxCheckBox* avx512Box = nullptr;        // 1067
-    wxCheckBox* openFolderBox = nullptr;    // 1063
-    wxCheckBox* writeLogBox = nullptr;      // 1064
-    wxCheckBox* xmpBox = nullptr;           // 1072, only outside Premiere Pro and Media Encoder
-    wxCheckBox* timecodeBox = nullptr;      // 1071
-    wxCheckBox* appendOptionsBox = nullptr; // 1070
+    wxCheckBox* avx512Box = nullptr;
+    wxCheckBox* openFolderBox = nullptr;
+    wxCheckBox* writeLogBox = nullptr;
+    wxCheckBox* xmpBox = nullptr; // only outside Premiere Pro and Media Encoder
+    wxCheckBox* timecodeBox = nullptr;
+    wxCheckBox* appendOptionsBox = nullptr;
 
     TestFFmpeg* probe = nullptr;
     wxColour foundColour{15, 160, 5};

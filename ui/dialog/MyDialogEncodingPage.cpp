@@ -6,10 +6,12 @@
 #include "ui/controls/qmConditionalGrid.h"
 #include "ui/controls/qmConditionalGridItem.h"
 #include "ui/controls/qmSpinSlider.h"
+#include "ui/dialog/DialogControlIds.h"
 #include "ui/dialog/DialogTables.h"
 #include "ui/dialog/EncodingLabels.h"
 #include "ui/dialog/MyDialog.h"
 
+#include <memory>
 #include <variant>
 
 namespace {
@@ -26,6 +28,14 @@ wxChoice* MakeChoice(wxWindow* parent, wxWindowID id, const std::array<const cha
 wxRadioButton* MakeRadio(wxWindow* parent, wxWindowID id, const char* text, bool groupStart) {
     return new wxRadioButton(parent, id, text, wxDefaultPosition, wxDefaultSize,
                              groupStart ? wxRB_GROUP : 0, wxDefaultValidator, "radioButton");
+}
+
+// One radio group side by side, each radio at its own width.
+std::unique_ptr<wxBoxSizer> RadioRow(std::initializer_list<wxRadioButton*> radios) {
+    auto row = std::make_unique<wxBoxSizer>(wxHORIZONTAL);
+    for (wxRadioButton* radio : radios)
+        row->Add(radio, 0, 0, 0);
+    return row;
 }
 
 wxCheckBox* MakeCheckBox(wxWindow* parent, wxWindowID id, const char* text) {
@@ -45,6 +55,15 @@ struct RowPlan {
     bool separator;
 };
 
+// A label formatter as the slider takes it: the flag the formatters return tells nothing here.
+qmSpinSlider::IntFormatter IntLabel(bool (*format)(int, wxString&)) {
+    return [format](int value, wxString& text) { format(value, text); };
+}
+
+qmSpinSlider::RealFormatter RealLabel(bool (*format)(double, wxString&)) {
+    return [format](double value, wxString& text) { format(value, text); };
+}
+
 } // namespace
 
 void MyDialog::ThemeAndBindHover(wxWindow* control) {
@@ -55,87 +74,103 @@ void MyDialog::ThemeAndBindHover(wxWindow* control) {
 }
 
 void MyDialog::BuildEncodingPage() {
-    wxWindow* page = encodingPage;
-    const auto intFormatter = [](bool (*format)(int, wxString&)) {
-        return qmSpinSlider::IntFormatter(
-            [format](int value, wxString& text) { format(value, text); });
-    };
-    const auto realFormatter = [](bool (*format)(double, wxString&)) {
-        return qmSpinSlider::RealFormatter(
-            [format](double value, wxString& text) { format(value, text); });
-    };
+    CreateCodecChoice();
+    CreateRateControls();
+    CreateColourControls();
+    CreateCodecOptionControls();
+    CreateAudioControls();
+    CreateOutputControls();
+    ThemeEncodingControls();
+    AddEncodingGridRows();
+    BindEncodingHandlers();
+    ShowFirstTradeoff();
+}
 
-    codecChoice = new wxChoice(page, 1006, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
-                               wxDefaultValidator, "choice");
+void MyDialog::CreateCodecChoice() {
+    codecChoice = new wxChoice(encodingPage, tvx::kIdCodecChoice, wxDefaultPosition, wxDefaultSize,
+                               0, nullptr, 0, wxDefaultValidator, "choice");
     for (uint64_t position = 0; position < codecs.count; ++position)
         codecChoice->Append(
             wxString::FromUTF8(tvx::CodecChoiceEntry(codecs.codecAtPosition[position])));
+}
 
-    qualityRadio = MakeRadio(page, 1002, "Quality", true);
-    bitrateRadio = MakeRadio(page, 1003, "BitRate", false);
-    fileSizeRadio = MakeRadio(page, 1004, "FileSize", false);
-    tradeoffRow = new wxBoxSizer(wxHORIZONTAL);
-    for (wxRadioButton* radio : {qualityRadio, bitrateRadio, fileSizeRadio})
-        tradeoffRow->Add(radio, 0, 0, 0);
+void MyDialog::CreateRateControls() {
+    wxWindow* page = encodingPage;
+    qualityRadio = MakeRadio(page, tvx::kIdQualityRadio, "Quality", true);
+    bitrateRadio = MakeRadio(page, tvx::kIdBitrateRadio, "BitRate", false);
+    fileSizeRadio = MakeRadio(page, tvx::kIdFileSizeRadio, "FileSize", false);
+    tradeoffRow = RadioRow({qualityRadio, bitrateRadio, fileSizeRadio});
 
-    qualitySlider =
-        new qmSpinSlider(page, host, 1008, this, "%", 70LL, 0LL, 100LL, nullptr, 76, false);
-    bitrateSlider = new qmSpinSlider(page, host, 1009, this, "mbps", 4.0, 0.01, 900.0,
-                                     realFormatter(tvx::FormatBitrateLabel));
-    fileSizeSlider = new qmSpinSlider(page, host, 1011, this, "GB", 0.7, 0.001, 400.0,
-                                      realFormatter(tvx::FormatFileSizeLabel));
-    speedSlider = new qmSpinSlider(page, host, 1014, this, "     ", 5LL, 0LL, 8LL,
-                                   intFormatter(tvx::FormatSpeedLabel), 76, false);
+    qualitySlider = new qmSpinSlider(page, host, tvx::kIdQualitySlider, this, "%", 70LL, 0LL, 100LL,
+                                     nullptr, 76, false);
+    bitrateSlider = new qmSpinSlider(page, host, tvx::kIdBitrateSlider, this, "mbps", 4.0, 0.01,
+                                     900.0, RealLabel(tvx::FormatBitrateLabel));
+    fileSizeSlider = new qmSpinSlider(page, host, tvx::kIdFileSizeSlider, this, "GB", 0.7, 0.001,
+                                      400.0, RealLabel(tvx::FormatFileSizeLabel));
+    speedSlider = new qmSpinSlider(page, host, tvx::kIdSpeedSlider, this, "     ", 5LL, 0LL, 8LL,
+                                   IntLabel(tvx::FormatSpeedLabel), 76, false);
+}
 
-    alpha8Radio = MakeRadio(page, 1016, "8 bits", true);
-    alpha16Radio = MakeRadio(page, 1017, "16 bits", false);
-    alphaRow = new wxBoxSizer(wxHORIZONTAL);
-    alphaRow->Add(alpha8Radio, 0, 0, 0);
-    alphaRow->Add(alpha16Radio, 0, 0, 0);
+void MyDialog::CreateColourControls() {
+    wxWindow* page = encodingPage;
+    alpha8Radio = MakeRadio(page, tvx::kIdAlpha8Radio, "8 bits", true);
+    alpha16Radio = MakeRadio(page, tvx::kIdAlpha16Radio, "16 bits", false);
+    alphaRow = RadioRow({alpha8Radio, alpha16Radio});
 
-    bitDepthChoice = MakeChoice(page, 1025, tvx::BitDepthChoices);
-    rangeChoice = MakeChoice(page, 1026, tvx::RangeChoices);
-    chromaChoice = MakeChoice(page, 1027, tvx::ChromaChoices);
-    coloursRow = new wxBoxSizer(wxHORIZONTAL);
+    bitDepthChoice = MakeChoice(page, tvx::kIdBitDepthChoice, tvx::BitDepthChoices);
+    rangeChoice = MakeChoice(page, tvx::kIdRangeChoice, tvx::RangeChoices);
+    chromaChoice = MakeChoice(page, tvx::kIdChromaChoice, tvx::ChromaChoices);
+    coloursRow = std::make_unique<wxBoxSizer>(wxHORIZONTAL);
     coloursRow->Add(bitDepthChoice, 1, wxRIGHT, 4);
     coloursRow->Add(rangeChoice, 1, wxLEFT | wxRIGHT, 4);
     coloursRow->Add(chromaChoice, 1, wxLEFT, 4);
 
-    profileChoice = MakeChoice(page, 1029, tvx::ProfileChoices);
-    tuneChoice = MakeChoice(page, 1030, tvx::TuneChoices);
-    miscRow = new wxBoxSizer(wxHORIZONTAL);
+    profileChoice = MakeChoice(page, tvx::kIdProfileChoice, tvx::ProfileChoices);
+    tuneChoice = MakeChoice(page, tvx::kIdTuneChoice, tvx::TuneChoices);
+    miscRow = std::make_unique<wxBoxSizer>(wxHORIZONTAL);
     miscRow->Add(tuneChoice, 1, wxRIGHT, 4);
     miscRow->Add(profileChoice, 1, wxLEFT, 4);
+}
 
-    gopSlider = new qmSpinSlider(page, host, 1032, this, "Frames", 0LL, 0LL, 300LL,
-                                 intFormatter(tvx::FormatGopLabel), 100, false);
-    dxtChoice = MakeChoice(page, 1047, tvx::DxtEncoderChoices);
-    snappyBox = MakeCheckBox(page, 1034, "Disable Snappy compression");
-    chunksSlider =
-        new qmSpinSlider(page, host, 1036, this, "Core(s)", 1LL, 1LL, 16LL, nullptr, 0, false);
+void MyDialog::CreateCodecOptionControls() {
+    wxWindow* page = encodingPage;
+    gopSlider = new qmSpinSlider(page, host, tvx::kIdGopSlider, this, "Frames", 0LL, 0LL, 300LL,
+                                 IntLabel(tvx::FormatGopLabel), 100, false);
+    dxtChoice = MakeChoice(page, tvx::kIdDxtChoice, tvx::DxtEncoderChoices);
+    snappyBox = MakeCheckBox(page, tvx::kIdSnappyBox, "Disable Snappy compression");
+    chunksSlider = new qmSpinSlider(page, host, tvx::kIdChunksSlider, this, "Core(s)", 1LL, 1LL,
+                                    16LL, nullptr, 0, false);
+}
 
-    audioAutoRadio = MakeRadio(page, 1038, "Auto", true);
-    audioAacRadio = MakeRadio(page, 1039, "AAC", false);
-    audioWaveRadio = MakeRadio(page, 1040, "WAVE (Uncompressed)", false);
-    audioRow = new wxBoxSizer(wxHORIZONTAL);
-    for (wxRadioButton* radio : {audioAutoRadio, audioAacRadio, audioWaveRadio})
-        audioRow->Add(radio, 0, 0, 0);
+void MyDialog::CreateAudioControls() {
+    wxWindow* page = encodingPage;
+    audioAutoRadio = MakeRadio(page, tvx::kIdAudioAutoRadio, "Auto", true);
+    audioAacRadio = MakeRadio(page, tvx::kIdAudioAacRadio, "AAC", false);
+    audioWaveRadio = MakeRadio(page, tvx::kIdAudioWaveRadio, "WAVE (Uncompressed)", false);
+    audioRow = RadioRow({audioAutoRadio, audioAacRadio, audioWaveRadio});
 
-    audioBitrateSlider = new qmSpinSlider(page, host, 1043, this, "Per Stereo", 0LL, 0LL, 512LL,
-                                          intFormatter(tvx::FormatAudioBitrateLabel), 0, true);
-    vrChoice = MakeChoice(page, 1045, tvx::VrModeChoices);
-    streamingBox = MakeCheckBox(page, 1023, "Fast Start : prepare for streaming");
-    downscaleSlider = new qmSpinSlider(page, host, 1049, this, "%", 18LL, 0LL, 18LL,
-                                       intFormatter(tvx::FormatPercentLabel), 0, true);
-    gifQualitySlider = new qmSpinSlider(page, host, 1051, this, "%", 18LL, 0LL, 18LL,
-                                        intFormatter(tvx::FormatPercentLabel), 0, true);
+    audioBitrateSlider =
+        new qmSpinSlider(page, host, tvx::kIdAudioBitrateSlider, this, "Per Stereo", 0LL, 0LL,
+                         512LL, IntLabel(tvx::FormatAudioBitrateLabel), 0, true);
+}
+
+void MyDialog::CreateOutputControls() {
+    wxWindow* page = encodingPage;
+    vrChoice = MakeChoice(page, tvx::kIdVrChoice, tvx::VrModeChoices);
+    streamingBox = MakeCheckBox(page, tvx::kIdStreamingBox, "Fast Start : prepare for streaming");
+    downscaleSlider = new qmSpinSlider(page, host, tvx::kIdDownscaleSlider, this, "%", 18LL, 0LL,
+                                       18LL, IntLabel(tvx::FormatPercentLabel), 0, true);
+    gifQualitySlider = new qmSpinSlider(page, host, tvx::kIdGifQualitySlider, this, "%", 18LL, 0LL,
+                                        18LL, IntLabel(tvx::FormatPercentLabel), 0, true);
     multiRenderBox = MakeCheckBox(
-        page, 1073,
+        page, tvx::kIdMultiRenderBox,
         "MultiRender : batch export parts of the timeline according to its markers prefixed by _");
     removeDuplicatesBox = MakeCheckBox(
-        page, 1097,
+        page, tvx::kIdRemoveDuplicatesBox,
         "Remove duplicates and export only uniquely named Markers (Adobe bug workaround)");
+}
 
+void MyDialog::ThemeEncodingControls() {
     for (wxWindow* control : std::initializer_list<wxWindow*>{
              codecChoice,        qualityRadio,    bitrateRadio,       fileSizeRadio,
              qualitySlider,      bitrateSlider,   fileSizeSlider,     speedSlider,
@@ -146,72 +181,84 @@ void MyDialog::BuildEncodingPage() {
              streamingBox,       downscaleSlider, gifQualitySlider,   multiRenderBox,
              removeDuplicatesBox})
         ThemeAndBindHover(control);
+}
 
-    grid = new qmConditionalGrid(0, 12, 2, host->GetThemeColour(4), page, 0);
+void MyDialog::AddEncodingGridRows() {
+    wxWindow* page = encodingPage;
+    grid = new qmConditionalGrid(0, 12, 2, host->GetThemeColour(ovsHost::kAccentColour), page, 0);
     grid->host = host;
     page->SetSizer(grid);
 
     // Every host lays the page out compactly: the borders and gaps of rows 0, 7, 8 and 15 are
     // the compact ones.
     const RowPlan rows[] = {
-        {1005, codecChoice, wxEXPAND | wxTOP, -4, 4, false},
-        {1001, tradeoffRow, wxTOP, 0, 16, false},
-        {1007, qualitySlider, wxEXPAND | wxTOP | wxRIGHT, -2, 18, false},
-        {1009, bitrateSlider, wxEXPAND | wxTOP, -2, 18, false},
-        {1011, fileSizeSlider, wxEXPAND | wxTOP, -2, 18, false},
-        {1013, speedSlider, wxEXPAND | wxTOP, -2, 18, false},
-        {1015, alphaRow, wxTOP, 0, 16, false},
-        {1024, coloursRow, wxEXPAND | wxTOP, -4, 24, false},
-        {1028, miscRow, wxEXPAND | wxTOP, -4, 24, false},
-        {1031, gopSlider, wxEXPAND | wxTOP, -2, 18, false},
-        {1046, dxtChoice, wxEXPAND | wxTOP, 0, 16, false},
-        {1033, snappyBox, wxEXPAND | wxTOP, 0, 16, false},
-        {1035, chunksSlider, wxEXPAND | wxTOP, -2, 18, false},
-        {1037, audioRow, wxTOP, 0, 16, true},
-        {1042, audioBitrateSlider, wxEXPAND | wxTOP, -2, 18, false},
-        {1044, vrChoice, wxEXPAND | wxTOP, -4, 24, true},
-        {1022, streamingBox, wxEXPAND | wxTOP, 0, 16, false},
-        {1048, downscaleSlider, wxEXPAND | wxTOP | wxRIGHT, -2, 18, false},
-        {1050, gifQualitySlider, wxEXPAND | wxTOP | wxRIGHT, -2, 18, false},
-        {1073, multiRenderBox, wxEXPAND | wxTOP, 0, 16, false},
-        {1098, removeDuplicatesBox, wxEXPAND | wxTOP, 0, 16, false},
+        {tvx::kIdCodecLabel, codecChoice, wxEXPAND | wxTOP, -4, 4, false},
+        {tvx::kIdTradeoffLabel, tradeoffRow.get(), wxTOP, 0, 16, false},
+        {tvx::kIdQualityLabel, qualitySlider, wxEXPAND | wxTOP | wxRIGHT, -2, 18, false},
+        {tvx::kIdBitrateLabel, bitrateSlider, wxEXPAND | wxTOP, -2, 18, false},
+        {tvx::kIdFileSizeLabel, fileSizeSlider, wxEXPAND | wxTOP, -2, 18, false},
+        {tvx::kIdSpeedLabel, speedSlider, wxEXPAND | wxTOP, -2, 18, false},
+        {tvx::kIdAlphaDepthLabel, alphaRow.get(), wxTOP, 0, 16, false},
+        {tvx::kIdColoursLabel, coloursRow.get(), wxEXPAND | wxTOP, -4, 24, false},
+        {tvx::kIdMiscLabel, miscRow.get(), wxEXPAND | wxTOP, -4, 24, false},
+        {tvx::kIdGopLabel, gopSlider, wxEXPAND | wxTOP, -2, 18, false},
+        {tvx::kIdAlgorithmLabel, dxtChoice, wxEXPAND | wxTOP, 0, 16, false},
+        {tvx::kIdCompressionLabel, snappyBox, wxEXPAND | wxTOP, 0, 16, false},
+        {tvx::kIdChunksLabel, chunksSlider, wxEXPAND | wxTOP, -2, 18, false},
+        {tvx::kIdAudioCodecLabel, audioRow.get(), wxTOP, 0, 16, true},
+        {tvx::kIdAudioBitrateLabel, audioBitrateSlider, wxEXPAND | wxTOP, -2, 18, false},
+        {tvx::kIdVrLabel, vrChoice, wxEXPAND | wxTOP, -4, 24, true},
+        {tvx::kIdStreamingLabel, streamingBox, wxEXPAND | wxTOP, 0, 16, false},
+        {tvx::kIdDownscaleLabel, downscaleSlider, wxEXPAND | wxTOP | wxRIGHT, -2, 18, false},
+        {tvx::kIdGifQualityLabel, gifQualitySlider, wxEXPAND | wxTOP | wxRIGHT, -2, 18, false},
+        {tvx::kIdWorkflowLabel, multiRenderBox, wxEXPAND | wxTOP, 0, 16, false},
+        {tvx::kIdRemoveDuplicatesLabel, removeDuplicatesBox, wxEXPAND | wxTOP, 0, 16, false},
     };
     static_assert(std::size(rows) == kGridRowCount);
     static_assert(tvx::GridRowLabels.size() == kGridRowCount);
     for (size_t i = 0; i < std::size(rows); ++i) {
         const RowPlan& plan = rows[i];
         const wxString label = wxString::FromUTF8(tvx::GridRowLabels[i]);
-        qmConditionalGridItem* row = std::visit(
+        grid->AddGridItem(std::visit(
             [&](auto* control) {
-                return new qmConditionalGridItem(label, control, page, host, plan.flags,
-                                                 plan.border, plan.gap, plan.labelId,
-                                                 plan.separator);
+                return std::make_unique<qmConditionalGridItem>(label, control, page, host,
+                                                               plan.flags, plan.border, plan.gap,
+                                                               plan.labelId, plan.separator);
             },
-            plan.control);
-        grid->AddGridItem(row);
+            plan.control));
     }
+}
 
-    Bind(wxEVT_CHOICE, &MyDialog::OnCodecChanged, this, 1006);
+void MyDialog::BindEncodingHandlers() {
+    Bind(wxEVT_CHOICE, &MyDialog::OnCodecChanged, this, tvx::kIdCodecChoice);
     for (wxRadioButton* radio : {qualityRadio, bitrateRadio, fileSizeRadio})
         radio->Bind(wxEVT_RADIOBUTTON, &MyDialog::OnTradeoffChanged, this);
     for (wxRadioButton* radio : {audioAutoRadio, audioAacRadio, audioWaveRadio})
         radio->Bind(wxEVT_RADIOBUTTON, &MyDialog::OnCodecChanged, this);
     const auto profileHandler = [this](wxCommandEvent&) { UpdateProfileChoice(); };
-    Bind(wxEVT_CHOICE, profileHandler, 1025);
-    Bind(wxEVT_CHOICE, profileHandler, 1027);
+    Bind(wxEVT_CHOICE, profileHandler, tvx::kIdBitDepthChoice);
+    Bind(wxEVT_CHOICE, profileHandler, tvx::kIdChromaChoice);
     // Every integer slider posts its changes to the dialog, with id 0.
     Bind(wxEVT_SLIDER, profileHandler);
     snappyBox->Bind(wxEVT_CHECKBOX, &MyDialog::OnSnappyToggled, this);
     multiRenderBox->Bind(wxEVT_CHECKBOX, &MyDialog::OnMultiRenderToggled, this);
-
-    for (qmConditionalGridItem* row : grid->Rows())
+    for (const auto& row : grid->Rows())
         BindHoverHelp(row->label);
+}
+
+void MyDialog::ShowFirstTradeoff() {
     qualityRadio->SetValue(true);
-    tradeoffMode = qualityRadio->GetValue() ? 1 : bitrateRadio->GetValue() ? 2 : 3;
+    tradeoffMode = CheckedTradeoff();
     ApplyTradeoff();
     grid->Layout();
     grid->AddGrowableCol(1, 1);
     grid->Layout();
+}
+
+int MyDialog::CheckedTradeoff() const {
+    return qualityRadio->GetValue()   ? kRateQuality
+           : bitrateRadio->GetValue() ? kRateBitRate
+                                      : kRateFileSize;
 }
 
 void MyDialog::ShowRow(int row, bool visible) {
@@ -303,9 +350,7 @@ void MyDialog::ApplyTradeoff() {
 }
 
 void MyDialog::OnTradeoffChanged(wxCommandEvent&) {
-    tradeoffMode = qualityRadio->GetValue()   ? kRateQuality
-                   : bitrateRadio->GetValue() ? kRateBitRate
-                                              : kRateFileSize;
+    tradeoffMode = CheckedTradeoff();
     ApplyTradeoff();
 }
 
@@ -331,7 +376,7 @@ void MyDialog::OnSnappyToggled(wxCommandEvent&) {
         return;
     // Chunks only split what Snappy compresses.
     const bool enable = !snappyBox->GetValue();
-    const qmConditionalGridItem* chunks = rows[kRowChunks];
+    const qmConditionalGridItem* chunks = rows[kRowChunks].get();
     if (chunks->controlIsSizer) {
         if (chunks->controlSizer != nullptr) {
             for (wxSizerItem* item : chunks->controlSizer->GetChildren()) {

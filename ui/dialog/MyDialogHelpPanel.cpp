@@ -5,6 +5,7 @@
 #include "core/model/wxCodecInfo.h"
 #include "core/runner/TestFFmpeg.h"
 #include "ui/controls/qmLinePanel.h"
+#include "ui/dialog/DialogControlIds.h"
 #include "ui/dialog/DialogGeometry.h"
 #include "ui/dialog/HelpTexts.h"
 #include "ui/dialog/MyDialog.h"
@@ -13,22 +14,16 @@
 #include <wx/richtext/richtextctrl.h>
 #include <wx/settings.h>
 
-namespace {
-
-constexpr wxWindowID kHelpTextId = 1075;
-
-} // namespace
-
 void MyDialog::BuildHelpPanel() {
     helpPanel = new wxPanel(mainPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                             wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
     host->ApplyThemeToControl(helpPanel);
     auto* sizer = new wxBoxSizer(wxHORIZONTAL);
 
-    helpText = new wxRichTextCtrl(helpPanel, kHelpTextId, " \n ", wxDefaultPosition, wxDefaultSize,
-                                  wxRE_MULTILINE | wxRE_READONLY | wxTE_AUTO_URL | wxBORDER_NONE,
-                                  wxDefaultValidator, "text");
-    helpText->SetBackgroundColour(host->GetThemeColour(0));
+    helpText = new wxRichTextCtrl(
+        helpPanel, tvx::kIdHelpText, " \n ", wxDefaultPosition, wxDefaultSize,
+        wxRE_MULTILINE | wxRE_READONLY | wxTE_AUTO_URL | wxBORDER_NONE, wxDefaultValidator, "text");
+    helpText->SetBackgroundColour(host->GetThemeColour(ovsHost::kBackgroundColour));
     // A long help text (a larger font, a small screen) scrolls; one that fits shows no bar.
     // The text wraps, so it never needs a horizontal one.
     helpText->ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
@@ -38,12 +33,13 @@ void MyDialog::BuildHelpPanel() {
     helpText->SetSize(wxDefaultCoord, wxDefaultCoord, wxDefaultCoord, height, wxSIZE_USE_EXISTING);
     helpText->SetMargins(0, 0);
     BindHoverHelp(helpText);
-    shownHelpId = -2;
+    shownHelpId = kNoHelpShown;
 
     sizer->Add(helpText, 1, wxEXPAND | wxTOP | wxLEFT | wxRIGHT, 16);
     helpPanel->SetSizer(sizer);
 
-    helpSeparator = new qmLinePanel(mainPanel, pageRowSizer, host->GetThemeColour(4), false, true);
+    helpSeparator = new qmLinePanel(mainPanel, pageRowSizer,
+                                    host->GetThemeColour(ovsHost::kAccentColour), false, true);
     pageRowSizer->Add(helpPanel, 3, wxEXPAND | wxALL, 0);
 }
 
@@ -53,9 +49,9 @@ void MyDialog::OnHoverHelp(wxMouseEvent&) {
 
 void MyDialog::OnPageChanged(bool byUser) {
     hoverCount = 0;
-    if (currentPage == 0)
+    if (currentPage == kPageEncoding)
         CollectHoverRects(encodingPage);
-    else if (currentPage == 1)
+    else if (currentPage == kPageSettings)
         CollectHoverRects(settingsPage);
     if (byUser)
         RefreshHelp(true, currentPage);
@@ -85,7 +81,7 @@ void MyDialog::CollectHoverRects(wxWindow* pagePanel) {
 }
 
 void MyDialog::RefreshHelp(bool fromHover, int page) {
-    int id = -1;
+    int id = tvx::kHoverNoMap;
     if (fromHover) {
         // The rows shown may have changed since the map was made.
         OnPageChanged(false);
@@ -106,24 +102,24 @@ void MyDialog::RefreshHelp(bool fromHover, int page) {
         return;
     }
     // The same control again: nothing to rewrite, unless the page text is wanted.
-    if (id == 1 || page >= 0)
+    if (id == tvx::kHoverNearNoControl || page >= 0)
         WritePageText();
 }
 
 void MyDialog::WritePageText() {
     wxString text;
     switch (currentPage) {
-    case 0:
+    case kPageEncoding:
         ReadDialogToParams();
         text = tvx::kEncodingPageText;
         break;
-    case 1:
+    case kPageSettings:
         text = tvx::kSettingsPageText;
         break;
     default:
         break;
     }
-    WriteHelp(text, currentPage == 0 || currentPage == 1);
+    WriteHelp(text, currentPage == kPageEncoding || currentPage == kPageSettings);
 }
 
 void MyDialog::WriteHelp(const wxString& text, bool withNotice) {
@@ -131,13 +127,13 @@ void MyDialog::WriteHelp(const wxString& text, bool withNotice) {
     helpText->Freeze();
 
     wxString shown = text;
-    if (currentPage == 0) {
+    if (currentPage == kPageEncoding) {
         const wxCodecInfo& info = *workingSettings;
         shown = tvx::SettingsSummaryText(info.summary, info.audioDescription, info.isH264,
                                          info.reimportSafe) +
                 text;
     }
-    helpText->BeginTextColour(host->GetThemeColour(1));
+    helpText->BeginTextColour(host->GetThemeColour(ovsHost::kTextColour));
     helpText->WriteText(shown);
     helpText->EndTextColour();
 
@@ -148,7 +144,7 @@ void MyDialog::WriteHelp(const wxString& text, bool withNotice) {
             helpText->BeginTextColour(missingColour);
             helpText->WriteText(tvx::EncoderMissingNotice(probe->pluginFolder, probe->resultText));
             helpText->EndTextColour();
-        } else if (currentPage == 1) {
+        } else if (currentPage == kPageSettings) {
             helpText->BeginTextColour(foundColour);
             helpText->WriteText(tvx::kEncoderFoundLead);
             helpText->BeginBold();

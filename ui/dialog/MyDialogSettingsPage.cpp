@@ -2,6 +2,7 @@
 // check boxes a row.
 
 #include "core/host/tvxHost.h"
+#include "ui/dialog/DialogControlIds.h"
 #include "ui/dialog/MyDialog.h"
 
 #include <vector>
@@ -31,22 +32,24 @@ void MyDialog::BuildSettingsPage() {
     // The After Effects project link means nothing inside Premiere Pro and Media Encoder.
     const bool xmpShown = host->isAfterEffects || host->isOtherHost;
     const SettingsRow rows[] = {
-        {1062,
+        {tvx::kIdWorkflowSettingsLabel,
          "Workflow",
-         {{1063,
+         {{tvx::kIdOpenFolderBox,
            "Open render's folder when render completed, or bring to the front if folder already "
            "opened",
            &openFolderBox, true},
-          {1064, "Write encoding logs to a file", &writeLogBox, true}}},
+          {tvx::kIdWriteLogBox, "Write encoding logs to a file", &writeLogBox, true}}},
         // "&&" shows as one "&": the label's mnemonic escape.
-        {1069,
+        {tvx::kIdFilenameMetadataLabel,
          "Filename\n&& Metadata",
-         {{1070, "Append encoding options to render's filename", &appendOptionsBox, true},
-          {1071, "Timecode", &timecodeBox, true},
-          {1072, "XMP with AE Project Link", &xmpBox, xmpShown}}},
-        {1066,
+         {{tvx::kIdAppendOptionsBox, "Append encoding options to render's filename",
+           &appendOptionsBox, true},
+          {tvx::kIdTimecodeBox, "Timecode", &timecodeBox, true},
+          {tvx::kIdXmpBox, "XMP with AE Project Link", &xmpBox, xmpShown}}},
+        {tvx::kIdDebugLabel,
          "Debug",
-         {{1067, "Disable AVX512 (Intel accelerated instructions)", &avx512Box, true}}},
+         {{tvx::kIdAvx512Box, "Disable AVX512 (Intel accelerated instructions)", &avx512Box,
+           true}}},
     };
 
     for (const SettingsRow& row : rows) {

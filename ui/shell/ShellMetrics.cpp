@@ -1,5 +1,7 @@
 #include "ui/shell/ShellMetrics.h"
 
+#include "core/host/ovsHost.h"
+
 #include <cmath>
 
 namespace tvx {
@@ -21,9 +23,15 @@ struct ButtonColourRow {
 };
 
 constexpr ButtonColourRow kButtonColours[] = {
-    {ButtonLook::Normal, {4, 11}, {8, 3}},
-    {ButtonLook::Hovered, {9, 11}, {2, 4}},
-    {ButtonLook::Pressed, {2, 4}, {4, 8}},
+    {ButtonLook::Normal,
+     {ovsHost::kAccentColour, ovsHost::kAccentTextColour},
+     {ovsHost::kButtonFaceColour, ovsHost::kButtonTextColour}},
+    {ButtonLook::Hovered,
+     {ovsHost::kAccentHoveredColour, ovsHost::kAccentTextColour},
+     {ovsHost::kDarkFaceColour, ovsHost::kAccentColour}},
+    {ButtonLook::Pressed,
+     {ovsHost::kDarkFaceColour, ovsHost::kAccentColour},
+     {ovsHost::kAccentColour, ovsHost::kButtonFaceColour}},
 };
 
 } // namespace

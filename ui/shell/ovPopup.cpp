@@ -87,8 +87,8 @@ int ovPopup::ShowModal() {
 
 void ovPopup::CreateShellControls() {
     host->themed = true;
-    for (int c = 0; c < 3; ++c)
-        host->palette[3 * 14 + c] = host->palette[3 * 8 + c];
+    const wxColour face = host->GetThemeColour(ovsHost::kButtonFaceColour);
+    host->SetThemeColour(ovsHost::kPressedTabTextColour, face.Red(), face.Green(), face.Blue());
 
     if (updateCheckEnabled) {
         Bind(UpdateCheckEvent, &ovPopup::OnUpdateCheckDone, this);
@@ -158,7 +158,8 @@ void ovPopup::CreateShellControls() {
 void ovPopup::FinishShellLayout(bool noSavedSize) {
     mainColumnSizer->Add(tabStrip, 0, wxEXPAND, 0);
     mainColumnSizer->Add(pageRowSizer, 1, wxEXPAND | wxLEFT | wxRIGHT, tvx::kPageRowBorder);
-    new qmLinePanel(mainPanel, mainColumnSizer, host->GetThemeColour(4), true, true);
+    new qmLinePanel(mainPanel, mainColumnSizer, host->GetThemeColour(ovsHost::kAccentColour), true,
+                    true);
     mainColumnSizer->AddSpacer(8);
     mainColumnSizer->Add(bottomRowSizer, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
     mainColumnSizer->AddSpacer(8);
@@ -175,13 +176,13 @@ void ovPopup::FinishShellLayout(bool noSavedSize) {
     encodingPage->SetMinSize(wxSize(encodingContent.x, wxDefaultCoord));
     settingsPage->SetMinSize(wxSize(settingsContent.x, wxDefaultCoord));
     int widestRow = 0;
-    ShowPage(0);
+    ShowPage(kPageEncoding);
     tallestPageHeight = encodingContent.y;
     widestRow = std::max(widestRow, pageRowSizer->GetMinSize().x);
-    ShowPage(1);
+    ShowPage(kPageSettings);
     tallestPageHeight = std::max(tallestPageHeight, settingsContent.y);
     widestRow = std::max(widestRow, pageRowSizer->GetMinSize().x);
-    ShowPage(3);
+    ShowPage(kPageAbout);
     tallestPageHeight = std::max(tallestPageHeight, aboutPage->GetBestSize().y);
     widestRow = std::max(widestRow, pageRowSizer->GetMinSize().x);
     tallestPageHeight += host->extraDialogHeight;
@@ -227,13 +228,13 @@ void ovPopup::FinishShellLayout(bool noSavedSize) {
 void ovPopup::ShowPage(int page) {
     if (page >= 0)
         currentPage = page;
-    const bool guideShown = currentPage == 2;
+    const bool guideShown = currentPage == kPageGuide;
     ShowGuide(guideShown);
-    encodingPage->Show(currentPage == 0);
-    settingsPage->Show(currentPage == 1);
-    aboutPage->Show(currentPage == 3);
+    encodingPage->Show(currentPage == kPageEncoding);
+    settingsPage->Show(currentPage == kPageSettings);
+    aboutPage->Show(currentPage == kPageAbout);
     if (helpSeparator != nullptr) {
-        const bool withHelp = currentPage != 2 && currentPage != 3;
+        const bool withHelp = currentPage != kPageGuide && currentPage != kPageAbout;
         helpSeparator->Show(withHelp);
         if (helpPanel != nullptr)
             helpPanel->Show(withHelp);

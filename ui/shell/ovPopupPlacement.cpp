@@ -63,7 +63,9 @@ void ovPopup::KeepOnScreen() {
 }
 
 wxScrolledWindow* ovPopup::CurrentPageBody() const {
-    return currentPage == 0 ? encodingPage : currentPage == 1 ? settingsPage : nullptr;
+    return currentPage == kPageEncoding   ? encodingPage
+           : currentPage == kPageSettings ? settingsPage
+                                          : nullptr;
 }
 
 void ovPopup::PageContentChanged(wxScrolledWindow* page) {
