@@ -25,10 +25,19 @@ constexpr std::size_t kPipePieceBytes = std::size_t(50) << 20;
 // (at 1080p on 8 processors, 0.91x the time at 480 frames, with less system time). On 2 the
 // encoding itself is the slower part, and the writer stage's extra process costs more than the
 // reading saves.
-constexpr int kProcessorsForPackedProRes = 4;
+//
+// So with ProRes 4:2:2 from the 64-bit RGBA frames of an After Effects render (16.6 MB a frame at
+// 1080p): stock ffmpeg's main thread reads each from the pipe before its scale filter converts
+// it, and both are the slower part of the line. Read on a thread of their own, a 240-frame 1080p
+// ProRes 422 HQ render took 0.8x the time on 8 processors. (4:4:4 with alpha, whose encoding
+// weighs more, was not measured faster and stays with stock ffmpeg.)
+constexpr int kProcessorsForProResReading = 4;
 
-bool PackedProRes(const RawEncodeLines& lines) {
-    return lines.encoder == "prores_ks" && lines.frames.pixelFormat == "yuyv422";
+bool ProResReadFasterHere(const RawEncodeLines& lines) {
+    if (lines.encoder != "prores_ks")
+        return false;
+    return lines.frames.pixelFormat == "yuyv422" ||
+           (lines.frames.pixelFormat == "rgba64le" && lines.pixelFormat == "yuv422p10le");
 }
 
 } // namespace
@@ -42,7 +51,7 @@ bool WorthEncodingInStandIn(const std::vector<std::string>& arguments, bool wher
                             lines.frames.frameRate, format, error))
         return false;
     return whereverItCan || lines.encoder == "hap" || format.frameBytes > kPipePieceBytes ||
-           (PackedProRes(lines) && processors >= kProcessorsForPackedProRes);
+           (ProResReadFasterHere(lines) && processors >= kProcessorsForProResReading);
 }
 
 int ProcessorsAtHand() {
