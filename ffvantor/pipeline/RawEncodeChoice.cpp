@@ -25,19 +25,24 @@ constexpr std::size_t kPipePieceBytes = std::size_t(50) << 20;
 // (at 1080p on 8 processors, 0.91x the time at 480 frames, with less system time). On 2 the
 // encoding itself is the slower part, and the writer stage's extra process costs more than the
 // reading saves.
-//
-// So with ProRes 4:2:2 from the 64-bit RGBA frames of an After Effects render (16.6 MB a frame at
-// 1080p): stock ffmpeg's main thread reads each from the pipe before its scale filter converts
-// it, and both are the slower part of the line. Read on a thread of their own, a 240-frame 1080p
-// ProRes 422 HQ render took 0.8x the time on 8 processors. (4:4:4 with alpha, whose encoding
-// weighs more, was not measured faster and stays with stock ffmpeg.)
-constexpr int kProcessorsForProResReading = 4;
+constexpr int kProcessorsForPackedProRes = 4;
 
-bool ProResReadFasterHere(const RawEncodeLines& lines) {
+// ProRes 4:2:2 from the 64-bit RGBA frames of an After Effects render (16.6 MB a frame at 1080p):
+// stock ffmpeg's main thread reads each from the pipe before its scale filter converts it, and
+// that thread sets the pace. Read on a thread of their own, a 240-frame 1080p ProRes 422 HQ
+// render took about 0.8x the time on 8 processors and 0.93x to 0.97x on 2. (4:4:4 with alpha,
+// whose encoding weighs more, was not measured faster and stays with stock ffmpeg.)
+constexpr int kProcessorsForDeepProRes = 2;
+
+// The processors from which the stand-in's reading makes the line faster; 0 for never.
+int ProcessorsWorthReadingHere(const RawEncodeLines& lines) {
     if (lines.encoder != "prores_ks")
-        return false;
-    return lines.frames.pixelFormat == "yuyv422" ||
-           (lines.frames.pixelFormat == "rgba64le" && lines.pixelFormat == "yuv422p10le");
+        return 0;
+    if (lines.frames.pixelFormat == "yuyv422")
+        return kProcessorsForPackedProRes;
+    if (lines.frames.pixelFormat == "rgba64le" && lines.pixelFormat == "yuv422p10le")
+        return kProcessorsForDeepProRes;
+    return 0;
 }
 
 } // namespace
@@ -50,8 +55,9 @@ bool WorthEncodingInStandIn(const std::vector<std::string>& arguments, bool wher
         !ReadRawFrameFormat(lines.frames.videoSize, lines.frames.pixelFormat,
                             lines.frames.frameRate, format, error))
         return false;
+    const int worthFrom = ProcessorsWorthReadingHere(lines);
     return whereverItCan || lines.encoder == "hap" || format.frameBytes > kPipePieceBytes ||
-           (ProResReadFasterHere(lines) && processors >= kProcessorsForProResReading);
+           (worthFrom > 0 && processors >= worthFrom);
 }
 
 int ProcessorsAtHand() {

@@ -44,12 +44,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ChoiceCase{"HapSmall", RawLine("64x48", "bgra", "hap"), false, true},
         // After Effects' 64-bit RGBA at 1080p: 16.6 MB a frame, read by stock ffmpeg in one
-        // piece on the thread that also converts it; into 4:2:2, worth it where the encoding is
-        // fast.
+        // piece on the thread that also converts it; into 4:2:2, worth it from two processors.
         ChoiceCase{"ProRes422From16Bit8Processors",
                    RawLine("1920x1080", "rgba64le", "prores_ks", "yuv422p10le"), false, true, 8},
         ChoiceCase{"ProRes422From16Bit2Processors",
-                   RawLine("1920x1080", "rgba64le", "prores_ks", "yuv422p10le"), false, false, 2},
+                   RawLine("1920x1080", "rgba64le", "prores_ks", "yuv422p10le"), false, true, 2},
+        ChoiceCase{"ProRes422From16Bit1Processor",
+                   RawLine("1920x1080", "rgba64le", "prores_ks", "yuv422p10le"), false, false, 1},
         ChoiceCase{"ProRes4444From16Bit",
                    RawLine("1920x1080", "rgba64le", "prores_ks", "yuva444p10le"), false, false, 8},
         ChoiceCase{"ProRes1080p16BitEncodersChoice", RawLine("1920x1080", "rgba64le", "prores_ks"),
