@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 #include <thread>
@@ -360,12 +361,24 @@ bool ChildProcess::Wait(std::optional<std::chrono::milliseconds> bound) {
     if (!bound)
         return Reap(true);
     const auto deadline = std::chrono::steady_clock::now() + *bound;
+    // The child's process descriptor wakes the wait the moment it ends: every encoder child a
+    // render waits for would otherwise be seen up to one pause late. Where the system has none,
+    // or the child is already reaped, the wait polls.
+    const UniqueFd ended(pid > 0 && !reaped ? static_cast<int>(syscall(SYS_pidfd_open, pid, 0))
+                                            : -1);
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
         if (Reap(false))
             return true;
-        if (std::chrono::steady_clock::now() >= deadline)
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
             return false;
+        if (ended.IsOpen()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+            pollfd ending{ended.Get(), POLLIN, 0};
+            poll(&ending, 1, static_cast<int>(std::min<int64_t>(left.count(), INT32_MAX)));
+            continue;
+        }
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }

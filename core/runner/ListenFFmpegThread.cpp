@@ -290,18 +290,28 @@ void ListenFFmpegThread::PumpEventsWhileWaiting() {
         loop->YieldFor(wxEVT_CATEGORY_UI);
 }
 
-bool ListenFFmpegThread::StopListening() {
+bool ListenFFmpegThread::EndInput() {
     if (!enabled || !launched || joined)
         return true;
-    if (!inputClosed && child && child->InputOpen()) {
+    if (!inputClosed && !inputCloseFailed && child && child->InputOpen()) {
         // Flushing a pipe has nothing to do here; closing it tells the encoder the input ended.
         if (!child->CloseInput()) {
             ReportApi("CloseHandle", kLineCloseInput, errno);
             ReportApi("Could not close feeding thread ", kLineCloseFeeding, 0);
+            inputCloseFailed = true;
             return false;
         }
     }
-    inputClosed = true;
+    if (!inputCloseFailed)
+        inputClosed = true;
+    return !inputCloseFailed;
+}
+
+bool ListenFFmpegThread::StopListening() {
+    if (!enabled || !launched || joined)
+        return true;
+    if (!EndInput())
+        return false;
 
     // A normal end waits as long as the encoder works: a finished render is never killed, but a
     // child that went quiet is hung. After an error or a cancel, or where the caller set a bound,

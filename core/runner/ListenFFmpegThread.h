@@ -66,6 +66,10 @@ public:
     // false when closing failed or the child did not end well (non-zero exit, killed, hung),
     // which is then reported through the runner's error handler.
     bool StopListening();
+    // Closes the child's standard input only, so that the encoder finishes its file while the
+    // caller ends other children; StopListening then waits for it. False when closing failed,
+    // reported through the runner's error handler (StopListening then fails without waiting).
+    bool EndInput();
     // Closes the runner's end of the child's standard error (reader thread).
     void CloseListenHandle();
     // Asks the main thread to (re)create the progress window when showProgress is set and a
@@ -148,6 +152,7 @@ private:
 
     bool launched = false;
     bool inputClosed = true;
+    bool inputCloseFailed = false;
     bool joined = false;
     std::atomic<bool> readerFinished{true};
     std::optional<int> exitCode;

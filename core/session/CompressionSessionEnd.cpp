@@ -159,6 +159,13 @@ void CompressionSession::CloseEncoderInputs() {
 }
 
 void CompressionSession::EndEncoders(bool quietly) {
+    if (!quietly) {
+        // Every encoder learns that its input ended before the first is waited for: the sound
+        // finishes its file while the video does.
+        for (auto& runner : runners)
+            if (runner)
+                runner->EndInput();
+    }
     for (int i = 0; i < kRunnerCount; ++i) {
         ListenFFmpegThread* runner = runners[size_t(i)].get();
         if (!runner)

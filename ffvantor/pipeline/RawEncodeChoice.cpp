@@ -27,8 +27,22 @@ constexpr std::size_t kPipePieceBytes = std::size_t(50) << 20;
 // reading saves.
 constexpr int kProcessorsForPackedProRes = 4;
 
-bool PackedProRes(const RawEncodeLines& lines) {
-    return lines.encoder == "prores_ks" && lines.frames.pixelFormat == "yuyv422";
+// ProRes 4:2:2 from the 64-bit RGBA frames of an After Effects render (16.6 MB a frame at 1080p):
+// stock ffmpeg's main thread reads each from the pipe before its scale filter converts it, and
+// that thread sets the pace. Read on a thread of their own, a 240-frame 1080p ProRes 422 HQ
+// render took about 0.8x the time on 8 processors and 0.93x to 0.97x on 2. (4:4:4 with alpha,
+// whose encoding weighs more, was not measured faster and stays with stock ffmpeg.)
+constexpr int kProcessorsForDeepProRes = 2;
+
+// The processors from which the stand-in's reading makes the line faster; 0 for never.
+int ProcessorsWorthReadingHere(const RawEncodeLines& lines) {
+    if (lines.encoder != "prores_ks")
+        return 0;
+    if (lines.frames.pixelFormat == "yuyv422")
+        return kProcessorsForPackedProRes;
+    if (lines.frames.pixelFormat == "rgba64le" && lines.pixelFormat == "yuv422p10le")
+        return kProcessorsForDeepProRes;
+    return 0;
 }
 
 } // namespace
@@ -43,8 +57,9 @@ RawEncodeChoice ChooseRawEncode(const std::vector<std::string>& arguments, bool 
                             lines.frames.frameRate, format, error))
         return choice;
     const bool hap = lines.encoder == "hap";
+    const int worthFrom = ProcessorsWorthReadingHere(lines);
     choice.worth = whereverItCan || hap || format.frameBytes > kPipePieceBytes ||
-                   (PackedProRes(lines) && processors >= kProcessorsForPackedProRes);
+                   (worthFrom > 0 && processors >= worthFrom);
     choice.onlyHere = hap && NeedsTextureBlockPadding(format.width, format.height);
     return choice;
 }

@@ -15,9 +15,9 @@ namespace tvx::ffvantor {
 struct RawEncodeChoice {
     // The line (as stock ffmpeg reads it) splits into `lines` and is worth encoding in ffvantor:
     // Hap at any frame size, other encoders when a frame is larger than stock ffmpeg reads from
-    // its pipe in one piece, ProRes from packed 4:2:2 frames when the process has enough of its
-    // `processors`, every line that splits when `whereverItCan`. The encoder still has to take
-    // the lines' layout and options (EncoderTakesLines).
+    // its pipe in one piece, ProRes from packed 4:2:2 or 64-bit RGBA frames when the process has
+    // enough of its `processors`, every line that splits when `whereverItCan`. The encoder still
+    // has to take the lines' layout and options (EncoderTakesLines).
     bool worth = false;
     // Stock ffmpeg cannot encode the line and ffvantor can: Hap frames whose size is not a whole
     // number of texture blocks (ffvantor pads them, as the format allows). Such a line goes to

@@ -96,8 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
 // An ffmpeg whose mux (the two temporaries joined, video copied) fails; any other line runs the
 // real one.
 std::string WriteFailingMuxer(const std::string& path) {
+    // The mux copies the video from the temporary file; the writer stage of ffvantor's own
+    // encoding copies it too, but from the movie it is handed through its standard input.
     std::ofstream(path) << "#!/bin/sh\n"
                            "case \"$*\" in\n"
+                           "*\"-i pipe:0\"*) exec " TVX_FFMPEG_PATH " \"$@\";;\n"
                            "*\"-c:v copy\"*) echo 'simulated mux failure' >&2; exit 1;;\n"
                            "*) exec " TVX_FFMPEG_PATH " \"$@\";;\n"
                            "esac\n";

@@ -319,6 +319,25 @@ TEST_F(Runner, ClosingOneChildsInputEndsItWhileTheOtherRuns) {
     EXPECT_EQ(JoinedOutput(*second), "bytes=3\n");
 }
 
+TEST_F(Runner, EndingTheInputsFirstLetsEveryChildFinishBeforeAnyIsWaitedFor) {
+    auto video = Start("count");
+    auto sound = Start("count");
+    uint32_t written = 0;
+    ASSERT_TRUE(sound->WriteToEncoder("abcd", 4, written));
+    EXPECT_TRUE(video->EndInput());
+    EXPECT_TRUE(sound->EndInput());
+    EXPECT_TRUE(sound->IsInputClosed());
+    // The sound's child ends on its own: nobody waits for it yet.
+    EXPECT_TRUE(WaitForReader(*sound));
+    EXPECT_FALSE(sound->IsJoined());
+    EXPECT_FALSE(sound->WriteToEncoder("e", 1, written));
+    EXPECT_TRUE(video->StopListening());
+    EXPECT_TRUE(sound->StopListening());
+    EXPECT_EQ(JoinedOutput(*video), "bytes=0\n");
+    EXPECT_EQ(JoinedOutput(*sound), "bytes=4\n");
+    EXPECT_EQ(sound->GetExitCode(), 0);
+}
+
 TEST_F(Runner, NonZeroExitIsAFailureWithTheEncodersWords) {
     auto runner = Start("fail-after-input");
     EXPECT_FALSE(runner->StopListening());

@@ -1,7 +1,7 @@
 // Which raw-frame lines ffvantor encodes itself: Hap at any size, ProRes when stock ffmpeg would
-// read a frame from its pipe in more than one piece or, from packed 4:2:2 frames, when there are
-// processors enough (unless asked to take every line it can), nothing that does not split around
-// an encoder.
+// read a frame from its pipe in more than one piece or, from packed 4:2:2 or 64-bit RGBA frames,
+// when there are processors enough (unless asked to take every line it can), nothing that does not
+// split around an encoder.
 
 #include "ffvantor/pipeline/RawEncodeChoice.h"
 
@@ -12,9 +12,14 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-Args RawLine(const std::string& size, const std::string& layout, const std::string& encoder) {
-    return {"-f",   "rawvideo", "-framerate", "24",   "-video_size", size,     "-pixel_format",
-            layout, "-i",       "-",          "-c:v", encoder,       "out.mov"};
+Args RawLine(const std::string& size, const std::string& layout, const std::string& encoder,
+             const std::string& encodedLayout = "") {
+    Args line = {"-f",   "rawvideo", "-framerate", "24",   "-video_size", size, "-pixel_format",
+                 layout, "-i",       "-",          "-c:v", encoder};
+    if (!encodedLayout.empty())
+        line.insert(line.end(), {"-pix_fmt", encodedLayout});
+    line.push_back("out.mov");
+    return line;
 }
 
 struct ChoiceCase {
@@ -39,8 +44,21 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, WorthEncoding,
     ::testing::Values(
         ChoiceCase{"HapSmall", RawLine("64x48", "bgra", "hap"), false, true},
-        // 16-bit 1080p: 16.6 MB a frame, read by stock ffmpeg in one piece.
-        ChoiceCase{"ProRes1080p16Bit", RawLine("1920x1080", "rgba64le", "prores_ks"), false, false},
+        // After Effects' 64-bit RGBA at 1080p: 16.6 MB a frame, read by stock ffmpeg in one
+        // piece on the thread that also converts it; into 4:2:2, worth it from two processors.
+        ChoiceCase{"ProRes422From16Bit8Processors",
+                   RawLine("1920x1080", "rgba64le", "prores_ks", "yuv422p10le"), false, true, 8},
+        ChoiceCase{"ProRes422From16Bit2Processors",
+                   RawLine("1920x1080", "rgba64le", "prores_ks", "yuv422p10le"), false, true, 2},
+        ChoiceCase{"ProRes422From16Bit1Processor",
+                   RawLine("1920x1080", "rgba64le", "prores_ks", "yuv422p10le"), false, false, 1},
+        ChoiceCase{"ProRes4444From16Bit",
+                   RawLine("1920x1080", "rgba64le", "prores_ks", "yuva444p10le"), false, false, 8},
+        ChoiceCase{"ProRes1080p16BitEncodersChoice", RawLine("1920x1080", "rgba64le", "prores_ks"),
+                   false, false, 8},
+        // Other layouts into ProRes at 1080p stay with stock ffmpeg.
+        ChoiceCase{"ProRes1080pBgra", RawLine("1920x1080", "bgra", "prores_ks"), false, false},
+        ChoiceCase{"OtherEncoderDeep", RawLine("1920x1080", "rgba64le", "libx264"), false, false},
         // The everyday export: packed 4:2:2, 4 MB a frame, worth it where the encoding is fast.
         ChoiceCase{"ProRes422Packed8Processors", RawLine("1920x1080", "yuyv422", "prores_ks"),
                    false, true, 8},
