@@ -107,9 +107,14 @@ OwnDisplay::OwnDisplay(const ScreenSetup& setup) : scratch_("tvx-own-display") {
         managerOut);
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!WindowManagerRuns(name_)) {
-        if (!manager_->Started() || manager_->Wait(0ms).has_value() ||
-            std::chrono::steady_clock::now() > deadline) {
-            failure_ = "openbox did not start: " + manager_->Errors();
+        const std::optional<int> ended =
+            manager_->Started() ? manager_->Wait(0ms) : std::optional<int>();
+        if (!manager_->Started() || ended || std::chrono::steady_clock::now() > deadline) {
+            // How it ended tells a crash or a signal from a refusal, which openbox may not print.
+            failure_ =
+                "openbox did not start" +
+                (ended ? " (it ended with status " + std::to_string(*ended) + ")" : std::string()) +
+                ": " + manager_->Errors();
             return;
         }
         std::this_thread::sleep_for(50ms);
