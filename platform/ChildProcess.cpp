@@ -1,6 +1,7 @@
 #include "platform/ChildProcess.h"
 
 #include "platform/ChildLaunch.h"
+#include "platform/PollUntil.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +17,6 @@
 #include <spawn.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -359,16 +359,7 @@ bool ChildProcess::Reap(bool block) {
 bool ChildProcess::Wait(std::optional<std::chrono::milliseconds> bound) {
     if (!bound)
         return Reap(true);
-    const auto deadline = std::chrono::steady_clock::now() + *bound;
-    auto pause = std::chrono::milliseconds(1);
-    for (;;) {
-        if (Reap(false))
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::milliseconds(20));
-    }
+    return PollUntil(*bound, [this] { return Reap(false); });
 }
 
 void ChildProcess::KillAndReap() {
