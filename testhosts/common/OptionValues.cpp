@@ -10,6 +10,15 @@ bool ParseInt(std::string_view text, std::int64_t& out) {
     return !text.empty() && ec == std::errc() && p == end;
 }
 
+bool ParseIntInRange(std::string_view text, int& out, std::int64_t lo, std::int64_t hi) {
+    std::int64_t v = 0;
+    if (!ParseInt(text, v) || v < lo || v > hi) {
+        return false;
+    }
+    out = int(v);
+    return true;
+}
+
 bool ParseFraction(std::string_view text, std::int64_t& num, std::int64_t& den) {
     const auto slash = text.find('/');
     if (slash == std::string_view::npos) {
