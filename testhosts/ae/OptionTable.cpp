@@ -3,7 +3,6 @@
 #include "testhosts/common/OptionValues.h"
 #include "testhosts/common/RecordFields.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
@@ -14,12 +13,7 @@ namespace {
 
 using testhost::ParseInt;
 using testhost::ParseIntInRange;
-
-bool ParseReal(const std::string& text, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out);
-}
+using testhost::ParseReal;
 
 // "N" or "N/D", both positive.
 bool ParsePositiveFraction(std::string_view text, std::int64_t& num, std::int64_t& den) {

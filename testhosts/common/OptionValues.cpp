@@ -1,6 +1,8 @@
 #include "testhosts/common/OptionValues.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 
 namespace tvx::testhost {
 
@@ -17,6 +19,12 @@ bool ParseIntInRange(std::string_view text, int& out, std::int64_t lo, std::int6
     }
     out = int(v);
     return true;
+}
+
+bool ParseReal(const std::string& text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out);
 }
 
 bool ParseFraction(std::string_view text, std::int64_t& num, std::int64_t& den) {

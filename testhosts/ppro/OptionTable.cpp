@@ -180,9 +180,7 @@ const std::vector<PproOption>& OptionTable() {
          }},
         {{"--audio-rate", "HZ", "source sample rate (default 48000)"},
          [](const std::string& v, HostOptions& h, JobOptions&) {
-             char* end = nullptr;
-             h.source.sampleRate = std::strtod(v.c_str(), &end);
-             return !v.empty() && end == v.c_str() + v.size() && h.source.sampleRate > 0;
+             return testhost::ParseReal(v, h.source.sampleRate) && h.source.sampleRate > 0;
          }},
         {{"--vr", "P,L,H,V",
           "the sequence's VR projection, stereo layout and captured views (default 0,0,0,0: "
