@@ -17,9 +17,9 @@ public:
     // kErrMissingSuite, the failing host call's error, or 0 when the spec holds no options.
     std::optional<ae::Err> Open(ae::OutSpec spec);
 
-    // Only once the suites are there.
     // Further suites the callback needs; all are released when it returns.
     AeHostSuites& Suites() { return suites_; }
+    // Only once HasSuites(); the options are open once Open has let the callback go on.
     const ae::IOOutSuite& Io() const { return *io_; }
     const ae::MemorySuite& Memory() const { return *memory_; }
     LockedOptions& Options() { return *locked_; }

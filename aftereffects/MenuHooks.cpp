@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kSettingsPage = 1;
 // A queue this long is not one the command walks.
 constexpr ae::int32 kMaxQueueItems = 4096;
 constexpr std::size_t kMaxDescriptionChars = 127;
@@ -38,7 +37,7 @@ ae::Err RunSettingsCommand(AeHostSuites& suites) {
     settings.ValidateSettings(true);
     ae::Err result = TVXAE_LoadHostInfo(*host, suites, true);
     if (result == ae::kErrNone) {
-        ShowCodecDialog(host.get(), mainWindow, &settings, kSettingsPage);
+        ShowCodecDialog(host.get(), mainWindow, &settings, kPageSettings);
     }
     DeleteHost(host);
     return result;

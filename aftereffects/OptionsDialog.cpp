@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kEncodingPage = 0;
-
 // The dialog over the module's settings; 0, or the failing host call's error.
 ae::Err RunOptionsDialog(AeHostSuites& suites, LockedOptions& options, ModuleSession& module,
                          ae::uint8* userInteracted) {
@@ -36,7 +34,7 @@ ae::Err RunOptionsDialog(AeHostSuites& suites, LockedOptions& options, ModuleSes
     }
     wxCodecInfo& info = *es.info;
     ReadRecordIntoInfo(RecordOf(options.Bytes()), info);
-    if (ShowCodecDialog(es.host.get(), mainWindow, &info, kEncodingPage) != kCodecDialogOk) {
+    if (ShowCodecDialog(es.host.get(), mainWindow, &info, kPageEncoding) != kCodecDialogOk) {
         return ae::kErrNone;
     }
     tvxOS record = RecordOf(options.Bytes());

@@ -10,13 +10,13 @@
 ae::Err TVXAE_EndAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int32) {
     CallbackOptions opened(basic);
     // Nothing of the host's own calls failing here is reported to After Effects: the render
-    // itself is what it judges. Options without a session have no render to end.
-    const std::optional<ae::Err> stop = opened.Open(spec);
-    if (stop.has_value()) {
+    // itself is what it judges.
+    if (opened.Open(spec).has_value()) {
         return ae::kErrNone;
     }
     LockedOptions& options = opened.Options();
     ModuleSession* module = options.Session();
+    // Options without a session have no render to end.
     if (module == nullptr) {
         return ae::kErrNone;
     }

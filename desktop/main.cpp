@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kSettingsPage = 1;
-
 void AddImageHandler(wxImageHandler* handler) {
     if (wxImage::FindHandler(handler->GetType()) == nullptr)
         wxImage::AddHandler(handler);
@@ -59,7 +57,7 @@ int main() {
     settings->ValidateSettings(false);
     DescribeCodecInfo(settings.get());
 
-    if (ShowCodecDialog(host.get(), nullptr, settings.get(), kSettingsPage) == kCodecDialogOk) {
+    if (ShowCodecDialog(host.get(), nullptr, settings.get(), kPageSettings) == kCodecDialogOk) {
         settings->ValidateSettings(false);
         DescribeCodecInfo(settings.get());
         tvxOS_FromCodecInfo(record, *settings);

@@ -1,15 +1,14 @@
 #include "ffvantor/SupervisedChild.h"
 
 #include "ffvantor/Say.h"
+#include "platform/PollUntil.h"
 #include "platform/SystemError.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <mutex>
 #include <sys/wait.h>
-#include <thread>
 #include <vector>
 
 namespace tvx::ffvantor {
@@ -96,16 +95,7 @@ int SupervisedChild::Wait() {
 }
 
 bool SupervisedChild::WaitFor(int milliseconds) {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    auto pause = std::chrono::milliseconds(1);
-    while (!Reap(false)) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::milliseconds(20));
-    }
-    return true;
+    return PollUntil(std::chrono::milliseconds(milliseconds), [this] { return Reap(false); });
 }
 
 void SupervisedChild::Kill() {

@@ -1,6 +1,7 @@
 #include "platform/ChildProcess.h"
 
 #include "platform/ChildLaunch.h"
+#include "platform/PollUntil.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +18,6 @@
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -360,27 +360,23 @@ bool ChildProcess::Reap(bool block) {
 bool ChildProcess::Wait(std::optional<std::chrono::milliseconds> bound) {
     if (!bound)
         return Reap(true);
-    const auto deadline = std::chrono::steady_clock::now() + *bound;
     // The child's process descriptor wakes the wait the moment it ends: every encoder child a
     // render waits for would otherwise be seen up to one pause late. Where the system has none,
     // or the child is already reaped, the wait polls.
     const UniqueFd ended(pid > 0 && !reaped ? static_cast<int>(syscall(SYS_pidfd_open, pid, 0))
                                             : -1);
-    auto pause = std::chrono::milliseconds(1);
+    if (!ended.IsOpen())
+        return PollUntil(*bound, [this] { return Reap(false); });
+    const auto deadline = std::chrono::steady_clock::now() + *bound;
     for (;;) {
         if (Reap(false))
             return true;
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline)
             return false;
-        if (ended.IsOpen()) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-            pollfd ending{ended.Get(), POLLIN, 0};
-            poll(&ending, 1, static_cast<int>(std::min<int64_t>(left.count(), INT32_MAX)));
-            continue;
-        }
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        pollfd ending{ended.Get(), POLLIN, 0};
+        poll(&ending, 1, static_cast<int>(std::min<int64_t>(left.count(), INT32_MAX)));
     }
 }
 

@@ -25,22 +25,24 @@ class ovsHost {
 public:
     static constexpr size_t kPaletteColours = 15;
     // Palette colours by the role the dialog gives them.
-    // The background of the dialog, its pages and controls.
+    // The background of the dialog, its pages and controls; the face of the selected tab.
     static constexpr int kBackgroundColour = 0;
     // The text of controls and of the tabs that are neither selected nor pressed.
     static constexpr int kTextColour = 1;
     // The dark face of a hovered tab or button and of a pressed OK button; the outline of tabs.
     static constexpr int kDarkFaceColour = 2;
-    // The text of buttons other than OK.
+    // The text of buttons other than OK at rest.
     static constexpr int kButtonTextColour = 3;
-    // The accent: the OK button's face, the separating lines, the selected tab.
+    // The accent: the OK button's face, the separating lines, the selected tab's outline and
+    // text, and the face of a tab or of a button other than OK while it is pressed; the text of
+    // a hovered button other than OK and of the pressed OK button.
     static constexpr int kAccentColour = 4;
     // The face of buttons other than OK and of tabs at rest; the text on the accent while a
     // button or a tab other than the selected one is pressed.
     static constexpr int kButtonFaceColour = 8;
     // The OK button's face under the pointer.
     static constexpr int kAccentHoveredColour = 9;
-    // The text on the accent: the OK button's label.
+    // The text on the accent: the OK button's label at rest and under the pointer.
     static constexpr int kAccentTextColour = 11;
     // Set by the defaults and by the After Effects module; nothing is drawn in it.
     static constexpr int kReservedColour = 13;

@@ -7,7 +7,6 @@
 #include "platform/OutputClaim.h"
 #include "platform/SystemError.h"
 
-#include <algorithm>
 #include <system_error>
 
 namespace {

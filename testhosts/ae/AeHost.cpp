@@ -3,7 +3,6 @@
 #include "testhosts/ae/GuardedRecord.h"
 
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
 namespace tvx::aehost {

@@ -168,8 +168,6 @@ private:
 
 // Every suite this host serves, by name and version.
 std::span<const testhost::SuiteEntry> ServedSuites();
-// The suite tables, looked up by name and version.
-const void* FindSuiteTable(const char* name, ae::int32 version);
 const ae::BasicSuite* HostBasicSuite();
 
 } // namespace tvx::aehost

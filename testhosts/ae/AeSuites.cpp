@@ -577,10 +577,6 @@ std::span<const testhost::SuiteEntry> ServedSuites() {
     return Registry();
 }
 
-const void* FindSuiteTable(const char* name, ae::int32 version) {
-    return testhost::FindSuite(ServedSuites(), name, version);
-}
-
 const ae::BasicSuite* HostBasicSuite() {
     static const ae::BasicSuite basic{BasicAcquire, BasicRelease};
     return &basic;

@@ -3,7 +3,6 @@
 #include "testhosts/common/OptionValues.h"
 #include "testhosts/common/RecordFields.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
@@ -13,21 +12,8 @@ namespace tvx::aehost {
 namespace {
 
 using testhost::ParseInt;
-
-bool ParseRange(std::string_view text, int& out, std::int64_t lo, std::int64_t hi) {
-    std::int64_t v = 0;
-    if (!ParseInt(text, v) || v < lo || v > hi) {
-        return false;
-    }
-    out = int(v);
-    return true;
-}
-
-bool ParseReal(const std::string& text, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out);
-}
+using testhost::ParseIntInRange;
+using testhost::ParseReal;
 
 // "N" or "N/D", both positive.
 bool ParsePositiveFraction(std::string_view text, std::int64_t& num, std::int64_t& den) {
@@ -87,7 +73,7 @@ bool ParseModule(const std::string& text, RenderJobOptions& job) {
         return false;
     }
     int codec = 0;
-    if (!ParseRange(text.substr(first + 1, second - first - 1), codec, 1, 15)) {
+    if (!ParseIntInRange(text.substr(first + 1, second - first - 1), codec, 1, 15)) {
         return false;
     }
     module.codecKind = codec;
@@ -107,8 +93,8 @@ bool IsReenterAction(const std::string& text) {
     const auto colon = text.find(':', 8);
     int item = 0, module = 0;
     return text.rfind("options:", 0) == 0 && colon != std::string::npos &&
-           ParseRange(text.substr(8, colon - 8), item, 1, INT32_MAX) &&
-           ParseRange(text.substr(colon + 1), module, 1, INT32_MAX);
+           ParseIntInRange(text.substr(8, colon - 8), item, 1, INT32_MAX) &&
+           ParseIntInRange(text.substr(colon + 1), module, 1, INT32_MAX);
 }
 
 // "mov", "mp4" (one of ours, with the module settings given so far) or "FORMAT:INFO".
@@ -195,7 +181,9 @@ const std::vector<AeOption>& OptionTable() {
         ModuleOption(
             {"--codec", "N",
              "codec kind 1..15 (7 ProRes 422 HQ, 8 ProRes 4444, 9 Hap, 1 H.264, 3 H.265, 15 GIF)"},
-            [](const std::string& v, H&, R&, M& m) { return ParseRange(v, m.codecKind, 1, 15); }),
+            [](const std::string& v, H&, R&, M& m) {
+                return ParseIntInRange(v, m.codecKind, 1, 15);
+            }),
         ModuleOption(
             {"--set", "FIELD=VALUE",
              "any other setting (repeatable): " + testhost::RecordFieldNames()},
@@ -211,12 +199,14 @@ const std::vector<AeOption>& OptionTable() {
             kAllVerbs & ~(Verb(JobKind::Options) | Verb(JobKind::QueueAdd)),
             [](const std::string& v, H&, R& r, M&) { return ParseModule(v, r); }),
         Heading("The output spec and the comp:"),
-        RenderOption(
-            {"--width", "N", "frame width (default 320)"},
-            [](const std::string& v, H&, R& r, M&) { return ParseRange(v, r.width, 0, 32768); }),
-        RenderOption(
-            {"--height", "N", "frame height (default 180)"},
-            [](const std::string& v, H&, R& r, M&) { return ParseRange(v, r.height, 0, 32768); }),
+        RenderOption({"--width", "N", "frame width (default 320)"},
+                     [](const std::string& v, H&, R& r, M&) {
+                         return ParseIntInRange(v, r.width, 0, 32768);
+                     }),
+        RenderOption({"--height", "N", "frame height (default 180)"},
+                     [](const std::string& v, H&, R& r, M&) {
+                         return ParseIntInRange(v, r.height, 0, 32768);
+                     }),
         RenderOption({"--fps", "N or N/D", "frame rate (default 24), passed as 16.16"},
                      [](const std::string& v, H&, R& r, M&) {
                          return ParsePositiveFraction(v, r.fpsNum, r.fpsDen);
@@ -252,15 +242,16 @@ const std::vector<AeOption>& OptionTable() {
                      }),
         RenderOption({"--audio", "CHANNELS", "sound channels, 0 for no sound (default 2)"},
                      [](const std::string& v, H&, R& r, M&) {
-                         return ParseRange(v, r.audioChannels, 0, 64);
+                         return ParseIntInRange(v, r.audioChannels, 0, 64);
                      }),
         RenderOption({"--audio-rate", "HZ", "sample rate (default 48000)"},
                      [](const std::string& v, H&, R& r, M&) {
                          return ParseReal(v, r.audioRate) && r.audioRate > 0;
                      }),
-        RenderOption(
-            {"--sample-size", "1|2|4", "bytes per sample (default 2)"},
-            [](const std::string& v, H&, R& r, M&) { return ParseRange(v, r.sampleSize, 0, 64); }),
+        RenderOption({"--sample-size", "1|2|4", "bytes per sample (default 2)"},
+                     [](const std::string& v, H&, R& r, M&) {
+                         return ParseIntInRange(v, r.sampleSize, 0, 64);
+                     }),
         RenderOption({"--sample-encoding", "unsigned|signed|float",
                       "how the samples are coded (default signed)"},
                      [](const std::string& v, H&, R& r, M&) {
@@ -313,7 +304,7 @@ const std::vector<AeOption>& OptionTable() {
                              return true;
                          }
                          int id = 0;
-                         r.hasCompId = ParseRange(v, id, INT32_MIN, INT32_MAX);
+                         r.hasCompId = ParseIntInRange(v, id, INT32_MIN, INT32_MAX);
                          r.compId = id;
                          return r.hasCompId;
                      }),
@@ -342,18 +333,18 @@ const std::vector<AeOption>& OptionTable() {
                    }),
         RenderOption({"--row-padding", "BYTES", "bytes after every row of the worlds"},
                      [](const std::string& v, H&, R& r, M&) {
-                         return ParseRange(v, r.rowPadding, 0, 65536);
+                         return ParseIntInRange(v, r.rowPadding, 0, 65536);
                      }),
         RenderOption({"--world-size", "WxH", "render worlds of this size"},
                      [](const std::string& v, H&, R& r, M&) {
                          const auto x = v.find('x');
                          return x != std::string::npos &&
-                                ParseRange(v.substr(0, x), r.worldWidth, 1, 32768) &&
-                                ParseRange(v.substr(x + 1), r.worldHeight, 1, 32768);
+                                ParseIntInRange(v.substr(0, x), r.worldWidth, 1, 32768) &&
+                                ParseIntInRange(v.substr(x + 1), r.worldHeight, 1, 32768);
                      }),
         RenderOption({"--cancel-after", "N", "the user stops the render after N frames"},
                      [](const std::string& v, H&, R& r, M&) {
-                         return ParseRange(v, r.cancelAfter, 0, INT32_MAX);
+                         return ParseIntInRange(v, r.cancelAfter, 0, INT32_MAX);
                      }),
         HostOption({"--fail", "FUNCTION[@N][=CODE]", "the Nth call of a host function fails"},
                    [](const std::string& v, H& h, R&, M&) { return h.failures.AddFailure(v); }),
@@ -383,17 +374,17 @@ const std::vector<AeOption>& OptionTable() {
             }),
         JobOption({"--copies", "N", "queue add: the same item N times"}, Verb(JobKind::QueueAdd),
                   [](const std::string& v, OptionTargets& t) {
-                      return ParseRange(v, t.job.copies, 1, 100000);
+                      return ParseIntInRange(v, t.job.copies, 1, 100000);
                   }),
         JobOption({"--item", "I", "options, render --queue: the item (from 1) to work on"},
                   Verb(JobKind::Options) | Verb(JobKind::Render),
                   [](const std::string& v, OptionTargets& t) {
-                      return ParseRange(v, t.job.item, 1, INT32_MAX);
+                      return ParseIntInRange(v, t.job.item, 1, INT32_MAX);
                   }),
         JobOption({"--module", "M", "options: the item's output module (from 1) to work on"},
                   Verb(JobKind::Options),
                   [](const std::string& v,
-                     OptionTargets& t) { return ParseRange(v, t.job.module, 1, INT32_MAX); }),
+                     OptionTargets& t) { return ParseIntInRange(v, t.job.module, 1, INT32_MAX); }),
         JobOption({"--after-render", nullptr, "options: render the item first"},
                   Verb(JobKind::Options),
                   [](const std::string&, OptionTargets& t) { return t.job.afterRender = true; }),

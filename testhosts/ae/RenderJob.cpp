@@ -1,5 +1,6 @@
 #include "testhosts/ae/RenderJob.h"
 
+#include "core/model/CodecTables.h"
 #include "core/model/ParamsId.h"
 #include "core/model/tvxOS.h"
 #include "testhosts/ae/WorldSource.h"
@@ -317,7 +318,7 @@ bool BuildOptionsBytes(const ModuleJob& module, int moduleIndex, std::vector<std
     }
     // As the module stamped the record when it last stored it.
     record.Set(tvxOS::SlotContainer, std::uint64_t(moduleIndex));
-    record.Set(tvxOS::SlotHostKind, 1);
+    record.Set(tvxOS::SlotHostKind, kHostAfterEffects);
     StampParamsRecord(record);
     bytes.assign(kOptionsHandleSize, 0);
     std::memcpy(bytes.data(), record.data(), tvxOS::Size);

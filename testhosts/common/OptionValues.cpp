@@ -1,6 +1,8 @@
 #include "testhosts/common/OptionValues.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 
 namespace tvx::testhost {
 
@@ -8,6 +10,21 @@ bool ParseInt(std::string_view text, std::int64_t& out) {
     const char* end = text.data() + text.size();
     auto [p, ec] = std::from_chars(text.data(), end, out);
     return !text.empty() && ec == std::errc() && p == end;
+}
+
+bool ParseIntInRange(std::string_view text, int& out, std::int64_t lo, std::int64_t hi) {
+    std::int64_t v = 0;
+    if (!ParseInt(text, v) || v < lo || v > hi) {
+        return false;
+    }
+    out = int(v);
+    return true;
+}
+
+bool ParseReal(const std::string& text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(out);
 }
 
 bool ParseFraction(std::string_view text, std::int64_t& num, std::int64_t& den) {

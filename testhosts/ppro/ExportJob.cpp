@@ -6,9 +6,9 @@
 #include "core/util/Utf16Buffer.h"
 #include "hostapi/premiere/PixelFormats.h"
 #include "testhosts/common/RecordFields.h"
+#include "testhosts/common/Timecode.h"
 #include "testhosts/ppro/CommandLine.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace tvx::pprohost {
@@ -107,7 +107,7 @@ int RunExportJob(PproHost& host, const JobOptions& job, std::FILE* out) {
     if (!x.timecode.empty()) {
         std::int64_t frames = 0;
         bool drop = false;
-        if (!ParseTimecode(x.timecode, source.fpsNum, source.fpsDen, frames, drop)) {
+        if (!testhost::ParseTimecode(x.timecode, source.fpsNum, source.fpsDen, frames, drop)) {
             std::fprintf(stderr, "tvx-ppro-host: %s is not a time code at this frame rate\n",
                          x.timecode.c_str());
             return 2;

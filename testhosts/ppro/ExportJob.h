@@ -2,7 +2,6 @@
 // The main job of tvx-ppro-host: export a synthetic sequence to a file through the exporter, as
 // a user would from Premiere Pro or Media Encoder with a preset.
 
-#include "testhosts/common/Timecode.h"
 #include "testhosts/ppro/PproHost.h"
 
 #include <cstdint>
@@ -26,8 +25,6 @@ struct ExportJobOptions {
     std::string timecode; // HH:MM:SS:FF, ";" before FF for drop frame
     bool printSummary = false;
 };
-
-using testhost::ParseTimecode;
 
 // Runs the export; 0 when the exporter exported and left the host balanced.
 int RunExportJob(PproHost& host, const JobOptions& job, std::FILE* out);

@@ -15,18 +15,10 @@ using namespace ppro;
 using testhost::AddNameValue;
 using testhost::ParseFraction;
 using testhost::ParseInt;
+using testhost::ParseIntInRange;
 using testhost::RecordFieldNames;
 
 namespace {
-
-bool ParseInt32(std::string_view text, int32& out, int64 lo, int64 hi) {
-    int64 v = 0;
-    if (!ParseInt(text, v) || v < lo || v > hi) {
-        return false;
-    }
-    out = static_cast<int32>(v);
-    return true;
-}
 
 bool ParseHostKind(std::string_view text, uint32& code) {
     if (text == "ppro") {
@@ -82,15 +74,6 @@ int32 ChannelTypeForCount(int32 channels) {
     }
 }
 
-bool ParseCount(const std::string& text, int& out, int64 lo) {
-    int64 v = 0;
-    if (!ParseInt(text, v) || v < lo || v > INT32_MAX) {
-        return false;
-    }
-    out = int(v);
-    return true;
-}
-
 bool ParsePixelFormat(const std::string& text, uint32& format) {
     if (text.size() != 4) {
         return false;
@@ -115,7 +98,7 @@ ForExport(bool (*apply)(const std::string&, HostOptions&, ExportJobOptions&)) {
 std::function<bool(const std::string&, HostOptions&, JobOptions&)>
 ExportCount(int ExportHostOptions::*count, int64 lo) {
     return [count, lo](const std::string& v, HostOptions& h, JobOptions&) {
-        return ParseCount(v, h.exportOptions.*count, lo);
+        return ParseIntInRange(v, h.exportOptions.*count, lo, INT32_MAX);
     };
 }
 
@@ -160,11 +143,11 @@ const std::vector<PproOption>& OptionTable() {
          }},
         {{"--width", "N", "source frame width (default 1920)"},
          [](const std::string& v, HostOptions& h, JobOptions&) {
-             return ParseInt32(v, h.source.width, 0, 65536);
+             return ParseIntInRange(v, h.source.width, 0, 65536);
          }},
         {{"--height", "N", "source frame height (default 1080)"},
          [](const std::string& v, HostOptions& h, JobOptions&) {
-             return ParseInt32(v, h.source.height, 0, 65536);
+             return ParseIntInRange(v, h.source.height, 0, 65536);
          }},
         {{"--fps", "N or N/D", "source frame rate (default 24)"},
          [](const std::string& v, HostOptions& h, JobOptions&) {
@@ -174,7 +157,7 @@ const std::vector<PproOption>& OptionTable() {
          }},
         {{"--field-type", "0|1|2", "source field order"},
          [](const std::string& v, HostOptions& h, JobOptions&) {
-             return ParseInt32(v, h.source.fieldType, 0, 2);
+             return ParseIntInRange(v, h.source.fieldType, 0, 2);
          }},
         {{"--par", "N/D", "source pixel aspect"},
          [](const std::string& v, HostOptions& h, JobOptions&) {
@@ -189,7 +172,7 @@ const std::vector<PproOption>& OptionTable() {
          }},
         {{"--audio", "CHANNELS", "source audio channels (default 2)"},
          [](const std::string& v, HostOptions& h, JobOptions&) {
-             if (!ParseInt32(v, h.source.channelCount, 0, 64)) {
+             if (!ParseIntInRange(v, h.source.channelCount, 0, 64)) {
                  return false;
              }
              h.source.channelType = ChannelTypeForCount(h.source.channelCount);
@@ -197,9 +180,7 @@ const std::vector<PproOption>& OptionTable() {
          }},
         {{"--audio-rate", "HZ", "source sample rate (default 48000)"},
          [](const std::string& v, HostOptions& h, JobOptions&) {
-             char* end = nullptr;
-             h.source.sampleRate = std::strtod(v.c_str(), &end);
-             return !v.empty() && end == v.c_str() + v.size() && h.source.sampleRate > 0;
+             return testhost::ParseReal(v, h.source.sampleRate) && h.source.sampleRate > 0;
          }},
         {{"--vr", "P,L,H,V",
           "the sequence's VR projection, stereo layout and captured views (default 0,0,0,0: "
@@ -211,7 +192,7 @@ const std::vector<PproOption>& OptionTable() {
              for (int i = 0; i < 4; ++i) {
                  const auto comma = rest.find(',');
                  if ((comma == std::string_view::npos) != (i == 3) ||
-                     !ParseInt32(rest.substr(0, comma), parts[i], INT32_MIN, INT32_MAX)) {
+                     !ParseIntInRange(rest.substr(0, comma), parts[i], INT32_MIN, INT32_MAX)) {
                      return false;
                  }
                  rest = i < 3 ? rest.substr(comma + 1) : std::string_view();
@@ -224,7 +205,7 @@ const std::vector<PproOption>& OptionTable() {
          }},
         {{"--alpha-type", "N", "the host's alpha type (0 straight, else premultiplied)"},
          [](const std::string& v, HostOptions& h, JobOptions&) {
-             return ParseInt32(v, h.alpha.type, INT32_MIN, INT32_MAX);
+             return ParseIntInRange(v, h.alpha.type, INT32_MIN, INT32_MAX);
          }},
         {{"--matte-colour", "RRGGBB", "the host's alpha matte colour (hexadecimal)"},
          [](const std::string& v, HostOptions& h, JobOptions&) {
@@ -239,7 +220,7 @@ const std::vector<PproOption>& OptionTable() {
          }},
         {{"--alpha-invert", "0|1", "the host inverts the alpha it renders"},
          [](const std::string& v, HostOptions& h, JobOptions&) {
-             return ParseInt32(v, h.alpha.invert, 0, 1);
+             return ParseIntInRange(v, h.alpha.invert, 0, 1);
          }},
         {{"--refuse-suite", "NAME[@V]", "refuse a suite (repeatable)"},
          [](const std::string& v, HostOptions& h, JobOptions&) {
@@ -249,7 +230,7 @@ const std::vector<PproOption>& OptionTable() {
         {{"--fail-alloc", "N", "refuse the Nth memory request"},
          [](const std::string& v, HostOptions& h, JobOptions&) {
              int32 n = 0;
-             if (!ParseInt32(v, n, 1, INT32_MAX)) {
+             if (!ParseIntInRange(v, n, 1, INT32_MAX)) {
                  return false;
              }
              h.failAllocationAt = n;
@@ -364,8 +345,8 @@ const std::vector<PproOption>& OptionTable() {
          ForExport([](const std::string& v, H& h, J&) {
              const auto x = v.find('x');
              return x != std::string::npos &&
-                    ParseCount(v.substr(0, x), h.exportOptions.deliverWidth, 1) &&
-                    ParseCount(v.substr(x + 1), h.exportOptions.deliverHeight, 1);
+                    ParseIntInRange(v.substr(0, x), h.exportOptions.deliverWidth, 1, INT32_MAX) &&
+                    ParseIntInRange(v.substr(x + 1), h.exportOptions.deliverHeight, 1, INT32_MAX);
          })},
         {{"--report-row-bytes", "N", "claim these row bytes for every frame"},
          ExportCount(&ExportHostOptions::reportedRowBytes, 1)},

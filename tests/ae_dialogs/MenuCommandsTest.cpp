@@ -77,6 +77,10 @@ struct LengthCase {
     bool described;
 };
 
+void PrintTo(const LengthCase& c, std::ostream* os) {
+    *os << c.items << " items";
+}
+
 class QueueLengthTest : public HeadlessQueueTest, public testing::WithParamInterface<LengthCase> {};
 
 TEST_P(QueueLengthTest, DescribesOnlyQueuesShorterThan4096) {
@@ -116,6 +120,10 @@ struct FailureCase {
     const char* fail;
     bool firstItemDescribed;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DescribeFailureTest : public HeadlessQueueTest,
                             public testing::WithParamInterface<FailureCase> {};

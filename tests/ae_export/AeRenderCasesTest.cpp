@@ -46,6 +46,10 @@ struct TimecodeCase {
     const char* timecode;
 };
 
+void PrintTo(const TimecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TimecodeTest : public ::testing::TestWithParam<TimecodeCase> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }

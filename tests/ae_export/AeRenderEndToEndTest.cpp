@@ -36,6 +36,10 @@ struct RenderCase {
     bool writeLog;
 };
 
+void PrintTo(const RenderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 // Frames × the 16.16 rate's denominator × the sample rate ÷ its numerator: the length the
 // session pads the sound to.
 long long ExpectedSamples(int frames, const std::string& fps, long long rate) {

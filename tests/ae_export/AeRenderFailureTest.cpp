@@ -20,6 +20,10 @@ struct FailureCase {
     Leftovers leftovers;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RenderFailureTest : public ::testing::TestWithParam<FailureCase> {
 protected:
     void TearDown() override { unsetenv("TVX_FFMPEG"); }
@@ -160,6 +164,10 @@ struct StopCase {
     bool writeLog;
     const char* sound; // when the sound chunks come
 };
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RenderStoppedBeforeTheFirstFrameTest : public ::testing::TestWithParam<StopCase> {};
 

@@ -13,6 +13,10 @@ struct SyncCase {
     int rate;
 };
 
+void PrintTo(const SyncCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class AeSoundSyncTest : public ::testing::TestWithParam<SyncCase> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }

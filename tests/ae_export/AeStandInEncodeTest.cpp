@@ -19,6 +19,10 @@ struct AeStandInCase {
     int frames = 5;
 };
 
+void PrintTo(const AeStandInCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class AeStandInEncode : public ::testing::TestWithParam<AeStandInCase> {
 protected:
     void TearDown() override {

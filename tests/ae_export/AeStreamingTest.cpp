@@ -14,6 +14,10 @@ struct StreamingCase {
     bool soundInFile;
 };
 
+void PrintTo(const StreamingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class AeStreamingTest : public ::testing::TestWithParam<StreamingCase> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }

@@ -32,6 +32,10 @@ struct UnwritableCase {
     const char* reason;
 };
 
+void PrintTo(const UnwritableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class AeUnwritableOutputTest : public ::testing::TestWithParam<UnwritableCase> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }

@@ -39,6 +39,10 @@ struct OldOptionsCase {
     std::uint64_t reset;
 };
 
+void PrintTo(const OldOptionsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::vector<std::uint8_t> Prefix(const tvxOS& r, std::size_t size) {
     std::vector<std::uint8_t> bytes(size, 0);
     std::memcpy(bytes.data(), r.data(), std::min(size, tvxOS::Size));

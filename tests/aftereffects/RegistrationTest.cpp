@@ -20,6 +20,10 @@ struct RegistrationCase {
     std::vector<const char*> absent;
 };
 
+void PrintTo(const RegistrationCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RegistrationTest : public ::testing::TestWithParam<RegistrationCase> {
 protected:
     test::ScratchFolder scratch;

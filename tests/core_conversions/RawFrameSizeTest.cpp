@@ -34,6 +34,10 @@ struct SizeCase {
     int namedKind;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 constexpr FrameEncodingFlags k8{};
 constexpr FrameEncodingFlags kPremiere8{false, false, false, false, true};
 constexpr FrameEncodingFlags kDeep{true, true, true, false, false};

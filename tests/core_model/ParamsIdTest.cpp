@@ -98,6 +98,10 @@ struct BadId {
     std::string text;
 };
 
+void PrintTo(const BadId& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ParamsIdRejectsTest : public testing::TestWithParam<BadId> {};
 
 TEST_P(ParamsIdRejectsTest, NotAnIdentifier) {

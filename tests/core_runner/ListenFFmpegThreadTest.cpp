@@ -497,6 +497,10 @@ struct ProgressCase {
     std::optional<int64_t> frame;
 };
 
+void PrintTo(const ProgressCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ProgressParse : public testing::TestWithParam<ProgressCase> {};
 
 TEST_P(ProgressParse, ReadsTheFrameNumber) {

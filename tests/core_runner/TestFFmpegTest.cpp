@@ -76,6 +76,10 @@ struct BannerCase {
     uint64_t packedVersion;
 };
 
+void PrintTo(const BannerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ProbeBanner : public ProbeTest, public testing::WithParamInterface<BannerCase> {};
 
 TEST_P(ProbeBanner, AcceptsOnlyOurEncoderAtARecentVersion) {
@@ -136,6 +140,10 @@ struct VersionCase {
     uint64_t packed;
     bool ok;
 };
+
+void PrintTo(const VersionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ProbeVersion : public testing::TestWithParam<VersionCase> {};
 

@@ -12,6 +12,10 @@ struct DecodeCase {
     std::wstring expected;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Utf8StreamDecoderCases : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(Utf8StreamDecoderCases, DecodesAcrossReads) {

@@ -24,6 +24,10 @@ struct AudioRow {
     double totalKbps;
 };
 
+void PrintTo(const AudioRow& c, std::ostream* os) {
+    *os << c.name;
+}
+
 AudioFormatFacts Facts(int format, int width, int channels, bool pcm = false) {
     AudioFormatFacts facts;
     facts.sampleFormat = format;
@@ -150,6 +154,10 @@ struct WidthRow {
     const char* error;
     int line;
 };
+
+void PrintTo(const WidthRow& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AudioWidth : public testing::TestWithParam<WidthRow> {};
 

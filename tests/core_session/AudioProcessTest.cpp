@@ -31,6 +31,10 @@ struct AudioRow {
     int channelsPerStream;
 };
 
+void PrintTo(const AudioRow& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class AudioThroughEncoder : public testing::TestWithParam<AudioRow> {};
 
 // The Premiere flow: 100 frames at 30000/1001 expect 160,160 samples; 150,000 arrive and the

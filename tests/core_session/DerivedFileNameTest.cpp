@@ -23,6 +23,10 @@ struct FitCase {
     std::string expected; // "" when only the length and the ending are checked
 };
 
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FitName : public testing::TestWithParam<FitCase> {};
 
 TEST_P(FitName, FitsAndKeepsItsEnding) {
@@ -81,6 +85,10 @@ struct LogNameCase {
     const char* atTheName; // "log", "notes", "link to log", "folder"
     std::string expected;
 };
+
+void PrintTo(const LogNameCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EncodeLogName : public testing::TestWithParam<LogNameCase> {};
 

@@ -200,6 +200,10 @@ struct CodecRow {
     const char* pixFmt;
 };
 
+void PrintTo(const CodecRow& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class EveryCodec : public testing::TestWithParam<CodecRow> {};
 
 TEST_P(EveryCodec, EncodesAShortRender) {

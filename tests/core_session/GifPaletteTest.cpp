@@ -53,6 +53,10 @@ struct PaletteRow {
     size_t minColours; // enough to show the palette, not the picture, was the limit
 };
 
+void PrintTo(const PaletteRow& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class GifPalette : public testing::TestWithParam<PaletteRow> {};
 
 TEST_P(GifPalette, ColoursStayWithinThePaletteOfTheStep) {

@@ -36,6 +36,10 @@ struct LeftBehindCase {
     std::function<void(RenderDriver&, const TempFolder&)> run;
 };
 
+void PrintTo(const LeftBehindCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 void WholeRender(RenderDriver& render, const TempFolder&) {
     render.Render();
 }

@@ -13,6 +13,10 @@ struct ReportRow {
     const char* argument; // what the encoder receives after splitting
 };
 
+void PrintTo(const ReportRow& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ReportFileOption : public testing::TestWithParam<ReportRow> {};
 
 TEST_P(ReportFileOption, EscapesForTheEncoderAndQuotesForTheCommandLine) {

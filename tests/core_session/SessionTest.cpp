@@ -28,6 +28,10 @@ struct PathRow {
     const char* extension;
 };
 
+void PrintTo(const PathRow& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class OutputPath : public testing::TestWithParam<PathRow> {};
 
 TEST_P(OutputPath, IsBuiltFromTheHostPath) {
@@ -127,6 +131,10 @@ struct StreamRow {
     bool muxNeeded;
     bool audioLaunched;
 };
+
+void PrintTo(const StreamRow& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StreamCount : public testing::TestWithParam<StreamRow> {};
 

@@ -31,6 +31,10 @@ struct AddressCase {
     bool opened;
 };
 
+void PrintTo(const AddressCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class OpenWebAddressTest : public testing::TestWithParam<AddressCase> {};
 
 TEST_P(OpenWebAddressTest, OnlyWebAndMailAddressesReachTheOpener) {

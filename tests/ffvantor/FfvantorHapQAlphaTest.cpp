@@ -202,6 +202,10 @@ struct WhatHapQWritesCase {
     Args hapOptions;
 };
 
+void PrintTo(const WhatHapQWritesCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HapQAlphaOutput : public testing::TestWithParam<WhatHapQWritesCase> {};
 
 TEST_P(HapQAlphaOutput, IsWhatHapQWritesButForTheCodecTag) {
@@ -286,6 +290,10 @@ struct StopCase {
     int exitCode;
     const char* says; // on standard error, "" when ffvantor has no chance to speak
 };
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HapQAlphaStopped : public testing::TestWithParam<StopCase> {};
 
@@ -402,6 +410,10 @@ struct LateStopCase {
     const char* says;
 };
 
+void PrintTo(const LateStopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class StoppedAfterTheOutput : public testing::TestWithParam<LateStopCase> {
 protected:
     void TearDown() override { unsetenv("TVX_FFMPEG"); }
@@ -492,6 +504,10 @@ struct MetadataCase {
     size_t v2Boxes;     // sv3d
     const char* stereo; // ffprobe's "Stereo 3D" type, "" for none
 };
+
+void PrintTo(const MetadataCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HapQAlphaMetadata : public testing::TestWithParam<MetadataCase> {};
 
@@ -613,6 +629,10 @@ struct FailureCase {
     int exitCode;
     const char* says;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HapQAlphaFailure : public testing::TestWithParam<FailureCase> {
 protected:

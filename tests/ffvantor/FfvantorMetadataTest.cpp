@@ -145,6 +145,10 @@ struct SpatialCase {
     bool checkLayout;    // ffprobe reads the layout (the PCM decoders keep it)
 };
 
+void PrintTo(const SpatialCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SpatialAudio : public testing::TestWithParam<SpatialCase> {};
 
 TEST_P(SpatialAudio, IsOneBoxInTheSoundDescriptionWithTheMap) {

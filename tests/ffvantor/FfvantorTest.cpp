@@ -50,6 +50,10 @@ struct TranslationCase {
     std::string expectedReport;
 };
 
+void PrintTo(const TranslationCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FfvantorTranslation : public testing::TestWithParam<TranslationCase> {
 protected:
     void SetUp() override {

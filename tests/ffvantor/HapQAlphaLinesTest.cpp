@@ -158,6 +158,10 @@ struct RefusedCase {
     const char* says;
 };
 
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HapQAlphaLinesRefused : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(HapQAlphaLinesRefused, SaysWhy) {

@@ -62,6 +62,10 @@ struct AcceptedCase {
     std::string warning;  // a part of the one warning, "" for none
 };
 
+void PrintTo(const AcceptedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class AcceptedLines : public testing::TestWithParam<AcceptedCase> {};
 
 TEST_P(AcceptedLines, AreReadAsTheSessionMeantThem) {
@@ -136,6 +140,10 @@ struct RefusedCase {
     std::string line;
     std::string why; // a part of the error
 };
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RefusedLines : public testing::TestWithParam<RefusedCase> {};
 

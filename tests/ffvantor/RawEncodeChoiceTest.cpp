@@ -30,6 +30,10 @@ struct ChoiceCase {
     int processors = 8;
 };
 
+void PrintTo(const ChoiceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class WorthEncoding : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(WorthEncoding, TakesTheLinesWorthIt) {
@@ -96,6 +100,10 @@ struct OnlyHereCase {
     Args line;
     bool onlyHere;
 };
+
+void PrintTo(const OnlyHereCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OnlyTheStandIn : public ::testing::TestWithParam<OnlyHereCase> {};
 

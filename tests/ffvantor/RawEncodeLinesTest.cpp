@@ -143,6 +143,10 @@ struct LeftCase {
     Args line;
 };
 
+void PrintTo(const LeftCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LeftToStockFfmpeg : public ::testing::TestWithParam<LeftCase> {};
 
 TEST_P(LeftToStockFfmpeg, IsNotTakenApart) {

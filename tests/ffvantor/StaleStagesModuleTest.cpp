@@ -18,6 +18,10 @@ struct StaleCase {
     const char* says;   // after "the encoding stages <path>"
 };
 
+void PrintTo(const StaleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class StaleStagesModule : public testing::TestWithParam<StaleCase> {};
 
 TEST_P(StaleStagesModule, IsRefusedWithAClearMessage) {

@@ -19,6 +19,10 @@ struct SupervisedCase {
     std::string said; // on standard error; empty: nothing of ffvantor's
 };
 
+void PrintTo(const SupervisedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SupervisedChildRun : public testing::TestWithParam<SupervisedCase> {};
 
 TEST_P(SupervisedChildRun, EndsAndReportsAsItsProgramDid) {

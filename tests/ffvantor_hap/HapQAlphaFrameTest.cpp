@@ -71,6 +71,10 @@ struct FrameCase {
     double lowestPsnr; // a block holds four colours: a tiny picture of full ramps keeps less
 };
 
+void PrintTo(const FrameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HapQAlphaFrameTest : public testing::TestWithParam<FrameCase> {};
 
 TEST_P(HapQAlphaFrameTest, DecodesToThePictureWithItsAlpha) {
@@ -179,6 +183,10 @@ struct LayoutCase {
     int chunks;
     std::uint8_t colourType, alphaType;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HapQAlphaLayoutTest : public testing::TestWithParam<LayoutCase> {};
 

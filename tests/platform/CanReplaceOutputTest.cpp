@@ -70,6 +70,10 @@ struct ReplaceCase {
     int error;
 };
 
+void PrintTo(const ReplaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CanReplaceOutputTest : public testing::TestWithParam<ReplaceCase> {
 protected:
     void SetUp() override {

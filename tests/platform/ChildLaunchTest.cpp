@@ -32,6 +32,10 @@ struct LaunchCase {
     int exitCode;
 };
 
+void PrintTo(const LaunchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LaunchChildRun : public testing::TestWithParam<LaunchCase> {};
 
 TEST_P(LaunchChildRun, ReportsWhetherTheProgramRan) {

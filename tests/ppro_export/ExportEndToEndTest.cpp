@@ -25,6 +25,10 @@ struct ExportCase {
     bool alpha;
 };
 
+void PrintTo(const ExportCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class MainJobTest : public ::testing::TestWithParam<ExportCase> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }
@@ -167,6 +171,10 @@ struct SampleCase {
     const char* depth; // ADBEOvAudioDepth
     double scale;      // the integer full scale the host converts to; 0 for float
 };
+
+void PrintTo(const SampleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AudioSamplesTest : public ::testing::TestWithParam<SampleCase> {
 protected:

@@ -23,6 +23,10 @@ struct FailureCase {
     Leftovers leftovers;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FailureTest : public ::testing::TestWithParam<FailureCase> {
 protected:
     void TearDown() override { unsetenv("TVX_FFMPEG"); }
@@ -169,6 +173,10 @@ struct StopCase {
     std::vector<std::string> args;
     bool writeLog;
 };
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StoppedBeforeTheFirstFrameTest : public ::testing::TestWithParam<StopCase> {
 protected:

@@ -60,6 +60,10 @@ struct FormatCase {
     uint32 pixelFormat;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PixelFormatTest : public ExportRequestsTest,
                         public ::testing::WithParamInterface<FormatCase> {};
 
@@ -109,6 +113,10 @@ struct ShareCase {
     float after;
 };
 
+void PrintTo(const ShareCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ProgressShareTest : public ExportRequestsTest,
                           public ::testing::WithParamInterface<ShareCase> {};
 
@@ -141,6 +149,10 @@ struct RendererCase {
     int32 channelCount;
     std::vector<int32> labels; // version 2: the first labels, the rest 0
 };
+
+void PrintTo(const RendererCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AudioRendererTest : public ExportRequestsTest,
                           public ::testing::WithParamInterface<RendererCase> {};

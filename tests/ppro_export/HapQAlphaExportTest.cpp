@@ -72,6 +72,10 @@ struct HapCase {
     Args settings;
 };
 
+void PrintTo(const HapCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HapQAlphaExport : public ::testing::TestWithParam<HapCase> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }

@@ -66,6 +66,10 @@ struct RepeatCase {
     std::vector<std::uint32_t> numbers; // what each frame of the file shows
 };
 
+void PrintTo(const RepeatCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RepeatedFrameTest : public HostBehaviourTest,
                           public ::testing::WithParamInterface<RepeatCase> {};
 
@@ -135,6 +139,10 @@ struct VrCase {
     const char* expected; // in the encode log
     const char* absent;   // not in the encode log ("" for none)
 };
+
+void PrintTo(const VrCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class VrAutoTest : public HostBehaviourTest, public ::testing::WithParamInterface<VrCase> {};
 

@@ -184,6 +184,10 @@ struct FolderCase {
     const char* reason;
 };
 
+void PrintTo(const FolderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class UnusableFolderTest : public OutputNeighboursTest,
                            public ::testing::WithParamInterface<FolderCase> {};
 

@@ -60,6 +60,10 @@ struct VideoCase {
     const char* expected;
 };
 
+void PrintTo(const VideoCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class VideoSummaryTest : public ParamSummaryTest,
                          public ::testing::WithParamInterface<VideoCase> {};
 

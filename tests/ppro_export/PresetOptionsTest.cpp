@@ -20,6 +20,10 @@ struct TimecodeCase {
     bool drop;
 };
 
+void PrintTo(const TimecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TimecodeTest : public ::testing::TestWithParam<TimecodeCase> {};
 
 TEST_P(TimecodeTest, CountsFramesOfTheSequence) {

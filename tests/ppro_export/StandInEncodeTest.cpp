@@ -21,6 +21,10 @@ struct StandInCase {
     const char* fps = "24";
 };
 
+void PrintTo(const StandInCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 Args ExportArgs(const std::string& out, const StandInCase& c) {
     Args args = {"--out",      out,
                  "--width",    std::to_string(c.width),

@@ -107,6 +107,10 @@ struct CustomRateCase {
     int expected;
 };
 
+void PrintTo(const CustomRateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CustomFrameRateTest : public ExportInfosTest,
                             public ::testing::WithParamInterface<CustomRateCase> {};
 
@@ -157,6 +161,10 @@ struct LayoutCase {
     int bytesPerSample;
     int sampleFormat;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AudioLayoutTest : public ExportInfosTest, public ::testing::WithParamInterface<LayoutCase> {};
 

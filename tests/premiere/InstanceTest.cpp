@@ -15,6 +15,10 @@ struct RefusalCase {
     std::vector<std::string> refused;
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class InstanceBalanceTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(InstanceBalanceTest, EveryParameterSelectorLeavesSuitesAndMemoryBalanced) {

@@ -49,6 +49,10 @@ struct FrameRateCase {
     bool customEnabled;
 };
 
+void PrintTo(const FrameRateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class FrameRateChangeTest : public ExporterParamsFixture,
                             public ::testing::WithParamInterface<FrameRateCase> {};
 
@@ -93,6 +97,10 @@ struct ResolutionCase {
     int height;
 };
 
+void PrintTo(const ResolutionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ResolutionButtonTest : public ExporterParamsFixture,
                              public ::testing::WithParamInterface<ResolutionCase> {};
 
@@ -126,6 +134,10 @@ struct ExtensionCase {
     int rename;
     const char* extension;
 };
+
+void PrintTo(const ExtensionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FileExtensionTest : public ExporterParamsFixture,
                           public ::testing::WithParamInterface<ExtensionCase> {};

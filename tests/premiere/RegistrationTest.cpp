@@ -22,6 +22,10 @@ struct RegistrationCase {
     bool hidden;
 };
 
+void PrintTo(const RegistrationCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RegistrationTest : public ::testing::TestWithParam<RegistrationCase> {};
 
 std::string Utf16At(const ExporterInfoRec& info, std::size_t offset) {

@@ -20,6 +20,10 @@ struct StoredCase {
     std::vector<std::pair<tvxOS::Slot, std::uint64_t>> expect;
 };
 
+void PrintTo(const StoredCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 tvxOS DefaultsFor(std::uint64_t hostKind) {
     tvxOS r;
     tvxOS_SetDefaults(r);

@@ -38,6 +38,10 @@ struct ScanCase {
     int64_t ticksPerFrame = kFrame;
 };
 
+void PrintTo(const ScanCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 MarkerScanCounts Counts(uint64_t markers, uint64_t underscore, uint64_t accepted,
                         uint64_t merged = 0, uint64_t doubles = 0, uint64_t corrected = 0,
                         uint64_t notUnique = 0) {

@@ -18,6 +18,10 @@ struct BadCommandLine {
     const char* reason;
 };
 
+void PrintTo(const BadCommandLine& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const BadCommandLine kBadCommandLines[] = {
     {"PproUnknownOption", "tvx-ppro-host", {"--bogus"}, "unknown option --bogus"},
     {"PproNoValue", "tvx-ppro-host", {"--out"}, "--out needs a value"},

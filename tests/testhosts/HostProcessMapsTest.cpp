@@ -23,6 +23,10 @@ struct HostCase {
     const char* entryName;          // what the host looks for in what it loaded
 };
 
+void PrintTo(const HostCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const HostCase kHosts[] = {
     {"PremiereHost", "tvx-ppro-host", {}, "xSDKExport"},
     {"AfterEffectsHost", "tvx-ae-host", {"register"}, "EntryPointFunc"},

@@ -81,6 +81,10 @@ struct LogoCase {
     size_t size;
 };
 
+void PrintTo(const LogoCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 const unsigned char kNotPng[] = {'G', 'I', 'F', '8', '9', 'a', 0, 1, 2, 3};
 
 class AboutWithoutLogoTest : public AboutPageTest, public testing::WithParamInterface<LogoCase> {};

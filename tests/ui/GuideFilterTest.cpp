@@ -14,6 +14,10 @@ struct FilterCase {
     bool inside;
 };
 
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class GuideFilterTest : public testing::TestWithParam<FilterCase> {};
 
 TEST_P(GuideFilterTest, KeepsTheGuideAndWhatItEmbeds) {
@@ -53,6 +57,10 @@ struct PrefixCase {
     const char* guide;
     const char* prefix;
 };
+
+void PrintTo(const PrefixCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GuidePrefixTest : public testing::TestWithParam<PrefixCase> {};
 

@@ -17,6 +17,10 @@ struct PlacementCase {
     wxPoint position;
 };
 
+void PrintTo(const PlacementCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PlacePopupTest : public testing::TestWithParam<PlacementCase> {};
 
 TEST_P(PlacePopupTest, SizeAndPositionInsideTheArea) {
@@ -25,8 +29,9 @@ TEST_P(PlacePopupTest, SizeAndPositionInsideTheArea) {
     EXPECT_EQ(placed.minSize, c.minSize);
     EXPECT_EQ(placed.size, c.size);
     EXPECT_EQ(placed.position, c.position);
-    if (!c.area.IsEmpty() && c.size.x <= c.area.width && c.size.y <= c.area.height)
+    if (!c.area.IsEmpty() && c.size.x <= c.area.width && c.size.y <= c.area.height) {
         EXPECT_TRUE(c.area.Contains(wxRect(placed.position, placed.size)));
+    }
 }
 
 // The content minimums are those the dialog measures: 992 wide at the default font (so 1024

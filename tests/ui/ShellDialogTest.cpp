@@ -111,6 +111,10 @@ struct EscCase {
     std::function<wxWindow*(TestShellDialog&)> target;
 };
 
+void PrintTo(const EscCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ShellEscTest : public ShellDialogTest, public testing::WithParamInterface<EscCase> {};
 
 TEST_P(ShellEscTest, EscInAControlCancels) {
@@ -368,6 +372,10 @@ struct ButtonLookCase {
     bool ok;
     wxColour normalBack, normalText, hoverBack, hoverText, pressBack, pressText;
 };
+
+void PrintTo(const ButtonLookCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ThemedButtonTest : public ShellDialogTest,
                          public testing::WithParamInterface<ButtonLookCase> {};

@@ -25,6 +25,10 @@ struct ButtonCase {
     int background, text;
 };
 
+void PrintTo(const ButtonCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ThemedButtonColoursTest : public testing::TestWithParam<ButtonCase> {};
 
 TEST_P(ThemedButtonColoursTest, PaletteNumbersByState) {

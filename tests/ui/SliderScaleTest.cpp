@@ -19,6 +19,10 @@ struct PosCase {
     double value;
 };
 
+void PrintTo(const PosCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SliderPosToValueTest : public testing::TestWithParam<PosCase> {};
 
 TEST_P(SliderPosToValueTest, FollowsCubicCurve) {
@@ -39,6 +43,10 @@ struct ValueCase {
     double value;
     long long pos;
 };
+
+void PrintTo(const ValueCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ValueToSliderPosTest : public testing::TestWithParam<ValueCase> {};
 
@@ -68,6 +76,10 @@ struct DecimalsCase {
     double value;
     long long decimals;
 };
+
+void PrintTo(const DecimalsCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DecimalsTest : public testing::TestWithParam<DecimalsCase> {};
 
@@ -118,6 +130,10 @@ struct RealTextCase {
     double value;
 };
 
+void PrintTo(const RealTextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ParseRealTest : public testing::TestWithParam<RealTextCase> {};
 
 TEST_P(ParseRealTest, ReadsNumberAtStart) {
@@ -143,13 +159,18 @@ struct WholeTextCase {
     bool whole;
 };
 
+void PrintTo(const WholeTextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ReadRealWholeTest : public testing::TestWithParam<WholeTextCase> {};
 
 TEST_P(ReadRealWholeTest, SaysWhetherNothingFollowsTheNumber) {
     const auto reading = ReadRealSpinText(GetParam().text);
     ASSERT_EQ(reading.has_value(), GetParam().read);
-    if (reading)
+    if (reading) {
         EXPECT_EQ(reading->wholeText, GetParam().whole);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadRealWholeTest,
@@ -169,6 +190,10 @@ struct IntTextCase {
     const char* text;
     long long value;
 };
+
+void PrintTo(const IntTextCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ParseIntegerTest : public testing::TestWithParam<IntTextCase> {};
 

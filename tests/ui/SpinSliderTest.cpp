@@ -287,6 +287,10 @@ struct TypedCase {
     int sliderPos;
 };
 
+void PrintTo(const TypedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SpinSliderTypingTest : public SpinSliderTest,
                              public testing::WithParamInterface<TypedCase> {};
 

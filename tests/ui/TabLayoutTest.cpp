@@ -77,6 +77,10 @@ struct HitCase {
     int hitAfter;
 };
 
+void PrintTo(const HitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HitTestTabsTest : public testing::TestWithParam<HitCase> {};
 
 TEST_P(HitTestTabsTest, UpdatesHoverAndHit) {

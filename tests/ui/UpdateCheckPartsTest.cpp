@@ -25,6 +25,10 @@ struct ParseCase {
     std::uint32_t build;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ParseLatestBuildTest : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseLatestBuildTest, DecimalNumberAtTheStart) {
@@ -147,6 +151,10 @@ struct GateCase {
     std::int64_t lastShown;
     bool due;
 };
+
+void PrintTo(const GateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 constexpr std::int64_t kNow = 1'750'000'000;
 constexpr std::int64_t kDay = 86'400;

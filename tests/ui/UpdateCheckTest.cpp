@@ -158,6 +158,10 @@ struct QuietCase {
     std::vector<int> reported;
 };
 
+void PrintTo(const QuietCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class UpdateQuietTest : public UpdateCheckTest, public testing::WithParamInterface<QuietCase> {};
 
 TEST_P(UpdateQuietTest, NoNotice) {
@@ -226,6 +230,10 @@ struct GateCase {
     int daysAgo;
     bool shown;
 };
+
+void PrintTo(const GateCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UpdateNoticeGateTest : public UpdateCheckTest,
                              public testing::WithParamInterface<GateCase> {};
@@ -316,6 +324,22 @@ TEST_F(UpdateCheckTest, LinkAtTheArchivePathIsNeverFollowed) {
 
 enum class StallEnd { CancelButton, CloseBox, DestroyedUnshown };
 
+const char* StallEndName(StallEnd end) {
+    switch (end) {
+    case StallEnd::CancelButton:
+        return "cancel_button";
+    case StallEnd::CloseBox:
+        return "close_box";
+    case StallEnd::DestroyedUnshown:
+        return "destroyed_unshown";
+    }
+    return "";
+}
+
+void PrintTo(StallEnd end, std::ostream* os) {
+    *os << StallEndName(end);
+}
+
 class UpdateStallTest : public UpdateCheckTest, public testing::WithParamInterface<StallEnd> {};
 
 TEST_P(UpdateStallTest, ClosingCancelsAStalledDownload) {
@@ -360,16 +384,6 @@ TEST_P(UpdateStallTest, ClosingCancelsAStalledDownload) {
 INSTANTIATE_TEST_SUITE_P(Ends, UpdateStallTest,
                          testing::Values(StallEnd::CancelButton, StallEnd::CloseBox,
                                          StallEnd::DestroyedUnshown),
-                         [](const testing::TestParamInfo<StallEnd>& info) {
-                             switch (info.param) {
-                             case StallEnd::CancelButton:
-                                 return std::string("cancel_button");
-                             case StallEnd::CloseBox:
-                                 return std::string("close_box");
-                             case StallEnd::DestroyedUnshown:
-                                 return std::string("destroyed_unshown");
-                             }
-                             return std::string();
-                         });
+                         [](const auto& info) { return std::string(StallEndName(info.param)); });
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/CodecTables.h"
 #include "ui/dialog/CodecList.h"
 #include "ui/dialog/HoverRect.h"
 #include "ui/shell/ovPopup.h"
@@ -148,7 +149,7 @@ private:
     wxRadioButton* audioAacRadio = nullptr;
     wxRadioButton* audioWaveRadio = nullptr;
 
-    int tradeoffMode = 1;
+    int tradeoffMode = kRateQuality;
 
     std::unique_ptr<wxBoxSizer> alphaRow;
     wxRadioButton* alpha8Radio = nullptr;

@@ -16,10 +16,14 @@
 
 namespace {
 
+wxChoice* MakeChoice(wxWindow* parent, wxWindowID id) {
+    return new wxChoice(parent, id, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
+                        wxDefaultValidator, "choice");
+}
+
 template <size_t N>
 wxChoice* MakeChoice(wxWindow* parent, wxWindowID id, const std::array<const char*, N>& entries) {
-    auto* choice = new wxChoice(parent, id, wxDefaultPosition, wxDefaultSize, 0, nullptr, 0,
-                                wxDefaultValidator, "choice");
+    wxChoice* choice = MakeChoice(parent, id);
     for (const char* entry : entries)
         choice->Append(wxString::FromUTF8(entry));
     return choice;
@@ -87,8 +91,7 @@ void MyDialog::BuildEncodingPage() {
 }
 
 void MyDialog::CreateCodecChoice() {
-    codecChoice = new wxChoice(encodingPage, tvx::kIdCodecChoice, wxDefaultPosition, wxDefaultSize,
-                               0, nullptr, 0, wxDefaultValidator, "choice");
+    codecChoice = MakeChoice(encodingPage, tvx::kIdCodecChoice);
     for (uint64_t position = 0; position < codecs.count; ++position)
         codecChoice->Append(
             wxString::FromUTF8(tvx::CodecChoiceEntry(codecs.codecAtPosition[position])));

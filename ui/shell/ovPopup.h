@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/PopupTab.h"
+#include "ui/shell/ShellPages.h"
 
 #include <memory>
 #include <vector>
@@ -59,8 +60,6 @@ public:
     // The client area (without panels and docks) of the display that holds the parent window,
     // else the pointer.
     wxRect ScreenClientArea() const;
-    // The pages by number, in the order of their tabs.
-    enum Page : int { kPageEncoding = 0, kPageSettings = 1, kPageGuide = 2, kPageAbout = 3 };
     // Shows one page; -1 keeps the current page.
     void ShowPage(int page);
     // The window's pointer entry, exit and motion reach OnHoverHelp, and still the window.

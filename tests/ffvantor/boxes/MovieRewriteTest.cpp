@@ -388,6 +388,10 @@ struct SoundCase {
     std::string entryPath; // where the lister finds SA3D
 };
 
+void PrintTo(const SoundCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SoundDescriptions : public testing::TestWithParam<SoundCase> {};
 
 TEST_P(SoundDescriptions, SpatialAudioFollowsTheFixedFieldsOfEveryVersion) {
@@ -437,6 +441,10 @@ struct BadFileCase {
     std::function<std::string()> make;
     std::string why; // a part of the error
 };
+
+void PrintTo(const BadFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string Patched(std::string bytes, const std::string& find, int delta, std::uint32_t value) {
     const size_t at = bytes.find(find);
