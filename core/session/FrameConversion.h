@@ -142,6 +142,11 @@ struct FrameWriteResult {
 // size of the conversion buffer the session holds (0 when it holds none).
 std::string FindFrameRefusal(const FrameConversionState& state, size_t bufferBytes);
 
+// The conversions that fill the buffer hand their bytes over in pieces of whole rows of at most
+// this size (a row when one row is larger), each converted into its place in the buffer just
+// before it is written; the buffer holds the whole frame when the last piece is written.
+inline constexpr size_t kConversionPieceBytes = size_t(256) << 10;
+
 // Converts the described frame once and hands its bytes to `sink`. The conversion buffer is only
 // touched by the conversions that use it. Stops at the first write the sink does not take.
 FrameWriteResult ConvertAndWriteFrame(const FrameConversionState& state, std::span<uint8_t> buffer,
