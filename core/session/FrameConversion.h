@@ -17,8 +17,12 @@
 //       std::span<uint8_t> buffer(conversionBuffer, conversionBuffer ? frame.renderBufferSize : 0);
 //       bool ok = true;
 //       for (int32_t i = 0; i < frame.repeatCount; ++i) {
+//           uint64_t sent = 0;  // a converted frame's pieces say how much of it follows
 //           tvx::FrameWriteResult r = tvx::ConvertAndWriteFrame(frame, buffer,
-//               [&](const uint8_t* p, size_t n) { return WriteCompression(p, n, 0); });
+//               [&](const uint8_t* p, size_t n) {
+//                   sent += n;
+//                   return WriteCompression(p, n, 0, converted ? frame.bufferSize - sent : 0);
+//               });
 //           if (!r.refusal.empty()) { report wxString::FromUTF8(r.refusal); return false; }
 //           ok = r.written && ok;
 //           if (no error flagged) ++framesWritten;
