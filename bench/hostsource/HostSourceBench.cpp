@@ -1,7 +1,8 @@
-// What the test host spends on a frame and on a block of sound, beside the encoder: a frame after
+// What the test hosts spend on a frame and on a block of sound, beside the encoder: a frame after
 // the first redraws only its band, so the host never sets the pace of an export.
 
 #include "hostapi/premiere/PixelFormats.h"
+#include "testhosts/ae/WorldSource.h"
 #include "testhosts/ppro/SyntheticSource.h"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +19,21 @@ void NextFrame(benchmark::State& state, ppro::uint32 format) {
     for (auto _ : state) {
         frame.Draw(n++);
         benchmark::DoNotOptimize(frame.Pixels());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The After Effects host's world after the first: its band, 8 or 16 bits per component.
+void NextWorld(benchmark::State& state, bool deep) {
+    tvx::aehost::WorldLayout layout;
+    layout.width = 1920;
+    layout.height = 1080;
+    layout.deep = deep;
+    tvx::aehost::WorldSource source(layout);
+    source.Draw(0);
+    std::uint32_t n = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(source.Draw(n++).data);
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -48,6 +64,8 @@ void SoundBlock(benchmark::State& state) {
 BENCHMARK_CAPTURE(NextFrame, yuy3_1080p, ppro::kPixelFormatYUY2_709);
 BENCHMARK_CAPTURE(NextFrame, bgra_1080p, ppro::kPixelFormatBGRA);
 BENCHMARK_CAPTURE(NextFrame, yv17_1080p, ppro::kPixelFormatYUV420Planar);
+BENCHMARK_CAPTURE(NextWorld, argb8_1080p, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(NextWorld, argb16_1080p, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FirstFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(SoundBlock);
 

@@ -186,15 +186,18 @@ bool ListenFFmpegThread::LaunchThread_OS() {
 }
 
 bool ListenFFmpegThread::WriteToEncoder(const void* bytes, uint32_t byteCount,
-                                        uint32_t& bytesWritten) {
+                                        uint32_t& bytesWritten, uint64_t bytesFollowing) {
     const auto* position = static_cast<const char*>(bytes);
     uint64_t remaining = byteCount;
     // A large write lends all but its last pipe-full to the child instead of copying it (a frame
     // is read once, by the child, instead of twice). The copied tail only fits into the pipe
-    // once the child has read every lent byte, so when this call returns nothing of the
-    // caller's memory is referenced any more and the host may reuse it.
+    // once the child has read every lent byte, so when the run of writes ends nothing of the
+    // caller's memory is referenced any more and the host may reuse it. A piece followed by a
+    // pipe-full or more of the same run is lent whole.
     const uint64_t capacity = child && !inputClosed ? child->InputCapacity() : 0;
-    const uint64_t lendable = capacity > 0 && byteCount > capacity ? byteCount - capacity : 0;
+    const uint64_t run = uint64_t{byteCount} + bytesFollowing;
+    const uint64_t lendable =
+        capacity > 0 && run > capacity ? std::min<uint64_t>(byteCount, run - capacity) : 0;
     uint64_t calls = 0;
     uint64_t lastChunk = 0;
     uint64_t lastDone = 0;

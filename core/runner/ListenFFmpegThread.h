@@ -56,8 +56,12 @@ public:
     // error handler holds no error.
     bool LaunchThread_OS();
     // Writes byteCount bytes to the child's standard input in blocks of kWriteChunk.
-    // Returns true on success; bytesWritten tells how far it got either way.
-    bool WriteToEncoder(const void* bytes, uint32_t byteCount, uint32_t& bytesWritten);
+    // Returns true on success; bytesWritten tells how far it got either way. bytesFollowing
+    // says how many bytes the caller writes next from memory it keeps unchanged until then (the
+    // rest of a frame written in pieces): bytes at least a pipe-full ahead of the end of that
+    // run may be lent to the child rather than copied.
+    bool WriteToEncoder(const void* bytes, uint32_t byteCount, uint32_t& bytesWritten,
+                        uint64_t bytesFollowing = 0);
     // Closes the child's standard input, waits for the child and joins the reader. Waits as
     // long as the child works (a child quiet for quietLimit is hung and ended) unless stopRequest
     // is set or exitWaitLimit is given: then the wait is bounded and the child killed past it.

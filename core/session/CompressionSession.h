@@ -53,7 +53,9 @@ public:
     // Audio process: built and started at launch. Returns true when it FAILED.
     bool LaunchCompression();
     wxString GetAudioInputPath() const;
-    bool WriteCompression(const void* bytes, uint32_t byteCount, int processIndex);
+    // bytesFollowing: see ListenFFmpegThread::WriteToEncoder.
+    bool WriteCompression(const void* bytes, uint32_t byteCount, int processIndex,
+                          uint64_t bytesFollowing = 0);
     void FinishAudio(bool countHostFrames);
 
     // Frame path: every frame is described, then written as many times as the host repeats it.

@@ -79,7 +79,8 @@ wxString CompressionSession::GetAudioInputPath() const {
     return Quote(path);
 }
 
-bool CompressionSession::WriteCompression(const void* bytes, uint32_t byteCount, int processIndex) {
+bool CompressionSession::WriteCompression(const void* bytes, uint32_t byteCount, int processIndex,
+                                          uint64_t bytesFollowing) {
     if (!running)
         return true;
     if (processIndex < 0 || processIndex >= processCount || processIndex >= kMux ||
@@ -89,7 +90,7 @@ bool CompressionSession::WriteCompression(const void* bytes, uint32_t byteCount,
     }
     ListenFFmpegThread& runner = *runners[size_t(processIndex)];
     uint32_t written = 0;
-    if (!runner.WriteToEncoder(bytes, byteCount, written)) {
+    if (!runner.WriteToEncoder(bytes, byteCount, written, bytesFollowing)) {
         // A child that takes no more input has failed or died: wait for it (bounded), so that
         // the render fails with the encoder's own last words rather than a broken pipe.
         if (!runner.IsJoined()) {

@@ -37,14 +37,21 @@ void CompressionSession::UpdatePxConv(int32_t width, int32_t height, int64_t row
 bool CompressionSession::WriteFrames() {
     std::span<uint8_t> buffer(conversionBuffer,
                               conversionBuffer ? std::size_t(frame.renderBufferSize) : 0);
+    // A converted frame goes out in pieces, each at its own place in the buffer, which stays
+    // unchanged until the frame is written: the encoder may read every piece but the last
+    // pipe-full in place.
+    const uint64_t frameBytes = tvx::ConversionUsesBuffer(frame.conversion) ? frame.bufferSize : 0;
     bool ok = true;
     for (int32_t i = 0; i < frame.repeatCount; ++i) {
+        uint64_t sent = 0;
         const tvx::FrameWriteResult result =
             tvx::ConvertAndWriteFrame(frame, buffer, [&](const uint8_t* bytes, size_t size) {
                 // One write carries at most one frame, far below 4 GiB; refuse rather than wrap.
                 if (size > UINT32_MAX)
                     return false;
-                return WriteCompression(bytes, uint32_t(size), kVideo);
+                sent += size;
+                return WriteCompression(bytes, uint32_t(size), kVideo,
+                                        frameBytes > sent ? frameBytes - sent : 0);
             });
         if (!result.refusal.empty()) {
             const wxString text = wxString::FromUTF8(result.refusal);

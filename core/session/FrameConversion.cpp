@@ -173,11 +173,23 @@ bool WriteConverted(const FrameConversionState& state, std::span<uint8_t> buffer
     // After Effects worlds are always top-down; only the exporter's BGRA conversion may read
     // its rows from the last.
     const bool bottomUp = state.bottomUp && state.conversion == PxConvName::Bgra8ToRgba64ProRes;
-    for (int64_t r = 0; r < state.height; ++r) {
-        kernel(HostRow(state.pixels, state.inputRowBytes, state.height, r, bottomUp),
-               buffer.data() + r * state.outputRowBytes, size_t(state.width));
+    // A piece of whole rows at a time, converted into its place in the buffer and written at
+    // once, while its bytes are still in the processor's cache: the encoder reads a piece while
+    // the next one is converted, rather than the whole 16.6 MB of a 1080p frame of 16-bit words
+    // after all of it was converted. The buffer keeps every piece until the frame is written.
+    const int64_t rowsPerPiece = std::max<int64_t>(
+        1, int64_t(kConversionPieceBytes) / std::max<int64_t>(1, state.outputRowBytes));
+    for (int64_t first = 0; first < state.height; first += rowsPerPiece) {
+        const int64_t rows = std::min(rowsPerPiece, int64_t{state.height} - first);
+        for (int64_t r = 0; r < rows; ++r) {
+            kernel(HostRow(state.pixels, state.inputRowBytes, state.height, first + r, bottomUp),
+                   buffer.data() + (first + r) * state.outputRowBytes, size_t(state.width));
+        }
+        if (!sink(buffer.data() + first * state.outputRowBytes,
+                  size_t(rows * state.outputRowBytes)))
+            return false;
     }
-    return sink(buffer.data(), size_t(state.bufferSize));
+    return true;
 }
 
 void Describe(FrameConversionState& state, const HostFrame& frame, const FrameEncodingFlags& flags,

@@ -17,8 +17,12 @@
 //       std::span<uint8_t> buffer(conversionBuffer, conversionBuffer ? frame.renderBufferSize : 0);
 //       bool ok = true;
 //       for (int32_t i = 0; i < frame.repeatCount; ++i) {
+//           uint64_t sent = 0;  // a converted frame's pieces say how much of it follows
 //           tvx::FrameWriteResult r = tvx::ConvertAndWriteFrame(frame, buffer,
-//               [&](const uint8_t* p, size_t n) { return WriteCompression(p, n, 0); });
+//               [&](const uint8_t* p, size_t n) {
+//                   sent += n;
+//                   return WriteCompression(p, n, 0, converted ? frame.bufferSize - sent : 0);
+//               });
 //           if (!r.refusal.empty()) { report wxString::FromUTF8(r.refusal); return false; }
 //           ok = r.written && ok;
 //           if (no error flagged) ++framesWritten;
@@ -141,6 +145,11 @@ struct FrameWriteResult {
 // Why the described frame cannot go to the encoder, or empty when it can. `bufferBytes` is the
 // size of the conversion buffer the session holds (0 when it holds none).
 std::string FindFrameRefusal(const FrameConversionState& state, size_t bufferBytes);
+
+// The conversions that fill the buffer hand their bytes over in pieces of whole rows of at most
+// this size (a row when one row is larger), each converted into its place in the buffer just
+// before it is written; the buffer holds the whole frame when the last piece is written.
+inline constexpr size_t kConversionPieceBytes = size_t(256) << 10;
 
 // Converts the described frame once and hands its bytes to `sink`. The conversion buffer is only
 // touched by the conversions that use it. Stops at the first write the sink does not take.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <numbers>
 
 namespace tvx::aehost {
@@ -61,8 +62,17 @@ void WorldSource::Put(std::uint8_t* pixel, Rgba8 c) const {
 
 void WorldSource::DrawRows(int y0, int y1, std::uint32_t frame) {
     const int bytesPerPixel = layout_.deep ? 8 : 4;
+    const std::size_t rowLength = std::size_t(bytesPerPixel) * std::size_t(layout_.width);
+    // Rows of one class hold the same pixels: each class is drawn once and copied to the rest, so
+    // that the band costs a few rows' drawing rather than a quarter of the picture's.
+    std::map<int, const std::uint8_t*> drawnRows;
     for (int y = y0; y < y1; ++y) {
         std::uint8_t* row = pixels_.data() + std::size_t(y) * std::size_t(world_.rowBytes);
+        const auto [same, first] = drawnRows.try_emplace(geometry_.RowClass(y), row);
+        if (!first) {
+            std::memcpy(row, same->second, rowLength);
+            continue;
+        }
         for (int x = 0; x < layout_.width; ++x) {
             Put(row + std::size_t(x) * bytesPerPixel,
                 geometry_.PixelAt(x, y, frame, layout_.alpha));

@@ -3,6 +3,7 @@
 
 #include "FrameFixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -38,6 +39,16 @@ struct BytesCase {
     bool readsBottomUp;             // rows come from the last host row to the first
     std::vector<size_t> writeSizes; // empty: not checked here
 };
+
+// The writes of a converted frame of `rows` rows of `rowBytes` bytes: whole rows, as many as fit
+// in a piece (one when a row is larger).
+std::vector<size_t> Pieces(size_t rowBytes, size_t rows) {
+    const size_t perPiece = std::max<size_t>(1, kConversionPieceBytes / rowBytes);
+    std::vector<size_t> sizes;
+    for (size_t done = 0; done < rows; done += perPiece)
+        sizes.push_back(std::min(perPiece, rows - done) * rowBytes);
+    return sizes;
+}
 
 constexpr FrameEncodingFlags k8To8{};
 constexpr FrameEncodingFlags k16To16{true, true, true, false, false};
@@ -222,6 +233,15 @@ const BytesCase kCases[] = {
      false,
      true,
      {48}},
+    // Frames of several pieces: odd sizes, padded rows, the last piece short.
+    {"Ae8To16ProResPieces", k8To16ProRes, true, K::AfterEffectsArgb, false, false, 1001, 71, 12,
+     C::Argb8ToRgba64ProRes, false, false, Pieces(8 * 1001, 71)},
+    {"Ae16Pieces", k16To16, true, K::AfterEffectsArgb, false, false, 517, 133, 6, C::Argb16ToRgba64,
+     false, false, Pieces(8 * 517, 133)},
+    {"BgraProResPiecesBottomUp", k8To16ProResPremiere, false, K::Rgba64EncoderInput, true, false,
+     777, 95, 4, C::Bgra8ToRgba64ProRes, false, true, Pieces(8 * 777, 95)},
+    {"Ae8To16RowLargerThanAPiece", k8To16, true, K::AfterEffectsArgb, false, false, 33333, 3, 4,
+     C::Argb8ToRgba64, false, false, Pieces(8 * 33333, 3)},
     {"YuyvPacked",
      k8To8Premiere,
      false,
@@ -486,6 +506,10 @@ TEST_P(FrameConversionBytes, StreamMatchesTheConversionTable) {
     EXPECT_EQ(sink.Stream(), expected);
     if (ConversionUsesBuffer(c.conversion)) {
         EXPECT_EQ(sink.Stream().size(), state.bufferSize);
+        // Every piece keeps its place until the frame is written: the encoder may still be
+        // reading the earlier ones from the buffer.
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buffer.begin()))
+            << "the buffer does not hold the whole frame after its last write";
     }
     EXPECT_EQ(sink.Sizes(), c.writeSizes);
     for (size_t i = size_t(state.bufferSize); i < buffer.size(); ++i)

@@ -5,6 +5,7 @@
 #include "tests/shared/DescriptorCeiling.h"
 #include "tests/shared/ProcessChecks.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -97,6 +98,38 @@ TEST_F(Runner, BufferReusedRightAfterAWriteReachesTheChildAsItWas) {
         ASSERT_TRUE(runner->WriteToEncoder(frame.data(), uint32_t(frame.size()), written));
         EXPECT_EQ(written, frame.size());
         total += written;
+        std::fill(frame.begin(), frame.end(), uint8_t(0xEE));
+    }
+    EXPECT_TRUE(runner->StopListening());
+    EXPECT_EQ(JoinedOutput(*runner),
+              wxString::Format("bytes=%llu fnv=%016llx\n", (unsigned long long)total,
+                               (unsigned long long)hash));
+}
+
+// A frame written in pieces, each saying how much of the frame follows: pieces may be lent, yet
+// once the last piece is written the whole buffer may be reused and the child still reads the
+// frame as it was.
+TEST_F(Runner, FrameWrittenInPiecesReachesTheChildAsItWasAfterReuse) {
+    auto runner = Start("slow-checksum");
+    std::vector<uint8_t> frame(5 * 1024 * 1024 + 4321);
+    uint64_t hash = 14695981039346656037ull;
+    uint64_t total = 0;
+    for (int f = 0; f < 3; ++f) {
+        for (size_t i = 0; i < frame.size(); ++i)
+            frame[i] = uint8_t(i * 11 + f * 29 + (i >> 15));
+        for (uint8_t byte : frame)
+            hash = (hash ^ byte) * 1099511628211ull;
+        // Pieces of uneven sizes, the last one short of a pipe-full.
+        size_t offset = 0;
+        for (size_t piece = 100000; offset < frame.size(); piece += 70001) {
+            const size_t size = std::min(piece, frame.size() - offset);
+            uint32_t written = 0;
+            ASSERT_TRUE(runner->WriteToEncoder(frame.data() + offset, uint32_t(size), written,
+                                               frame.size() - offset - size));
+            EXPECT_EQ(written, size);
+            offset += size;
+            total += written;
+        }
         std::fill(frame.begin(), frame.end(), uint8_t(0xEE));
     }
     EXPECT_TRUE(runner->StopListening());
