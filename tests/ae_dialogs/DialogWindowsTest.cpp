@@ -31,6 +31,10 @@ protected:
 
     void SetUp() override {
         OutsideWindowTest::SetUp();
+        // Without a display there is no configuration folder yet: writing one would put the
+        // settings file into the folder the test was started from.
+        if (HasFatalFailure())
+            return;
         queue = std::make_unique<AeQueue>(scratch, configHome, true);
         WriteFile(ConfigFileIn(configHome), kExistingConfig);
     }
