@@ -27,4 +27,13 @@ template <typename Options> bool TakeCommonOption(int argc, char** argv, int& i,
     return true;
 }
 
+// Reads a command line of common options only; false at the first other argument.
+template <typename Options> bool ParseCommonOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        if (!TakeCommonOption(argc, argv, i, options))
+            return false;
+    }
+    return true;
+}
+
 } // namespace tvx::bench

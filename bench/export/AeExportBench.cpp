@@ -221,28 +221,16 @@ private:
     Options options;
 };
 
-bool ParseOptions(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        if (!tvx::bench::TakeCommonOption(argc, argv, i, options))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     Options options;
-    if (!ParseOptions(argc, argv, options)) {
+    if (!tvx::bench::ParseCommonOptions(argc, argv, options)) {
         std::fprintf(stderr, "usage: tvx_bench_aeexport [--repetitions N] [--quick] [--table] "
                              "[--folder DIR]\n");
         return 2;
     }
-    if (options.folder.empty())
-        options.folder = fs::temp_directory_path() / "tvx-bench-export";
-    options.folder = fs::absolute(options.folder) / "aeexport";
-    std::error_code ignored;
-    fs::create_directories(options.folder, ignored);
+    options.folder = tvx::bench::ExportBenchFolder(options.folder, "aeexport");
     AeExportBench bench(options);
     bool ok = true;
     for (const AeCase& c : kCases)

@@ -423,11 +423,7 @@ int main(int argc, char** argv) {
                              "[--folder DIR] [--only prores|prores960|prores4k|hap|hapq-alpha]\n");
         return 2;
     }
-    if (options.folder.empty())
-        options.folder = fs::temp_directory_path() / "tvx-bench-export";
-    options.folder = fs::absolute(options.folder) / "export";
-    std::error_code ignored;
-    fs::create_directories(options.folder, ignored);
+    options.folder = tvx::bench::ExportBenchFolder(options.folder, "export");
     ExportBench bench(options);
     bool ok = true;
     for (const ExportCase& c : kCases) {
@@ -439,6 +435,7 @@ int main(int argc, char** argv) {
             ok = bench.Run(c) && ok;
     }
     // The kept frames are large: nothing stays behind but the last outputs.
+    std::error_code ignored;
     for (const ExportCase& c : kCases)
         fs::remove_all(options.folder / Format("capture-%s", c.name), ignored);
     return ok ? 0 : 1;

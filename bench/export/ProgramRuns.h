@@ -24,6 +24,16 @@ namespace tvx::bench {
 
 namespace fs = std::filesystem;
 
+// The folder an export benchmark works in: `folder` (the system's temporary folder's
+// tvx-bench-export when empty), made absolute, then `name`; created when missing.
+inline fs::path ExportBenchFolder(const fs::path& folder, const std::string& name) {
+    const fs::path base = folder.empty() ? fs::temp_directory_path() / "tvx-bench-export" : folder;
+    const fs::path made = fs::absolute(base) / name;
+    std::error_code ignored;
+    fs::create_directories(made, ignored);
+    return made;
+}
+
 struct ProgramRun {
     bool ok = false;
     double seconds = 0;

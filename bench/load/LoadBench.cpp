@@ -69,19 +69,11 @@ double TimeOneLoad(const std::vector<std::string>& libraries, std::string& error
     return std::atof(said.c_str()) / 1000.0;
 }
 
-bool ParseOptions(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        if (!tvx::bench::TakeCommonOption(argc, argv, i, options))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     Options options;
-    if (!ParseOptions(argc, argv, options)) {
+    if (!tvx::bench::ParseCommonOptions(argc, argv, options)) {
         std::fprintf(
             stderr, "usage: tvx_bench_load [--repetitions N] [--quick] [--table] [--folder DIR]\n");
         return 2;

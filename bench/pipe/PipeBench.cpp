@@ -148,19 +148,11 @@ struct Options {
     std::filesystem::path folder;
 };
 
-bool ParseOptions(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        if (!tvx::bench::TakeCommonOption(argc, argv, i, options))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     Options options;
-    if (!ParseOptions(argc, argv, options)) {
+    if (!tvx::bench::ParseCommonOptions(argc, argv, options)) {
         std::fprintf(
             stderr, "usage: tvx_bench_pipe [--repetitions N] [--quick] [--table] [--folder DIR]\n");
         return 2;
