@@ -89,11 +89,7 @@ std::vector<std::string> AloneArgs(const CapturedChild& video, const CapturedChi
 class AeExportBench {
 public:
     explicit AeExportBench(Options options) : options(std::move(options)) {
-        // A settings folder of its own: the render writes no log and opens no folder.
-        const fs::path config = this->options.folder / "config";
-        fs::create_directories(config);
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        unsetenv("TVX_FFMPEG");
+        tvx::bench::UseOwnSettingsFolder(this->options.folder);
     }
 
     bool Run(const AeCase& c) {

@@ -120,11 +120,7 @@ struct Baseline {
 class ExportBench {
 public:
     ExportBench(Options options) : options(std::move(options)) {
-        // A settings folder of its own: the export writes no log and opens no folder.
-        const fs::path config = this->options.folder / "config";
-        fs::create_directories(config);
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        unsetenv("TVX_FFMPEG");
+        tvx::bench::UseOwnSettingsFolder(this->options.folder);
     }
 
     bool Run(const ExportCase& c) {

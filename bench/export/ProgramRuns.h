@@ -34,6 +34,15 @@ inline fs::path ExportBenchFolder(const fs::path& folder, const std::string& nam
     return made;
 }
 
+// Gives the plug-ins a settings folder of their own under `folder`, so that a timed render writes
+// no log and opens no folder; ffvantor runs the ffmpeg it was built with, whatever a caller chose.
+inline void UseOwnSettingsFolder(const fs::path& folder) {
+    const fs::path config = folder / "config";
+    fs::create_directories(config);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    unsetenv("TVX_FFMPEG");
+}
+
 struct ProgramRun {
     bool ok = false;
     double seconds = 0;
