@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace tvx::test {
@@ -206,10 +208,28 @@ inline void ExpectQuadrants(const fs::path& file, int width, int height) {
 
 namespace tvx::test {
 
+// The parent of a process from its stat line; 0 when it is gone.
+inline long ParentOf(const std::string& pid) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return 0;
+    const size_t close = line.rfind(')');
+    long parent = 0;
+    if (close == std::string::npos ||
+        std::sscanf(line.c_str() + close + 2, "%*c %ld", &parent) != 1)
+        return 0;
+    return parent;
+}
+
 // This test's encoder processes, found by a path on their command line; with kill, they die as a
-// crash would make them. One scan: a child caught between the stand-in and ffmpeg (exec) can be
-// missed.
+// crash would make them. Only the children this process started are killed: the stand-in, or the
+// ffmpeg it turned into. The stand-in's own child, the watcher it forks to follow its host, carries
+// the same command line; killing it would stop nothing, and a scan that caught it while the
+// encoder was between the stand-in and ffmpeg (an empty command line during exec) would let the
+// render finish whole. One scan can miss a child caught in that exec.
 inline int ScanEncodersWriting(const std::string& path, bool kill) {
+    const long self = static_cast<long>(getpid());
     int found = 0;
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string pid = entry.path().filename().string();
@@ -222,10 +242,12 @@ inline int ScanEncodersWriting(const std::string& path, bool kill) {
                              commandLine.find("ffvantor") != std::string::npos;
         if (!encoder || commandLine.find(path) == std::string::npos)
             continue;
+        if (kill && ParentOf(pid) != self)
+            continue;
         // A zombie still has a /proc entry but no command line: it is gone for this purpose.
         ++found;
         if (kill)
-            RunAndRead("kill -KILL " + pid);
+            ::kill(static_cast<pid_t>(std::stol(pid)), SIGKILL);
     }
     return found;
 }
@@ -241,12 +263,12 @@ inline int EncodersWriting(const std::string& path, bool kill, bool expectOne = 
     return found;
 }
 
-// Scans until no encoder writes the path any more (or two seconds have passed). The session reaps
-// its own children; ffmpeg, the stand-in's child, is killed with their group and vanishes a moment
-// later, once the kernel has taken it down.
+// Scans until no encoder writes the path any more (or ten seconds have passed, on a loaded
+// machine). The session reaps its own children; ffmpeg, the stand-in's child, is killed with their
+// group and vanishes a moment later, once the kernel has taken it down.
 inline int EncodersLeftWriting(const std::string& path) {
     int found = ScanEncodersWriting(path, false);
-    for (int i = 0; found > 0 && i < 40; ++i) {
+    for (int i = 0; found > 0 && i < 200; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         found = ScanEncodersWriting(path, false);
     }

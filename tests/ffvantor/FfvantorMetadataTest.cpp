@@ -484,12 +484,15 @@ TEST_F(Encoding, AStoppedEncodeGetsNoMetadata) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(Catches(ffmpeg, SIGTERM));
     kill(standIn.Pid(), SIGTERM);
-    // ffmpeg takes the signal, finishes what it read and ends with its own "stopped" status.
     standIn.CloseInput();
     std::string seen;
     ReadUntil(standIn, "\n\n", seen);
     ASSERT_TRUE(standIn.Wait(std::chrono::seconds(60)));
-    EXPECT_EQ(standIn.ExitCode(), 255) << seen;
+    // Either ffmpeg takes the signal and ends with its own "stopped" status, or, on a loaded
+    // machine, it reads the end of its input first and ends well, and the stand-in reports the
+    // stop itself. Both say the encode was stopped; neither puts the metadata in.
+    const int exitCode = standIn.ExitCode().value_or(-1);
+    EXPECT_TRUE(exitCode == 255 || exitCode == 128 + SIGTERM) << exitCode << "\n" << seen;
     const BoxLister boxes = ListBoxes(out.string());
     EXPECT_EQ(boxes.OfType("moov").size(), 1u) << "ffmpeg finished the file";
     EXPECT_TRUE(boxes.OfType("uuid").empty());

@@ -79,12 +79,14 @@ void WriteGtkFont(const fs::path& configHome, int fontPoints) {
 OwnDisplay::OwnDisplay(const ScreenSetup& setup) : scratch_("tvx-own-display") {
     const std::string screen =
         std::to_string(setup.width) + "x" + std::to_string(setup.height) + "x24";
-    // The server picks a free display number itself and writes it to its standard output.
+    // The server picks a free display number itself and writes it to its standard output. It
+    // must not reset when its last client leaves: the readiness checks below connect and leave
+    // again, and a window manager or dialog that connects during a reset is refused.
     const fs::path serverOut = scratch_ / "server";
     fs::create_directories(serverOut);
     server_ = std::make_unique<ProgramRun>(
-        EndingWithThisProcess(
-            {FindProgram("Xvfb"), "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"}),
+        EndingWithThisProcess({FindProgram("Xvfb"), "-displayfd", "1", "-screen", "0", screen,
+                               "-nolisten", "tcp", "-noreset"}),
         std::map<std::string, std::string>{}, serverOut);
     if (!server_->Started() || !server_->WaitForOutput("\n", 20s)) {
         failure_ = "Xvfb did not start: " + server_->Errors();
