@@ -45,6 +45,14 @@ constexpr std::chrono::milliseconds kActivityCheck{2000};
 // While the mux runs on the main thread, the progress window is served this often.
 constexpr std::chrono::milliseconds kPumpInterval{50};
 
+// What ffmpeg prints when it could not finish its output file, and then exits 0 all the same
+// (unless told -xerror): a file without its end (a movie without its movie box) is no render.
+constexpr const char* kUnfinishedOutputTexts[] = {
+    "Error writing trailer of ",
+    "Error closing file ",
+    "Nothing was written into output file ",
+};
+
 bool IsBlank(wxUniChar c) {
     return c == ' ' || c == '\t';
 }
@@ -369,7 +377,33 @@ bool ListenFFmpegThread::StopListening() {
         Report(wxString::Format("%s ended with exit code %d.\n", who, *exitCode) + OutputTail());
         return false;
     }
+    if (!UnfinishedOutputLine(AllOutput()).empty()) {
+        Report(wxString::Format("%s did not finish writing its file %s.\n", who, outputPath) +
+               OutputTail());
+        return false;
+    }
     return true;
+}
+
+wxString ListenFFmpegThread::UnfinishedOutputLine(const wxString& output) {
+    for (const char* text : kUnfinishedOutputTexts) {
+        const size_t at = output.find(text);
+        if (at == wxString::npos)
+            continue;
+        const size_t lineStart = output.find_last_of("\r\n", at);
+        const size_t start = lineStart == wxString::npos ? 0 : lineStart + 1;
+        const size_t end = output.find_first_of("\r\n", at);
+        return output.Mid(start, end == wxString::npos ? wxString::npos : end - start);
+    }
+    return wxString();
+}
+
+wxString ListenFFmpegThread::AllOutput() const {
+    wxString all;
+    std::lock_guard lock(outputMutex);
+    for (const wxString& line : outputLines)
+        all += line;
+    return all;
 }
 
 std::chrono::steady_clock::time_point ListenFFmpegThread::LastOutputTime() const {
@@ -396,12 +430,7 @@ bool ListenFFmpegThread::WaitWhileWorking() {
 }
 
 wxString ListenFFmpegThread::OutputTail() const {
-    wxString all;
-    {
-        std::lock_guard lock(outputMutex);
-        for (const wxString& line : outputLines)
-            all += line;
-    }
+    wxString all = AllOutput();
     if (all.length() > kReportedOutputTail) {
         all = all.Right(kReportedOutputTail);
         const size_t lineStart = all.find('\n');

@@ -67,7 +67,8 @@ public:
     // is set or exitWaitLimit is given: then the wait is bounded and the child killed past it.
     // Once the child is gone, whatever it left behind holding its standard error gets a short
     // grace and is then ended. Returns true on success, including when there was nothing to do;
-    // false when closing failed or the child did not end well (non-zero exit, killed, hung),
+    // false when closing failed or the child did not end well (non-zero exit, killed, hung, or an
+    // exit 0 after saying it could not finish its file),
     // which is then reported through the runner's error handler.
     bool StopListening();
     // Closes the child's standard input only, so that the encoder finishes its file while the
@@ -104,6 +105,9 @@ public:
     // The frame number of a progress chunk ("frame=", then "fps=" or "QP=" after it): the
     // number after "frame=", -1 when no digit follows; empty for a chunk without progress.
     static std::optional<int64_t> ParseProgressFrame(const wxString& chunk);
+    // The line of an encoder's output that says it could not finish its output file (ffmpeg
+    // exits 0 after it); empty when there is none.
+    static wxString UnfinishedOutputLine(const wxString& output);
     // The gauge position for a frame: seven eighths of range at the last frame, computed
     // without overflow and kept within 0..range.
     static int ProgressGaugeValue(int64_t frame, int32_t frameTotal, int range);
@@ -142,6 +146,7 @@ private:
     // is killed at the deadline, and the reader stops waiting for an end of output that never
     // comes; false when that had to happen.
     bool JoinReader(std::chrono::steady_clock::time_point deadline);
+    wxString AllOutput() const;
     wxString OutputTail() const;
     void Teardown();
     // Main-thread side of the progress window.

@@ -381,6 +381,69 @@ TEST_F(Runner, NonZeroExitIsAFailureWithTheEncodersWords) {
     EXPECT_NE(error.find("Error: the encoder gave up"), std::string::npos) << error;
 }
 
+// ffmpeg exits 0 when it could not write the end of its file: what it said is the truth.
+struct UnfinishedCase {
+    const char* name;
+    const char* said;
+    bool fails;
+};
+
+void PrintTo(const UnfinishedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnfinishedFile : public Runner, public testing::WithParamInterface<UnfinishedCase> {};
+
+TEST_P(UnfinishedFile, ExitZeroAfterSayingSoIsAFailure) {
+    const UnfinishedCase& c = GetParam();
+    auto runner = Start("say " + Quote(wxString::FromUTF8(c.said)) + " 0");
+    runner->outputPath = "/media/disk/clip.mov";
+    EXPECT_EQ(runner->StopListening(), !c.fails);
+    EXPECT_EQ(runner->GetExitCode(), 0);
+    const std::string error = LastError(*runner);
+    if (c.fails) {
+        EXPECT_NE(error.find("ffvantor (Video Encoding) did not finish writing its file "
+                             "/media/disk/clip.mov."),
+                  std::string::npos)
+            << error;
+        // The encoder's own words say why.
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
+    } else {
+        EXPECT_EQ(error, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encoders, UnfinishedFile,
+    testing::Values(
+        UnfinishedCase{"TrailerNotWritten",
+                       "Error writing trailer of /media/disk/clip.mov: No space left on device\n"
+                       "Error closing file /media/disk/clip.mov: No space left on device\n",
+                       true},
+        UnfinishedCase{"FileNotClosed",
+                       "[mp4 @ 0x55] something first\r\nError closing file /media/disk/clip.mov: "
+                       "Input/output error\n",
+                       true},
+        UnfinishedCase{"NothingWritten",
+                       "Nothing was written into output file 0 (/media/disk/clip.mov), because at "
+                       "least one of its streams received no packets.\n",
+                       true},
+        // Warnings of a render that finished its file are no failure.
+        UnfinishedCase{"WarningOnly", "[libx264 @ 0x55] frame size changed\n", false}),
+    [](const testing::TestParamInfo<UnfinishedCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST(UnfinishedOutputLine, IsTheWholeLineThatSaysSo) {
+    EXPECT_EQ(ListenFFmpegThread::UnfinishedOutputLine(
+                  "frame=  12 fps=0\rError writing trailer of a.mov: No space left on device\n"
+                  "next\n"),
+              "Error writing trailer of a.mov: No space left on device");
+    EXPECT_EQ(ListenFFmpegThread::UnfinishedOutputLine("Error writing trailer of a.mov: x"),
+              "Error writing trailer of a.mov: x");
+    EXPECT_EQ(ListenFFmpegThread::UnfinishedOutputLine("all good\n"), "");
+}
+
 TEST_F(Runner, StoppingTwiceOrNeverLaunchedDoesNothing) {
     ListenFFmpegThread idle(source);
     idle.enabled = true;
