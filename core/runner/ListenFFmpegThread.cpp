@@ -31,8 +31,9 @@ constexpr int kLineCloseError = 695;
 
 // How much of the encoder's last words goes into a report of its failure.
 constexpr size_t kReportedOutputTail = 2000;
-// How long the reader may still take to read the end of the output once the child is gone, after
-// a bound; and after a normal end, before what the child left behind holding the output is ended.
+// How long what the child left behind may still hold its output once the child is gone, after a
+// bound; and after a normal end, before it is ended. A reader whose output nothing holds any more
+// is waited for however late the system runs it.
 constexpr std::chrono::milliseconds kReaderGrace{250};
 constexpr std::chrono::milliseconds kLeftoverGrace{3000};
 // Once the left-behind processes are killed, how long the reader may take to see the end before
@@ -87,8 +88,10 @@ void ListenFFmpegThread::Teardown() {
         exitCode = child->ExitCode();
     }
     inputClosed = true;
-    if (!JoinReader(deadline))
+    if (!JoinReader(deadline)) {
         killedPastBound = true;
+        leftOutputOpen = true;
+    }
     joined = true;
 }
 
@@ -98,17 +101,22 @@ bool ListenFFmpegThread::JoinReader(std::chrono::steady_clock::time_point deadli
     bool inTime = true;
     if (child) {
         // The reader ends at the end of the child's standard error, which a process the child
-        // started can hold open long after the child itself is gone. A child that ended just
-        // at the bound still gets a moment for its last words to be read.
-        auto waitForReader = [this](std::chrono::steady_clock::time_point until) {
-            while (!readerFinished.load() && std::chrono::steady_clock::now() < until)
+        // started can hold open long after the child itself is gone. Once nothing holds it, the
+        // reader only has to be run to read the rest: on a busy machine that may take seconds,
+        // and the child's last words (a probe's banner) must not be lost to it.
+        auto readerWillEnd = [this](std::chrono::steady_clock::time_point until) {
+            for (;;) {
+                if (readerFinished.load() || child->ErrorWritersGone())
+                    return true;
+                if (std::chrono::steady_clock::now() >= until)
+                    return false;
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            return readerFinished.load();
+            }
         };
-        if (!waitForReader(std::max(deadline, std::chrono::steady_clock::now() + kReaderGrace))) {
+        if (!readerWillEnd(std::max(deadline, std::chrono::steady_clock::now() + kReaderGrace))) {
             child->KillGroup();
             inTime = false;
-            if (!waitForReader(std::chrono::steady_clock::now() + kAbandonWait))
+            if (!readerWillEnd(std::chrono::steady_clock::now() + kAbandonWait))
                 abandonReading = true;
         }
     }
@@ -348,9 +356,10 @@ bool ListenFFmpegThread::StopListening() {
     // would hold up is complete.
     const auto readerDeadline =
         std::chrono::steady_clock::now() + (bound ? std::chrono::milliseconds(0) : kLeftoverGrace);
-    if (!JoinReader(readerDeadline) && bound)
-        killed = true;
-    if (killed)
+    leftOutputOpen = !JoinReader(readerDeadline);
+    // Where the wait was bounded, what the child left behind holding its output was killed too.
+    const bool leftoverKilled = leftOutputOpen && bound && !killed;
+    if (killed || leftoverKilled)
         killedPastBound = true;
     endedAsHung = hung;
     joined = true;
@@ -370,6 +379,13 @@ bool ListenFFmpegThread::StopListening() {
     if (killed) {
         Report(wxString::Format("%s did not end within %lld ms and was stopped.\n", who,
                                 static_cast<long long>(bound ? bound->count() : 0)) +
+               OutputTail());
+        return false;
+    }
+    if (leftoverKilled) {
+        Report(wxString::Format("%s ended, but a process it left behind kept its output open: "
+                                "that process was stopped.\n",
+                                who) +
                OutputTail());
         return false;
     }
@@ -450,6 +466,8 @@ void ListenFFmpegThread::ListenLoop() {
         // behind holds open.
         ptrdiff_t n = 0;
         int error = 0;
+        if (beforeEachRead)
+            beforeEachRead();
         do {
             n = child->ReadError(readBuffer, kReadBufferSize - 1, kReadSlice);
             error = errno;
