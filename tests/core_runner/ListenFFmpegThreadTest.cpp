@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -270,11 +271,36 @@ TEST_F(Runner, ProcessLeftBehindHoldingTheOutputIsEndedAtTheBound) {
         EXPECT_TRUE(runner->IsJoined());
         EXPECT_TRUE(runner->IsReaderFinished());
         EXPECT_TRUE(runner->WasKilled());
+        EXPECT_TRUE(runner->LeftOutputOpen());
         EXPECT_EQ(runner->GetExitCode(), 0);
         const pid_t left = LeftBehind(JoinedOutput(*runner));
         ASSERT_GT(left, 0) << JoinedOutput(*runner);
         EXPECT_TRUE(Ended(left));
     }
+}
+
+// A reader that a busy machine runs long after the child ended, with nothing holding the child's
+// output any more, still reads all of it: a bounded stop is no reason to cut it short, and
+// nothing was killed.
+TEST_F(Runner, ReaderRunLateAfterABoundedStopReadsEverything) {
+    auto runner = std::make_unique<ListenFFmpegThread>(source);
+    runner->enabled = true;
+    runner->title = "Video Encoding";
+    runner->commandLine = ChildCommand("say \"last words\" 1");
+    runner->exitWaitLimit = 10000ms;
+    bool firstRead = true;
+    runner->beforeEachRead = [&firstRead] {
+        if (std::exchange(firstRead, false))
+            std::this_thread::sleep_for(1500ms);
+    };
+    ASSERT_FALSE(runner->StartListening());
+    EXPECT_FALSE(runner->StopListening()); // its exit status 1
+    EXPECT_EQ(JoinedOutput(*runner), "last words");
+    EXPECT_FALSE(runner->WasKilled());
+    EXPECT_FALSE(runner->LeftOutputOpen());
+    EXPECT_EQ(runner->GetExitCode(), 1);
+    const std::string error = LastError(*runner);
+    EXPECT_NE(error.find("ended with exit code 1.\nlast words"), std::string::npos) << error;
 }
 
 // After a normal end the child is waited for as long as it takes, but what it left behind
