@@ -93,8 +93,9 @@ bool TestFFmpeg::TestEncoderExecutable(const wxString& folder, wxString& text) {
         // The banner comes with a failed exit status, as from ffmpeg without arguments: only
         // what the executable printed counts.
         if (runner.StartListening()) {
-            failure = " (it could not be started: " + runner.GetErrorHandler().LastError() + ")";
-            failure.Replace("\n", " ");
+            runDetail = " (it could not be started: " +
+                        wxString::FromUTF8(runner.GetErrorHandler().LastError()) + ")";
+            runDetail.Replace("\n", " ");
         } else {
             runner.StopListening();
         }
@@ -106,7 +107,7 @@ bool TestFFmpeg::TestEncoderExecutable(const wxString& folder, wxString& text) {
         } else if (runner.WasKilled()) {
             failure = wxString::Format(" (it did not exit within %lld ms and was stopped)",
                                        static_cast<long long>(probeWait.count()));
-        } else if (output.empty() && runner.GetExitCode()) {
+        } else if (output.empty() && runDetail.empty() && runner.GetExitCode()) {
             runDetail = wxString::Format(" (it printed nothing and ended with exit code %d)",
                                          *runner.GetExitCode());
         }

@@ -68,7 +68,8 @@ public:
     std::function<void()> beforeEachRead;
 
 private:
-    // What the last run showed beyond its result text (an exit status), for the findings.
+    // What the last run showed beyond its result text (why it did not start, its exit status),
+    // for the findings.
     wxString runDetail;
 };
 
