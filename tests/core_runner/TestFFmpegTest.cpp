@@ -288,6 +288,22 @@ TEST_F(ProbeTest, FindingsSayWhatEachLocationShowed) {
     EXPECT_EQ(probe->locationFindings, expected);
 }
 
+TEST_F(ProbeTest, FindingOfAnExecutableThatCannotStartSaysWhy) {
+    TempFolder local;
+    std::ofstream(local.path / "ffvantor") << "not a program";
+    fs::permissions(local.path / "ffvantor", fs::perms::owner_read | fs::perms::owner_write);
+    setenv("PATH", "/nonexistent", 1);
+    auto probe = Probe(local.Folder());
+    EXPECT_FALSE(probe->TryEncoderLocation(local.Folder(), "Local"));
+    // The result text the help panel shows stays the same as for one that printed nothing.
+    EXPECT_EQ(probe->resultText, local.Folder() + "ffvantor wasn't found or doesn't work");
+    ASSERT_EQ(probe->locationFindings.size(), 1u);
+    EXPECT_TRUE(probe->locationFindings[0].StartsWith(
+        "Local (" + local.Folder() + "): " + local.Folder() +
+        "ffvantor wasn't found or doesn't work (it could not be started: "))
+        << probe->locationFindings[0];
+}
+
 TEST_F(ProbeTest, ProbesOnlyOnce) {
     TempFolder local;
     setenv("PATH", "/nonexistent", 1);
