@@ -387,5 +387,6 @@ ae::Err TVXAE_StartAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int3
     if (const ae::Err err = HandOptionsBack(opened, spec, paths, renderOptions, module)) {
         return starting->Abandon(err);
     }
+    module_sessions::MarkRendering(module, spec);
     return ae::kErrNone;
 }

@@ -154,6 +154,9 @@ private:
     bool RunMuxRunner(const wxString& keptText);
     void RenameVideoToOutput();
     void CheckOutputExists();
+    // Why the output an encoder said it finished cannot be played (its end was never written);
+    // empty when it is complete.
+    wxString UnfinishedOutputText() const;
     void DeleteLeftoverTemporaryFiles();
     void DeleteOutputWrittenHere();
     void TeardownRunners();

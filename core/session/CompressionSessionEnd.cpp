@@ -3,6 +3,7 @@
 #include "core/model/wxCodecInfo.h"
 #include "core/runner/ListenFFmpegThread.h"
 #include "core/session/CompressionSession.h"
+#include "core/session/FinishedOutput.h"
 #include "core/util/OpenInShell.h"
 #include "platform/OutputClaim.h"
 #include "platform/SystemError.h"
@@ -230,6 +231,10 @@ bool CompressionSession::RunMuxRunner(const wxString& keptText) {
         ReportRunnerFailure(kMux, wxT("The muxer could not be started. ") + keptText);
     } else if (!mux.StopListening()) {
         ReportRunnerFailure(kMux, wxT("Muxing failed. ") + keptText);
+    } else if (const wxString unfinished = UnfinishedOutputText(); !unfinished.empty()) {
+        errorHandler->Error(
+            (wxT("Muxing failed. ") + keptText + wxT("\n") + unfinished).utf8_string());
+        ReportSessionError();
     }
     if (errorHandler->HasError()) {
         // The temporary files are the only complete copy of the render: they stay. What the
@@ -266,16 +271,30 @@ void CompressionSession::CheckOutputExists() {
     std::error_code error;
     const bool exists = FileExists(outputPath);
     const std::uintmax_t size = exists ? std::filesystem::file_size(FsPath(outputPath), error) : 0;
-    if (exists && !error && size > 0)
+    wxString problem;
+    if (!exists) {
+        problem = wxT("The render ended but its output file was not written: ") + outputPath;
+    } else if (error || size == 0) {
+        // An encoder that said it succeeded but wrote nothing has failed the render.
+        problem = wxT("The render ended but its output file is empty: ") + outputPath;
+    } else {
+        problem = UnfinishedOutputText();
+    }
+    if (problem.empty())
         return;
-    // An encoder that said it succeeded but wrote nothing has failed the render.
-    errorHandler->Error(((exists ? wxT("The render ended but its output file is empty: ")
-                                 : wxT("The render ended but its output file was not written: ")) +
-                         outputPath)
-                            .utf8_string());
+    errorHandler->Error(problem.utf8_string());
     ReportSessionError();
     if (exists)
         DeleteOutputWrittenHere();
+}
+
+wxString CompressionSession::UnfinishedOutputText() const {
+    const std::string reason =
+        tvx::UnfinishedOutputReason(FsPath(outputPath).string(), outputExtension.utf8_string());
+    if (reason.empty())
+        return wxString();
+    return wxString::Format(wxT("The render ended but its output file is not complete (%s): %s"),
+                            wxString::FromUTF8(reason), outputPath);
 }
 
 void CompressionSession::DeleteOutputWrittenHere() {

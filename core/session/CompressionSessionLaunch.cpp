@@ -171,6 +171,9 @@ bool CompressionSession::ProbeEncoder() {
         std::lock_guard lock(probe->probeMutex);
         probeResult = probe->resultText;
         probeLocation = probe->locationText;
+        // The log says where the encoder was looked for and what was found there.
+        for (const wxString& finding : probe->locationFindings)
+            logLines.push_back(wxT("Encoder probe : ") + finding);
     }
 
     const wxString message = wxString::Format(
