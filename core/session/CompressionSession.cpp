@@ -36,6 +36,7 @@ CompressionSession::CompressionSession(void* window)
 
 CompressionSession::~CompressionSession() {
     TeardownRunners();
+    EndReservations();
     outputClaim.reset();
 }
 

@@ -1,7 +1,9 @@
 // The encode log beside an output is the last render's: each render replaces the log an earlier
-// one left, and a file of the user's at that name stays as it is.
+// one left, a file of the user's at that name stays as it is, and renders running at once keep
+// their logs and reports apart.
 
 #include "AeExport.h"
+#include "tests/shared/EncodeLogReports.h"
 
 namespace tvx::aeexporttest {
 namespace {
@@ -52,6 +54,31 @@ TEST_F(AeEncodeLogTest, UsersFileAtTheLogsNameStays) {
     const std::string log = test::ReadText(scratch / "wl.mov-1.log");
     EXPECT_EQ(Renders(log), 1u) << log;
     EXPECT_NE(log.find("Exported frames count : \t 5"), std::string::npos) << log;
+}
+
+// One item with a .mov and a .mp4 module of one name: the two renders run side by side in one
+// process, and each chooses its report files while the other's encoders start. Each log holds the
+// reports of its own encoders, under names no other render used.
+TEST_F(AeEncodeLogTest, TwoModulesOfOneItemKeepTheirReportsApart) {
+    const HostRun run =
+        RunAeHost({"render", "--out", scratch / "comp.mov", "--codec", "7", "--frames", "4",
+                   "--audio", "2", "--module", "mp4:3:" + scratch / "comp.mp4"},
+                  scratch);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(scratch.Files(),
+              (std::set<std::string>{"comp.mov", "comp.mov.log", "comp.mp4", "comp.mp4.log"}));
+    std::set<std::string> asked;
+    for (const char* name : {"comp.mov.log", "comp.mp4.log"}) {
+        const std::string log = test::ReadText(scratch / name);
+        // Video, sound and the mux.
+        const auto reports = test::LoggedReports(log);
+        EXPECT_EQ(reports.size(), 3u) << log;
+        for (const auto& report : reports) {
+            EXPECT_TRUE(asked.insert(report.asked).second)
+                << report.asked << " is named by both renders";
+            EXPECT_EQ(report.held, report.asked) << name << " holds another report:\n" << log;
+        }
+    }
 }
 
 } // namespace
