@@ -75,8 +75,9 @@ public:
     void CloseEncoderInputs();
     void DeleteTemporaryFiles();
     void WriteEncodeLog();
-    static void WriteLinesToFile(std::FILE* file, const std::vector<wxString>& lines,
-                                 bool newlineFirst);
+    // 0, or the system error of the first write that failed (the writing stops there).
+    static int WriteLinesToFile(std::FILE* file, const std::vector<wxString>& lines,
+                                bool newlineFirst);
 
     qmErrorHandler& ErrorHandler() { return *errorHandler; }
     const qmErrorHandler& ErrorHandler() const { return *errorHandler; }
@@ -151,6 +152,12 @@ private:
     void StampBeforeLaunch(int index);
     tvx::FrameEncodingFlags EncodingFlags() const;
     void DeleteFileQuietly(const wxString& path) const;
+    // The error box's notice as the encode log stands: where it is once written, why it is not
+    // when its writing failed, nothing when the render has no place for a log.
+    void SetLogNotice();
+    // Writes the whole encode log at `path`; 0, or the system error of the first step that failed.
+    int WriteEncodeLogFile(const std::string& path);
+    void DeleteFailedLog();
     void DeleteReportFiles();
     void EndStoppedRender();
     // Closes every running encoder's input and waits for it to end. `quietly` (after an error, or
@@ -176,6 +183,10 @@ private:
     // The names of the files this render makes beside its output, held from the moment each was
     // chosen to the end of the render: no other render may choose them.
     std::vector<tvx::FileReservation> reservedFiles;
+    // Why the last writing of the encode log failed; empty when it did not.
+    wxString logFailure;
+    // The user was told once that the log could not be written.
+    bool logFailureShown = false;
     // The video's temporary file became the output at the end (no audio arrived).
     bool videoRenamedToOutput = false;
     // The mux runner's line for a streaming render whose sound never came; empty otherwise.

@@ -143,6 +143,7 @@ void CompressionSession::EndCompression() {
         OpenInShell(outputPath, false, false);
     if (!errorHandler->HasError() || logWritten)
         DeleteReportFiles();
+    DeleteFailedLog();
     EndReservations();
     // The output is final (or gone): another render may write it now.
     if (outputClaim)

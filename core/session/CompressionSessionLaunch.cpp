@@ -27,10 +27,6 @@ namespace {
 constexpr const wxChar* kRunnerTitles[CompressionSession::kRunnerCount] = {
     wxT("Video Encoding"), wxT("Audio encoding"), wxT("AV Muxing")};
 
-constexpr const wxChar* kLogNotice =
-    wxT("Error occured while encoding, log file avalaible at : \n%s\r\n === Please always send "
-        "this .log file when filing a bug report === ");
-
 wxString SystemText(int error) {
     return wxString::FromUTF8(tvx::SystemErrorText(error));
 }
@@ -54,6 +50,8 @@ bool CompressionSession::LaunchCodec() {
     errorHandler->SetQuiet(quiet);
 
     logWritten = false;
+    logFailure.clear();
+    logFailureShown = false;
     audioFinished = false;
     videoRenamedToOutput = false;
     videoOnlyMuxLine.clear();
@@ -76,7 +74,7 @@ bool CompressionSession::LaunchCodec() {
     // A render that cannot write its output, or whose output another render is writing, stops
     // here having touched nothing; its log goes to the settings folder.
     if (!ClaimOutput()) {
-        errorHandler->SetExtraText(wxString::Format(kLogNotice, encodeLogPath).utf8_string());
+        SetLogNotice();
         ReportSessionError();
         return true;
     }
@@ -96,7 +94,7 @@ bool CompressionSession::LaunchCodec() {
         std::string_view(tvx::kEncodeLogOpening.data(), tvx::kEncodeLogOpening.size()));
     if (!logPath.empty())
         encodeLogPath = logPath;
-    errorHandler->SetExtraText(wxString::Format(kLogNotice, encodeLogPath).utf8_string());
+    SetLogNotice();
 
     for (auto& runner : runners)
         runner = std::make_unique<ListenFFmpegThread>(*errorHandler);

@@ -1,9 +1,11 @@
 // The encode log beside an output is the last render's: each render replaces the log an earlier
 // one left, a file of the user's at that name stays as it is, and renders running at once keep
-// their logs and reports apart.
+// their logs and reports apart. A log goes only to a folder the user gave, and the error box names
+// it only when it could be written.
 
 #include "AeExport.h"
 #include "tests/shared/EncodeLogReports.h"
+#include "tests/shared/SmallDisk.h"
 
 namespace tvx::aeexporttest {
 namespace {
@@ -79,6 +81,62 @@ TEST_F(AeEncodeLogTest, TwoModulesOfOneItemKeepTheirReportsApart) {
             EXPECT_EQ(report.held, report.asked) << name << " holds another report:\n" << log;
         }
     }
+}
+
+// A render engine without a home: a render refused at its start says why and leaves no log in
+// the working folder, nor anywhere else.
+TEST_F(AeEncodeLogTest, NoHomeLeavesNoLogInTheWorkingFolder) {
+    fs::create_directories(scratch.Path() / "cwd");
+    const auto run =
+        test::RunProgram({"/usr/bin/env", "-C", scratch / "cwd", "-u", "HOME", "-u",
+                          "XDG_CONFIG_HOME", std::string(TVX_BIN_DIR) + "/tvx-ae-host", "render",
+                          "--out", scratch / "missing/comp.mov", "--frames", "2"});
+    ASSERT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.errors.find("Cannot write into the output folder " + scratch / "missing"),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(run.errors.find("LastLog.txt"), std::string::npos) << run.errors;
+    EXPECT_EQ(scratch.Files(), std::set<std::string>{"cwd"});
+    EXPECT_TRUE(fs::is_empty(scratch.Path() / "cwd"));
+}
+
+// The disk fills during the render (another program took the space): the log cannot be written,
+// and the user, told where it would be, is told that it is not there and why; no empty or cut log
+// stays.
+TEST_F(AeEncodeLogTest, LogThatCannotBeWrittenOnAFullDiskIsNotNamed) {
+    const std::string disk = scratch / "disk";
+    fs::create_directories(disk);
+    const std::string encoder = scratch / "filling-ffmpeg";
+    std::ofstream(encoder) << "#!/bin/sh\n"
+                              "case \"$*\" in *rawvideo*|*\"-i pipe:0\"*)\n"
+                              "  head -c 20000 >/dev/null\n"
+                              "  cat /dev/zero > '"
+                           << disk
+                           << "/ballast' 2>/dev/null\n"
+                              "  seq 4000 | sed 's/^/what the encoder said, line /' >&2\n"
+                              "  exit 3;;\n"
+                              "esac\n"
+                              "exec " TVX_FFMPEG_PATH " \"$@\"\n";
+    fs::permissions(encoder, fs::perms::owner_all);
+    const std::string listing = scratch / "listing";
+    const auto run = test::RunProgram(test::OnSmallDisk(
+        disk, "2m", listing,
+        {"/usr/bin/env", "TVX_FFMPEG=" + encoder, std::string(TVX_BIN_DIR) + "/tvx-ae-host",
+         "render", "--out", disk + "/comp.mov", "--codec", "7", "--frames", "12", "--audio", "2"}));
+    if (!fs::exists(listing))
+        GTEST_SKIP() << "no file system of its own can be mounted here: " << run.errors;
+    ASSERT_EQ(run.exitCode, 1) << run.errors;
+    const std::string box = "Tessavox Error: ";
+    const size_t last = run.errors.rfind(box);
+    ASSERT_NE(last, std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.substr(last + box.size())
+                  .rfind("Error occured while encoding, the log file could not be written : \n" +
+                             disk + "/comp.mov.log\r\nNo space left on device",
+                         0),
+              0u)
+        << run.errors;
+    const std::string left = test::ReadText(listing);
+    EXPECT_EQ(left.find("comp.mov.log"), std::string::npos) << left;
 }
 
 } // namespace
