@@ -321,10 +321,10 @@ PrResult ExportFromStartToEnd(ExporterInstance& instance, PrTime start, PrTime e
     ReadStoredSettings(*instance.recordCopy, info);
 
     if (prepared != kResultNone || hostPath.empty()) {
-        session.logLines.push_back(prepared != kResultNone
-                                       ? wxT("The export has no usable frame rate")
-                                       : wxT("The host gave no output path"));
-        session.LogAndReport(wxT("Launch export error"));
+        // The host's error says why, not only that the launch failed.
+        session.LogAndReport(wxString(wxT("Launch export error : ")) +
+                             (prepared != kResultNone ? wxT("The export has no usable frame rate")
+                                                      : wxT("The host gave no output path")));
         result = kResultExportFailed;
     } else if (session.LaunchCodec()) {
         session.LogAndReport(wxT("Launch export error"));
@@ -376,8 +376,13 @@ PrResult ExportFromStartToEnd(ExporterInstance& instance, PrTime start, PrTime e
 
     qmErrorHandler& errors = session.ErrorHandler();
     if (errors.HasError()) {
-        PostHostMessage(instance, kEventTypeError, u"Tessavox Log File",
-                        tvx::Utf8ToUtf16(errors.ExtraText()));
+        // The notice names the encode log, or says why there is none; a render with no place for
+        // a log has nothing to say here.
+        const std::string notice = errors.ExtraText();
+        if (!notice.empty()) {
+            PostHostMessage(instance, kEventTypeError, u"Tessavox Log File",
+                            tvx::Utf8ToUtf16(notice));
+        }
         const std::string last = errors.LastError();
         if (!last.empty()) {
             PostHostMessage(instance, kEventTypeError, u"Tessavox Error", tvx::Utf8ToUtf16(last));

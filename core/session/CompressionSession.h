@@ -8,6 +8,7 @@
 // Runs entirely on the host's calling thread; only the runners' reader threads run beside it.
 
 #include "core/session/FrameConversion.h"
+#include "platform/FileReservation.h"
 
 #include <array>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 #include <wx/string.h>
 
@@ -73,8 +75,9 @@ public:
     void CloseEncoderInputs();
     void DeleteTemporaryFiles();
     void WriteEncodeLog();
-    static void WriteLinesToFile(std::FILE* file, const std::vector<wxString>& lines,
-                                 bool newlineFirst);
+    // 0, or the system error of the first write that failed (the writing stops there).
+    static int WriteLinesToFile(std::FILE* file, const std::vector<wxString>& lines,
+                                bool newlineFirst);
 
     qmErrorHandler& ErrorHandler() { return *errorHandler; }
     const qmErrorHandler& ErrorHandler() const { return *errorHandler; }
@@ -130,10 +133,18 @@ private:
     // the output. False (with the error reported) when the render must not go on.
     bool ClaimOutput();
     // A file of this render's beside the output: the output's name + `suffix`, fitted to the file
-    // system and numbered where a file that is not this render's has the name (a regular file
-    // that `replaceable` accepts excepted: this render replaces it).
-    wxString DerivedPath(const wxString& suffix, bool fromStem = false,
-                         const std::function<bool(const std::string&)>& replaceable = {}) const;
+    // system, numbered where a file that is not this render's has the name (a regular file that
+    // `replaceable` accepts excepted: this render replaces it), and reserved until the render
+    // ends (the reserved file holds `opening`). Empty, with the reason reported, when no such
+    // file can be made.
+    wxString ReserveDerivedPath(const wxString& suffix, bool fromStem = false,
+                                const std::function<bool(const std::string&)>& replaceable = {},
+                                std::string_view opening = {});
+    // A name this render reserved and still holds: whatever lies there is this render's own.
+    bool IsReservedHere(const wxString& path) const;
+    // Ends a reservation, or every one: a name this render chose and never wrote leaves no file.
+    void EndReservationOf(const wxString& path);
+    void EndReservations();
     bool ProbeEncoder();
     void BuildCommandPrefixes();
     void ReportRunnerFailure(int index, const wxString& what);
@@ -141,6 +152,12 @@ private:
     void StampBeforeLaunch(int index);
     tvx::FrameEncodingFlags EncodingFlags() const;
     void DeleteFileQuietly(const wxString& path) const;
+    // The error box's notice as the encode log stands: where it is once written, why it is not
+    // when its writing failed, nothing when the render has no place for a log.
+    void SetLogNotice();
+    // Writes the whole encode log at `path`; 0, or the system error of the first step that failed.
+    int WriteEncodeLogFile(const std::string& path);
+    void DeleteFailedLog();
     void DeleteReportFiles();
     void EndStoppedRender();
     // Closes every running encoder's input and waits for it to end. `quietly` (after an error, or
@@ -166,6 +183,13 @@ private:
     std::array<std::unique_ptr<ListenFFmpegThread>, kRunnerCount> runners;
     // Held from the launch to the end of the render: no other render may write the output.
     std::unique_ptr<tvx::OutputClaim> outputClaim;
+    // The names of the files this render makes beside its output, held from the moment each was
+    // chosen to the end of the render: no other render may choose them.
+    std::vector<tvx::FileReservation> reservedFiles;
+    // Why the last writing of the encode log failed; empty when it did not.
+    wxString logFailure;
+    // The user was told once that the log could not be written.
+    bool logFailureShown = false;
     // The video's temporary file became the output at the end (no audio arrived).
     bool videoRenamedToOutput = false;
     // The mux runner's line for a streaming render whose sound never came; empty otherwise.

@@ -52,7 +52,11 @@ bool CompressionSession::LaunchCompression() {
 
         audioMaps = parts.audioMaps;
         audioLayoutOption = parts.layoutOption;
-        audio.outputPath = DerivedPath(wxT(".audio.") + parts.fileExtension);
+        audio.outputPath = ReserveDerivedPath(wxT(".audio.") + parts.fileExtension);
+        if (audio.outputPath.empty()) {
+            ReportSessionError();
+            return true;
+        }
         extraAudioOptions.clear();
         audio.commandLine =
             tvx::BuildAudioCommandLine(audio.commandPrefix, parts, GetAudioInputPath());

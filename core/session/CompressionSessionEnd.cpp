@@ -50,7 +50,12 @@ void CompressionSession::StampBeforeLaunch(int index) {
 
 bool CompressionSession::WroteSinceLaunch(int index) const {
     const ListenFFmpegThread* runner = runners[size_t(index)].get();
-    if (!runner || !runner->IsLaunched() || !FileExists(runner->outputPath))
+    if (!runner || !FileExists(runner->outputPath))
+        return false;
+    // No other render chooses a name this render holds: what lies there is its own.
+    if (IsReservedHere(runner->outputPath))
+        return true;
+    if (!runner->IsLaunched())
         return false;
     const FileStamp& before = stampsBeforeLaunch[size_t(index)];
     if (!before.exists)
@@ -139,6 +144,8 @@ void CompressionSession::EndCompression() {
         OpenInShell(outputPath, false, false);
     if (!errorHandler->HasError() || logWritten)
         DeleteReportFiles();
+    DeleteFailedLog();
+    EndReservations();
     // The output is final (or gone): another render may write it now.
     if (outputClaim)
         outputClaim->Release();

@@ -1,7 +1,9 @@
 #pragma once
-// A real small file system for a test: a tmpfs of a chosen size mounted on a folder of the test's
-// own, filled so that a chosen amount stays free, and unmounted at the end. Mounting needs root,
-// which the suites have here and in CI; elsewhere the test says why it cannot run.
+// Real small file systems for a test. `SmallDisk`: a tmpfs of a chosen size mounted on a folder of
+// the test's own, filled so that a chosen amount stays free, and unmounted at the end (mounting
+// needs root, which the suites have here and in CI; elsewhere the test says why it cannot run).
+// `OnSmallDisk`: a program run with a tmpfs of its own in a private mount namespace, which ends
+// with it.
 
 #include <cerrno>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tvx::test {
 
@@ -81,5 +84,33 @@ private:
     bool mounted_ = false;
     std::string mountError_;
 };
+
+// `argv` run with a tmpfs of `size` (as mount's size= takes it: "2m") on `folder`; the names
+// left in it go, one a line, to `listing` (a path outside `folder`). Where no file system can be
+// mounted (no namespaces for this user) the program does not run and no listing is written.
+inline std::vector<std::string> OnSmallDisk(const std::string& folder, const std::string& size,
+                                            const std::string& listing,
+                                            const std::vector<std::string>& argv) {
+    std::vector<std::string> wrapped = {"/usr/bin/unshare", "--mount", "--propagation", "private"};
+    // Without root, a user namespace of its own gives the right to mount.
+    if (geteuid() != 0) {
+        wrapped.push_back("--user");
+        wrapped.push_back("--map-root-user");
+    }
+    const std::vector<std::string> shell = {"/bin/sh",
+                                            "-c",
+                                            "mount -t tmpfs -o size=\"$1\" tmpfs \"$2\" || exit 1\n"
+                                            "folder=$2; listing=$3; shift 3\n"
+                                            "\"$@\"; status=$?\n"
+                                            "ls -A \"$folder\" > \"$listing\"\n"
+                                            "exit $status\n",
+                                            "small-disk",
+                                            size,
+                                            folder,
+                                            listing};
+    wrapped.insert(wrapped.end(), shell.begin(), shell.end());
+    wrapped.insert(wrapped.end(), argv.begin(), argv.end());
+    return wrapped;
+}
 
 } // namespace tvx::test
