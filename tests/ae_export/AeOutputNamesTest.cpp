@@ -56,11 +56,17 @@ TEST_F(AeOutputNamesTest, QueuedNameThatIsNotUtf8IsRefused) {
     EXPECT_EQ(scratch.Files(), std::set<std::string>{"rq.txt"});
 }
 
-// The second module's encoder writes nothing and says it succeeded, while an old file lies at
-// its output's name; the first module has written ab.mov by then. The old file is no render of
-// this one's, and ab.mov is the other module's: the host says the second wrote no file.
+// The second module's encoder writes nothing and says it succeeded, while an earlier render's
+// complete movie lies at its output's name; the first module has written ab.mov by then. The old
+// file is no render of this one's, and ab.mov is the other module's: the host says the second
+// wrote no file.
 TEST_F(AeOutputNamesTest, AnotherModulesFileDoesNotCountAsThisOnes) {
-    std::ofstream(scratch / "a.mov") << "an earlier render\n";
+    const HostRun earlier = RunAeHost(
+        {"render", "--out", scratch / "a.mov", "--codec", "7", "--frames", "2", "--audio", "0"},
+        scratch);
+    ASSERT_EQ(earlier.exitCode, 0) << earlier.errors;
+    fs::remove(scratch / "a.mov.log");
+    const std::string earlierMovie = test::ReadText(scratch / "a.mov");
     fs::last_write_time(scratch / "a.mov",
                         fs::file_time_type::clock::now() - std::chrono::hours(1));
     const std::string encoder = scratch / "quiet-ffmpeg";
@@ -81,7 +87,7 @@ TEST_F(AeOutputNamesTest, AnotherModulesFileDoesNotCountAsThisOnes) {
         std::string::npos)
         << run.errors;
     EXPECT_EQ(run.errors.find("output module 1 wrote no file"), std::string::npos) << run.errors;
-    EXPECT_EQ(test::ReadText(scratch / "a.mov"), "an earlier render\n");
+    EXPECT_EQ(test::ReadText(scratch / "a.mov"), earlierMovie);
     EXPECT_EQ(test::StreamsOfType(test::Probe(scratch / "ab.mov", scratch), "video").size(), 1u);
 }
 
