@@ -110,6 +110,11 @@ void CompressionSession::SetLogNotice() {
     // Without a settings folder a render that fails before its launch writes no log: there is
     // nothing to name.
     errorHandler->SetExtraText(notice.utf8_string());
+    // Each encoder reports its own failures with a copy of this reporter, made at its launch: a
+    // child that fails after the log could not be written must not name it as available.
+    for (auto& runner : runners)
+        if (runner)
+            runner->GetErrorHandler().SetExtraText(notice.utf8_string());
 }
 
 void CompressionSession::WriteEncodeLog() {
