@@ -30,7 +30,8 @@ class ChildProcess;
 
 class ListenFFmpegThread : public wxEvtHandler {
 public:
-    // Blocks the session hands over per write call; the host's frames are never copied.
+    // The most bytes one write to the child's input carries. Writes go from the caller's memory
+    // to the pipe: the runner keeps no copy of a frame.
     static constexpr uint32_t kWriteChunk = 65536;
     static constexpr uint64_t kMaxWriteCalls = 50000;
     // The longest command line the encoder is started with, in characters.
@@ -57,10 +58,10 @@ public:
     // error handler holds no error.
     bool LaunchThread_OS();
     // Writes byteCount bytes to the child's standard input in blocks of kWriteChunk.
-    // Returns true on success; bytesWritten tells how far it got either way. bytesFollowing
-    // says how many bytes the caller writes next from memory it keeps unchanged until then (the
-    // rest of a frame written in pieces): bytes at least a pipe-full ahead of the end of that
-    // run may be lent to the child rather than copied.
+    // Returns true when every byte went out and the runner holds no error; bytesWritten tells how
+    // far it got either way. bytesFollowing says how many bytes the caller writes next from memory
+    // it keeps unchanged until then (the rest of a frame written in pieces): bytes at least a
+    // pipe-full ahead of the end of that run may be lent to the child rather than copied.
     bool WriteToEncoder(const void* bytes, uint32_t byteCount, uint32_t& bytesWritten,
                         uint64_t bytesFollowing = 0);
     // Closes the child's standard input, waits for the child and joins the reader. Waits as

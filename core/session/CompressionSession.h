@@ -55,7 +55,9 @@ public:
     // Audio process: built and started at launch. Returns true when it FAILED.
     bool LaunchCompression();
     wxString GetAudioInputPath() const;
-    // bytesFollowing: see ListenFFmpegThread::WriteToEncoder.
+    // Hands the bytes to the video (0) or audio (1) process; does nothing before the launch.
+    // False when they did not all go out, reported with the encoder's reason. bytesFollowing:
+    // see ListenFFmpegThread::WriteToEncoder.
     bool WriteCompression(const void* bytes, uint32_t byteCount, int processIndex,
                           uint64_t bytesFollowing = 0);
     void FinishAudio(bool countHostFrames);

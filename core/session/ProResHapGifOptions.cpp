@@ -116,7 +116,8 @@ CodecOptions BuildProResOptions(const wxCodecInfo& info, bool isAfterEffects,
     options.codecText =
         wxString::Format(" -c:v %s -profile:v %d  %s  -pix_fmt %s %s ", "prores_ks -vendor apl0",
                          info.proresProfile, metadataText, pixelFormat, optionText);
-    // The frames arrive as full-range RGB; ProRes is video range with BT.709 colours.
+    // ProRes is video range with BT.709 colours. RGB frames arrive full range; the host's 8-bit
+    // YUV frames are already video range, and the encoder reads them so (-adobe_compat 1).
     options.extraFilter = "scale=in_range=full:out_range=mpeg:out_color_matrix=bt709";
     options.colourFlag = true;
     return options;
