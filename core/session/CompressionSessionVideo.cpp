@@ -79,8 +79,8 @@ bool CompressionSession::LaunchVideoCompression() {
     facts.enableXmp = host->enableXmp;
     facts.errorFlagged = errorHandler->HasError();
     facts.flip = frame.flip;
-    facts.inputPixelKind = int(frame.inputPixelKind);
-    facts.outputPixelKind = int(frame.outputPixelKind);
+    facts.inputPixelKind = frame.inputPixelKind;
+    facts.outputPixelKind = frame.outputPixelKind;
     facts.processCount = processCount;
     facts.muxNeeded = muxNeeded;
     facts.videoCommandPrefix = runners[kVideo]->commandPrefix;
@@ -104,8 +104,8 @@ bool CompressionSession::LaunchVideoCompression() {
     }
 
     const tvx::VideoCommandLines built = tvx::BuildVideoCommandLines(*codecSettings, facts);
-    frame.inputPixelKind = FramePixelKind(built.inputPixelKind);
-    frame.outputPixelKind = FramePixelKind(built.outputPixelKind);
+    frame.inputPixelKind = built.inputPixelKind;
+    frame.outputPixelKind = built.outputPixelKind;
     for (const auto& message : built.messages) {
         logLines.push_back(message.text);
         if (message.report)

@@ -138,7 +138,7 @@ CodecOptions BuildHapOptions(const wxCodecInfo& info, const wxString& metadataTe
     return options;
 }
 
-CodecOptions BuildGifOptions(const wxCodecInfo& info, bool flip, int inputPixelKind) {
+CodecOptions BuildGifOptions(const wxCodecInfo& info, bool flip, FramePixelKind inputPixelKind) {
     CodecOptions options;
     options.clearFilters = true;
 
@@ -157,10 +157,11 @@ CodecOptions BuildGifOptions(const wxCodecInfo& info, bool flip, int inputPixelK
     if (flip)
         prefix += "vflip,";
     bool formatWritten = false;
-    if (inputPixelKind == 5 || inputPixelKind == 9) {
+    if (inputPixelKind == FramePixelKind::AfterEffectsArgb ||
+        inputPixelKind == FramePixelKind::Bgra8) {
         prefix += "format=bgr24";
         formatWritten = true;
-    } else if (inputPixelKind == 6) {
+    } else if (inputPixelKind == FramePixelKind::Rgba64EncoderInput) {
         prefix += "format=rgb48le";
         formatWritten = true;
     }

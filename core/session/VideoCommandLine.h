@@ -9,6 +9,8 @@
 // marked so), and starts the video runner only when no check failed and the session holds no
 // error; a runner that cannot start fails the render with the runner's own reason.
 
+#include "core/session/FramePixelKind.h"
+
 #include <cstdint>
 #include <vector>
 #include <wx/string.h>
@@ -32,8 +34,8 @@ struct VideoLaunchFacts {
 
     // Frame description of the first frame (the After Effects kinds are replaced here).
     bool flip = false;
-    int inputPixelKind = 0;
-    int outputPixelKind = 0;
+    FramePixelKind inputPixelKind = FramePixelKind::None;
+    FramePixelKind outputPixelKind = FramePixelKind::None;
 
     // Streams of the render (video present + audio present) and whether a mux runs at the end.
     int processCount = 1;
@@ -80,8 +82,8 @@ struct VideoCommandLines {
     wxString videoOutputPath;
     wxString quotedVideoOutputPath;
     wxString quotedFinalOutputPath; // empty for a render of one stream
-    int inputPixelKind = 0;
-    int outputPixelKind = 0;
+    FramePixelKind inputPixelKind = FramePixelKind::None;
+    FramePixelKind outputPixelKind = FramePixelKind::None;
     // Every message of the launch, in order: check failures (report) and notes (log only).
     std::vector<VideoLaunchMessage> messages;
     // A check failed: the video process must not be started.
