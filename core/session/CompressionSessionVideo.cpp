@@ -1,5 +1,6 @@
 #include "core/host/qmErrorHandler.h"
 #include "core/host/tvxHost.h"
+#include "core/model/CodecTables.h"
 #include "core/model/wxCodecInfo.h"
 #include "core/runner/ListenFFmpegThread.h"
 #include "core/runner/TestFFmpeg.h"
@@ -14,7 +15,7 @@ tvx::FrameEncodingFlags CompressionSession::EncodingFlags() const {
         flags.frameIs16Bit = codecSettings->frameIs16Bit;
         flags.encoderInput16Bit = codecSettings->encoderInput16Bit;
         flags.source16Bit = codecSettings->source16Bit;
-        flags.proRes = codecSettings->codecFamily == 2;
+        flags.proRes = codecSettings->codecFamily == kCodecFamilyProRes;
     }
     flags.premiereFamily = host && host->isPremiereFamily;
     return flags;
