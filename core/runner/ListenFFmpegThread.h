@@ -52,11 +52,9 @@ public:
     ListenFFmpegThread(const ListenFFmpegThread&) = delete;
     ListenFFmpegThread& operator=(const ListenFFmpegThread&) = delete;
 
-    // Starts the child and its reader thread. Returns true when it FAILED.
+    // Starts the child and its reader thread. Returns true when it FAILED (reported through the
+    // runner's error handler).
     bool StartListening();
-    // Creates the pipes and the child. Returns true when everything succeeded and the runner's
-    // error handler holds no error.
-    bool LaunchThread_OS();
     // Writes byteCount bytes to the child's standard input in blocks of kWriteChunk.
     // Returns true when every byte went out and the runner holds no error; bytesWritten tells how
     // far it got either way. bytesFollowing says how many bytes the caller writes next from memory
@@ -141,6 +139,9 @@ public:
     std::function<void()> beforeEachRead;
 
 private:
+    // Creates the pipes and the child, for StartListening only. Unlike StartListening it answers
+    // true when it SUCCEEDED: every step went well and the runner's error handler holds no error.
+    [[nodiscard]] bool LaunchThread_OS();
     void ListenLoop();
     void ParseProgress(const wxString& chunk);
     void AppendOutput(const wxString& chunk);
