@@ -199,7 +199,7 @@ void ClearLastRender(ModuleSession& module, const ae::MemorySuite& memory) {
 }
 
 // A new host for this render (its construction reads the global settings) and a new
-// CompressionSession under After Effects' main window: 0, kErrMissingSuite, or kErrGeneric once
+// CompressionSession given After Effects' main window: 0, kErrMissingSuite, or kErrGeneric once
 // reported.
 ae::Err MakeRenderSession(ModuleSession& module, AeHostSuites& suites) {
     ExportSession& es = *module.exportSession;

@@ -137,7 +137,8 @@ void ListenFFmpegThread::ReportApi(const char* name, int line, int errorCode) {
 }
 
 bool ListenFFmpegThread::StartListening() {
-    if (!LaunchThread_OS())
+    const bool childStarted = LaunchThread_OS();
+    if (!childStarted)
         return true;
     // Set before the thread starts: a child that ends at once lets the reader finish first.
     inputClosed = false;

@@ -30,7 +30,8 @@ class ChildProcess;
 
 class ListenFFmpegThread : public wxEvtHandler {
 public:
-    // Blocks the session hands over per write call; the host's frames are never copied.
+    // The most bytes one write to the child's input carries. Writes go from the caller's memory
+    // to the pipe: the runner keeps no copy of a frame.
     static constexpr uint32_t kWriteChunk = 65536;
     static constexpr uint64_t kMaxWriteCalls = 50000;
     // The longest command line the encoder is started with, in characters.
@@ -51,16 +52,14 @@ public:
     ListenFFmpegThread(const ListenFFmpegThread&) = delete;
     ListenFFmpegThread& operator=(const ListenFFmpegThread&) = delete;
 
-    // Starts the child and its reader thread. Returns true when it FAILED.
+    // Starts the child and its reader thread. Returns true when it FAILED (reported through the
+    // runner's error handler).
     bool StartListening();
-    // Creates the pipes and the child. Returns true when everything succeeded and the runner's
-    // error handler holds no error.
-    bool LaunchThread_OS();
     // Writes byteCount bytes to the child's standard input in blocks of kWriteChunk.
-    // Returns true on success; bytesWritten tells how far it got either way. bytesFollowing
-    // says how many bytes the caller writes next from memory it keeps unchanged until then (the
-    // rest of a frame written in pieces): bytes at least a pipe-full ahead of the end of that
-    // run may be lent to the child rather than copied.
+    // Returns true when every byte went out and the runner holds no error; bytesWritten tells how
+    // far it got either way. bytesFollowing says how many bytes the caller writes next from memory
+    // it keeps unchanged until then (the rest of a frame written in pieces): bytes at least a
+    // pipe-full ahead of the end of that run may be lent to the child rather than copied.
     bool WriteToEncoder(const void* bytes, uint32_t byteCount, uint32_t& bytesWritten,
                         uint64_t bytesFollowing = 0);
     // Closes the child's standard input, waits for the child and joins the reader. Waits as
@@ -140,6 +139,9 @@ public:
     std::function<void()> beforeEachRead;
 
 private:
+    // Creates the pipes and the child, for StartListening only. Unlike StartListening it answers
+    // true when it SUCCEEDED: every step went well and the runner's error handler holds no error.
+    [[nodiscard]] bool LaunchThread_OS();
     void ListenLoop();
     void ParseProgress(const wxString& chunk);
     void AppendOutput(const wxString& chunk);

@@ -1,9 +1,9 @@
 #pragma once
 
-// The process-wide encoder probe: looks for the encoder executable beside the plug-in, on PATH
-// and in the shared install folder, runs the first candidate without arguments and accepts it
-// when its first output line is our encoder's banner with a recent enough version. It tries
-// once per process and keeps the outcome for the sessions and the settings dialog.
+// The process-wide encoder probe: tries the encoder executable beside the plug-in, then on PATH,
+// then in the shared install folder, running each without arguments, and accepts the first whose
+// first output line is our encoder's banner with a recent enough version. It probes once per
+// process and keeps the outcome for the sessions and the settings dialog.
 
 #include <chrono>
 #include <cstdint>

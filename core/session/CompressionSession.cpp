@@ -31,8 +31,8 @@ wxString AbsoluteInCurrentFolder(const wxString& path) {
 
 } // namespace
 
-CompressionSession::CompressionSession(void* window)
-    : hostWindow(window), errorHandler(std::make_unique<qmErrorHandler>("", kSessionErrorTitle)) {}
+CompressionSession::CompressionSession(void* /*hostWindow*/)
+    : errorHandler(std::make_unique<qmErrorHandler>("", kSessionErrorTitle)) {}
 
 CompressionSession::~CompressionSession() {
     TeardownRunners();

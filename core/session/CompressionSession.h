@@ -36,7 +36,8 @@ public:
     static constexpr int kMux = 2;
     static constexpr int kRunnerCount = 3;
 
-    // The host window is kept only as an opaque handle: nothing in the session draws.
+    // The adapters hand over the host's main window as they make the session; it is not kept:
+    // the one window a render shows, the mux's progress window, has no parent.
     explicit CompressionSession(void* hostWindow = nullptr);
     ~CompressionSession();
     CompressionSession(const CompressionSession&) = delete;
@@ -55,7 +56,9 @@ public:
     // Audio process: built and started at launch. Returns true when it FAILED.
     bool LaunchCompression();
     wxString GetAudioInputPath() const;
-    // bytesFollowing: see ListenFFmpegThread::WriteToEncoder.
+    // Hands the bytes to the video (0) or audio (1) process; does nothing before the launch.
+    // False when they did not all go out, reported with the encoder's reason. bytesFollowing:
+    // see ListenFFmpegThread::WriteToEncoder.
     bool WriteCompression(const void* bytes, uint32_t byteCount, int processIndex,
                           uint64_t bytesFollowing = 0);
     void FinishAudio(bool countHostFrames);
@@ -105,7 +108,6 @@ public:
     // The user stopped the render; set by the adapter before EndCompression. A render stopped
     // before its first frame has nothing to keep and has not failed.
     bool stoppedByUser = false;
-    bool appendReports = true;
     wxString audioInputPart;
     wxString extraAudioOptions;
     wxString audioMaps;
@@ -178,7 +180,6 @@ private:
     void DeleteOutputWrittenHere();
     void TeardownRunners();
 
-    void* hostWindow = nullptr;
     std::unique_ptr<qmErrorHandler> errorHandler;
     std::array<std::unique_ptr<ListenFFmpegThread>, kRunnerCount> runners;
     // Held from the launch to the end of the render: no other render may write the output.

@@ -1,5 +1,6 @@
 #include "core/host/qmErrorHandler.h"
 #include "core/host/tvxHost.h"
+#include "core/model/CodecTables.h"
 #include "core/model/wxCodecInfo.h"
 #include "core/runner/ListenFFmpegThread.h"
 #include "core/session/CompressionSession.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t kAnimatedGif = 15;
 // How much of a failed child's own words the error box repeats; the encode log has them all.
 constexpr size_t kEncoderTailChars = 600;
 
@@ -108,7 +108,7 @@ void CompressionSession::EndCompression() {
         if (audioSamplesDelivered == 0 && muxNeeded && info.hasAudio) {
             noAudioArrived = true;
             muxNeeded = false;
-        } else if (info.audioExported || info.codecKind == kAnimatedGif) {
+        } else if (info.audioExported || info.codecKind == kCodecAnimatedGif) {
             muxNeeded = false;
         }
 

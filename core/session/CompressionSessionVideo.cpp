@@ -1,5 +1,6 @@
 #include "core/host/qmErrorHandler.h"
 #include "core/host/tvxHost.h"
+#include "core/model/CodecTables.h"
 #include "core/model/wxCodecInfo.h"
 #include "core/runner/ListenFFmpegThread.h"
 #include "core/runner/TestFFmpeg.h"
@@ -14,7 +15,7 @@ tvx::FrameEncodingFlags CompressionSession::EncodingFlags() const {
         flags.frameIs16Bit = codecSettings->frameIs16Bit;
         flags.encoderInput16Bit = codecSettings->encoderInput16Bit;
         flags.source16Bit = codecSettings->source16Bit;
-        flags.proRes = codecSettings->codecFamily == 2;
+        flags.proRes = codecSettings->codecFamily == kCodecFamilyProRes;
     }
     flags.premiereFamily = host && host->isPremiereFamily;
     return flags;
@@ -79,8 +80,8 @@ bool CompressionSession::LaunchVideoCompression() {
     facts.enableXmp = host->enableXmp;
     facts.errorFlagged = errorHandler->HasError();
     facts.flip = frame.flip;
-    facts.inputPixelKind = int(frame.inputPixelKind);
-    facts.outputPixelKind = int(frame.outputPixelKind);
+    facts.inputPixelKind = frame.inputPixelKind;
+    facts.outputPixelKind = frame.outputPixelKind;
     facts.processCount = processCount;
     facts.muxNeeded = muxNeeded;
     facts.videoCommandPrefix = runners[kVideo]->commandPrefix;
@@ -104,8 +105,8 @@ bool CompressionSession::LaunchVideoCompression() {
     }
 
     const tvx::VideoCommandLines built = tvx::BuildVideoCommandLines(*codecSettings, facts);
-    frame.inputPixelKind = FramePixelKind(built.inputPixelKind);
-    frame.outputPixelKind = FramePixelKind(built.outputPixelKind);
+    frame.inputPixelKind = built.inputPixelKind;
+    frame.outputPixelKind = built.outputPixelKind;
     for (const auto& message : built.messages) {
         logLines.push_back(message.text);
         if (message.report)

@@ -3,9 +3,10 @@
 // The names of the files a render makes beside its output (report files, temporary audio and
 // video, the encode log) come from the output's name. Such a name must fit the file system even
 // when the output's own name nearly fills it, and must never be a file the render did not make:
-// a user's file of that name stays as it is and the render takes a numbered variant. A name is
-// reserved as it is chosen (the file is created there), so that two renders running at once never
-// choose the same one.
+// a user's file of that name stays as it is and the render takes a numbered variant. The one
+// exception is a file the caller accepts as its own kind from an earlier render of the same output
+// (the encode log), which is replaced. A name is reserved as it is chosen (the file is created
+// there), so that two renders running at once never choose the same one.
 
 #include "platform/FileReservation.h"
 
@@ -23,7 +24,7 @@ std::string FitFileName(std::string_view base, std::string_view mark, std::strin
                         size_t limit);
 
 // The first of "<folder>/<base><suffix>", "<folder>/<base>-1<suffix>", "-2"... (each fitted to
-// `limit`) that `taken` says is free.
+// `limit`) that `taken` says is free; the last one tried (number 10000) when none is.
 std::string UnusedDerivedPath(const std::string& folder, std::string_view base,
                               std::string_view suffix, size_t limit,
                               const std::function<bool(const std::string&)>& taken);

@@ -116,7 +116,8 @@ CodecOptions BuildProResOptions(const wxCodecInfo& info, bool isAfterEffects,
     options.codecText =
         wxString::Format(" -c:v %s -profile:v %d  %s  -pix_fmt %s %s ", "prores_ks -vendor apl0",
                          info.proresProfile, metadataText, pixelFormat, optionText);
-    // The frames arrive as full-range RGB; ProRes is video range with BT.709 colours.
+    // ProRes is video range with BT.709 colours. RGB frames arrive full range; the host's 8-bit
+    // YUV frames are already video range, and the encoder reads them so (-adobe_compat 1).
     options.extraFilter = "scale=in_range=full:out_range=mpeg:out_color_matrix=bt709";
     options.colourFlag = true;
     return options;
@@ -137,7 +138,7 @@ CodecOptions BuildHapOptions(const wxCodecInfo& info, const wxString& metadataTe
     return options;
 }
 
-CodecOptions BuildGifOptions(const wxCodecInfo& info, bool flip, int inputPixelKind) {
+CodecOptions BuildGifOptions(const wxCodecInfo& info, bool flip, FramePixelKind inputPixelKind) {
     CodecOptions options;
     options.clearFilters = true;
 
@@ -156,10 +157,11 @@ CodecOptions BuildGifOptions(const wxCodecInfo& info, bool flip, int inputPixelK
     if (flip)
         prefix += "vflip,";
     bool formatWritten = false;
-    if (inputPixelKind == 5 || inputPixelKind == 9) {
+    if (inputPixelKind == FramePixelKind::AfterEffectsArgb ||
+        inputPixelKind == FramePixelKind::Bgra8) {
         prefix += "format=bgr24";
         formatWritten = true;
-    } else if (inputPixelKind == 6) {
+    } else if (inputPixelKind == FramePixelKind::Rgba64EncoderInput) {
         prefix += "format=rgb48le";
         formatWritten = true;
     }

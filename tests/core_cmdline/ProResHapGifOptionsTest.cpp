@@ -11,6 +11,7 @@ namespace tvx {
 namespace {
 
 using testing_support::Derived;
+using K = FramePixelKind;
 
 const wxString kMeta = "<META>";
 const wxString kProResColour = " -color_range mpeg -color_primaries bt709 -color_trc bt709 "
@@ -154,7 +155,7 @@ struct GifCase {
     uint64_t downscaleStep;
     uint64_t colourStep;
     bool flip;
-    int inputKind;
+    FramePixelKind inputKind;
     const char* text;
 };
 
@@ -181,26 +182,26 @@ TEST_P(Gif, FilterGraph) {
 INSTANTIATE_TEST_SUITE_P(
     Graphs, Gif,
     testing::Values(
-        GifCase{"HalfSizeFlippedBgra", 1920, 1080, 8, 18, true, 9,
+        GifCase{"HalfSizeFlippedBgra", 1920, 1080, 8, 18, true, K::Bgra8,
                 " -lavfi "
                 "[0:v]vflip,format=bgr24,scale=960:540:flags=lanczos,split=2[vs1][vs2];[vs1]"
                 "palettegen=max_colors=256:stats_mode=single:reserve_transparent=false[pal],[vs2]["
                 "pal]paletteuse=new=1:dither=sierra2_4a[out] -map [out] "},
-        GifCase{"FullSizeYuvHasNoHead", 640, 360, 18, 13, false, 11,
+        GifCase{"FullSizeYuvHasNoHead", 640, 360, 18, 13, false, K::Yuyv8,
                 " -lavfi "
                 "[0:v]palettegen=max_colors=186:stats_mode=single:reserve_transparent=false[pal],["
                 "0:v][pal]paletteuse=new=1:dither=bayer:bayer_scale=3[out] -map [out] "},
-        GifCase{"FullSizeAfterEffects16Bit", 640, 360, 18, 0, false, 6,
+        GifCase{"FullSizeAfterEffects16Bit", 640, 360, 18, 0, false, K::Rgba64EncoderInput,
                 " -lavfi "
                 "[0:v]format=rgb48le,split=2[vs1][vs2];[vs1]palettegen=max_colors=4:stats_mode="
                 "single:reserve_transparent=false[pal],[vs2][pal]paletteuse=new=1:dither=bayer:"
                 "bayer_scale=3[out] -map [out] "},
-        GifCase{"TinyNeverScalesToZero", 15, 9, 0, 14, false, 5,
+        GifCase{"TinyNeverScalesToZero", 15, 9, 0, 14, false, K::AfterEffectsArgb,
                 " -lavfi "
                 "[0:v]format=bgr24,scale=1:1:flags=lanczos,split=2[vs1][vs2];[vs1]palettegen=max_"
                 "colors=200:stats_mode=single:reserve_transparent=false[pal],[vs2][pal]paletteuse="
                 "new=1:dither=sierra2_4a[out] -map [out] "},
-        GifCase{"ScaledYuv", 1280, 720, 13, 1, false, 12,
+        GifCase{"ScaledYuv", 1280, 720, 13, 1, false, K::Yuv420Planar8,
                 " -lavfi "
                 "[0:v]scale=960:540:flags=lanczos,split=2[vs1][vs2];[vs1]palettegen=max_colors=18:"
                 "stats_mode=single:reserve_transparent=false[pal],[vs2][pal]paletteuse=new=1:"
@@ -234,7 +235,7 @@ TEST_P(FastGif, KeepsEvenlySpacedFramesAtTheRendersSpeed) {
         i.frameRate = c.rate;
         i.frameCount = c.frames;
     });
-    const CodecOptions options = BuildGifOptions(info, false, 11);
+    const CodecOptions options = BuildGifOptions(info, false, K::Yuyv8);
     const wxString graph =
         "palettegen=max_colors=256:stats_mode=single:reserve_transparent=false[pal],";
     if (*c.head) {
@@ -273,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Gif, ColourCountsOfEveryStep) {
     for (uint64_t step = 0; step <= 18; ++step) {
         const wxCodecInfo info = Derived(15, [&](wxCodecInfo& i) { i.gifColorsStep = step; });
-        const wxString text = BuildGifOptions(info, false, 11).codecText;
+        const wxString text = BuildGifOptions(info, false, K::Yuyv8).codecText;
         const int expected = static_cast<int>(4 + 14 * step);
         EXPECT_NE(text.Find(wxString::Format("max_colors=%d:", expected)), wxNOT_FOUND)
             << step << " " << text;
