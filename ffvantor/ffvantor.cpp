@@ -16,6 +16,7 @@
 #include "ffvantor/StopSignals.h"
 #include "ffvantor/pipeline/RawEncodeChoice.h"
 #include "platform/ChildLaunch.h"
+#include "platform/StandardStreams.h"
 #include "platform/SystemError.h"
 
 #include <cerrno>
@@ -88,6 +89,13 @@ template <typename Run> int RunStages(const tvx::ffvantor::MetadataArguments& re
 } // namespace
 
 int main(int argc, char** argv) {
+    // Users and scripts may start it with a standard stream closed: the descriptors it opens
+    // (a stop watch's counter, the output file, ffmpeg's) must never become one.
+    if (!tvx::HoldStandardStreams()) {
+        const int error = errno;
+        return Fail("cannot open /dev/null for a closed standard stream: " +
+                    tvx::SystemErrorText(error));
+    }
     const std::string ffmpeg = FfmpegPath();
     if (argc < 2) {
         // Like ffmpeg without arguments: the banner on standard error and a failed exit.
