@@ -18,13 +18,13 @@
 #include "platform/ChildLaunch.h"
 #include "platform/StandardStreams.h"
 #include "platform/SystemError.h"
+#include "platform/UniqueFd.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -134,20 +134,47 @@ int main(int argc, char** argv) {
         });
     }
     tvx::ffvantor::RawEncodeLines rawLines;
-    const auto [worth, onlyHere] = tvx::ffvantor::ChooseRawEncode(
+    const tvx::ffvantor::RawEncodeChoice choice = tvx::ffvantor::ChooseRawEncode(
         translation.arguments, StockAsked() == "0", tvx::ffvantor::ProcessorsAtHand(), rawLines);
-    if (worth && (StockAsked() != "1" || onlyHere)) {
+    const std::string notWholeBlocks = "Hap frames of " + rawLines.frames.videoSize +
+                                       " are not whole 4x4 texture blocks, which only ffvantor's "
+                                       "own encoding pads, and ";
+    if (choice.onlyHere && !choice.unlikeStock.empty())
+        return Fail(notWholeBlocks + choice.unlikeStock);
+    // What ffvantor's own encoding read of the frames before it handed the line back, for ffmpeg.
+    tvx::UniqueFd input;
+    if (choice.worth && (StockAsked() != "1" || choice.onlyHere)) {
         const tvx::ffvantor::EncodingStages* stages = module.Load(error);
         if (stages == nullptr)
             return Fail(error);
-        if (stages->encoderTakes(rawLines))
-            return RunStages(request, [&](tvx::ffvantor::StopSignals& signals) {
-                return stages->runRawEncode(ffmpeg, rawLines, ReportSetting(translation), signals);
-            });
-        if (onlyHere)
-            return Fail("Hap frames of " + rawLines.frames.videoSize +
-                        " are not whole 4x4 texture blocks, which only ffvantor's own encoding "
-                        "pads, and it cannot take this line's pixel format or encoder options");
+        if (!stages->encoderTakes(rawLines)) {
+            if (choice.onlyHere)
+                return Fail(notWholeBlocks + "it cannot take this line's pixel format or encoder "
+                                             "options");
+        } else {
+            std::string bytesRead;
+            {
+                tvx::ffvantor::StopSignals signals;
+                tvx::ffvantor::RawEncodeOutcome outcome =
+                    stages->runRawEncode(ffmpeg, rawLines, ReportSetting(translation), signals);
+                if (!outcome.handedBack)
+                    return AfterStages(outcome.status, request, signals);
+                if (const int stop = signals.TakeStop()) {
+                    // Nothing was started or written, and nothing will be.
+                    tvx::ffvantor::Say("ffvantor: stopped by signal " + std::to_string(stop) + ".");
+                    tvx::ffvantor::EndBySignal(stop);
+                }
+                bytesRead = std::move(outcome.bytesRead);
+            }
+            // No whole frame came. Stock ffmpeg's answer to the same input (an empty movie, or a
+            // decoding error for a piece of a frame) is the line's, but where stock ffmpeg cannot
+            // encode frames of this size at all.
+            if (choice.onlyHere)
+                return Fail(rawLines.encoder + ": no frames came in");
+            if (!tvx::MakeBytesInput(bytesRead, input))
+                return Fail("cannot keep the frames' input for ffmpeg: " +
+                            tvx::SystemErrorText(errno));
+        }
     }
     if (translation.hasReport && setenv("FFREPORT", translation.reportSetting.c_str(), 1) != 0)
         return Fail("cannot set FFREPORT: " + tvx::SystemErrorText(errno));
@@ -156,11 +183,9 @@ int main(int argc, char** argv) {
     if (!request.metadata.Empty()) {
         tvx::ffvantor::StopSignals signals;
         return tvx::ffvantor::RunWithMetadataPass(command, request.outputPath, request.metadata,
-                                                  signals);
+                                                  signals, input.Get());
     }
-    std::vector<char*> args = tvx::ExecPointers(command);
-    execv(ffmpeg.c_str(), args.data());
-    const int execError = errno;
+    const int execError = tvx::ReplaceProcess(command, input.Get());
     tvx::ffvantor::SayError("cannot run " + ffmpeg + ": " + tvx::SystemErrorText(execError));
     return 127;
 }
