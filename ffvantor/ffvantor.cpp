@@ -86,6 +86,30 @@ template <typename Run> int RunStages(const tvx::ffvantor::MetadataArguments& re
     return AfterStages(status, request, signals);
 }
 
+// How a raw-frame line's own stages ended: ffvantor's exit status, or, when the input ended before
+// a whole frame, the bytes that came, for stock ffmpeg to answer.
+struct RawStagesEnd {
+    int status = 0;
+    std::optional<std::string> handedBack;
+};
+
+RawStagesEnd RunRawStages(const tvx::ffvantor::EncodingStages& stages, const std::string& ffmpeg,
+                          const tvx::ffvantor::RawEncodeLines& lines,
+                          const tvx::ffvantor::Translation& translation,
+                          const tvx::ffvantor::MetadataArguments& request) {
+    tvx::ffvantor::StopSignals signals;
+    tvx::ffvantor::RawEncodeOutcome outcome =
+        stages.runRawEncode(ffmpeg, lines, ReportSetting(translation), signals);
+    if (!outcome.handedBack)
+        return {AfterStages(outcome.status, request, signals), std::nullopt};
+    if (const int stop = signals.TakeStop()) {
+        // Nothing was started or written, and nothing will be.
+        tvx::ffvantor::Say("ffvantor: stopped by signal " + std::to_string(stop) + ".");
+        tvx::ffvantor::EndBySignal(stop);
+    }
+    return {0, std::move(outcome.bytesRead)};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -152,28 +176,19 @@ int main(int argc, char** argv) {
                 return Fail(notWholeBlocks + "it cannot take this line's pixel format or encoder "
                                              "options");
         } else {
-            std::string bytesRead;
-            {
-                tvx::ffvantor::StopSignals signals;
-                tvx::ffvantor::RawEncodeOutcome outcome =
-                    stages->runRawEncode(ffmpeg, rawLines, ReportSetting(translation), signals);
-                if (!outcome.handedBack)
-                    return AfterStages(outcome.status, request, signals);
-                if (const int stop = signals.TakeStop()) {
-                    // Nothing was started or written, and nothing will be.
-                    tvx::ffvantor::Say("ffvantor: stopped by signal " + std::to_string(stop) + ".");
-                    tvx::ffvantor::EndBySignal(stop);
-                }
-                bytesRead = std::move(outcome.bytesRead);
-            }
+            const RawStagesEnd end = RunRawStages(*stages, ffmpeg, rawLines, translation, request);
+            if (!end.handedBack)
+                return end.status;
             // No whole frame came. Stock ffmpeg's answer to the same input (an empty movie, or a
             // decoding error for a piece of a frame) is the line's, but where stock ffmpeg cannot
             // encode frames of this size at all.
             if (choice.onlyHere)
                 return Fail(rawLines.encoder + ": no frames came in");
-            if (!tvx::MakeBytesInput(bytesRead, input))
+            if (!tvx::MakeBytesInput(*end.handedBack, input)) {
+                const int keepError = errno;
                 return Fail("cannot keep the frames' input for ffmpeg: " +
-                            tvx::SystemErrorText(errno));
+                            tvx::SystemErrorText(keepError));
+            }
         }
     }
     if (translation.hasReport && setenv("FFREPORT", translation.reportSetting.c_str(), 1) != 0)
