@@ -457,11 +457,13 @@ TEST_F(SettingsDialogTest, CloseBoxAndEscKeepNothing) {
     EXPECT_EQ(result, kCodecDialogCancelled);
     result = OpenDialog(*host, *info, 0, [&](MyDialog& dialog) {
         ChooseCodec(dialog, kCodecHap);
-        wxKeyEvent esc(wxEVT_KEY_DOWN);
+        // What the toolkit sends first for a key, to the control with the keyboard and up to
+        // the dialog.
+        wxKeyEvent esc(wxEVT_CHAR_HOOK);
         esc.m_keyCode = WXK_ESCAPE;
         auto& box = Control<wxCheckBox>(dialog, 1034);
         esc.SetEventObject(&box);
-        box.GetEventHandler()->ProcessEvent(esc);
+        box.ProcessWindowEvent(esc);
     });
     EXPECT_EQ(result, kCodecDialogCancelled);
     EXPECT_EQ(RecordOf(*info).bytes, record.bytes);
