@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tvx::aeplugintest {
+namespace tvx::test::output_module {
 namespace {
 
 TEST(PluginLoad, LoadingThePluginLeavesTheWebEngineOut) {
@@ -15,4 +15,4 @@ TEST(PluginLoad, LoadingThePluginLeavesTheWebEngineOut) {
 }
 
 } // namespace
-} // namespace tvx::aeplugintest
+} // namespace tvx::test::output_module

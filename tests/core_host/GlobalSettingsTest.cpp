@@ -1,8 +1,10 @@
-#include "ScopedEnvironment.h"
 #include "core/host/ErrorBox.h"
 #include "core/host/tvxHost.h"
 #include "core/model/CodecTables.h"
 #include "platform/Files.h"
+#include "tests/shared/FileContents.h"
+#include "tests/shared/ScopedEnvironment.h"
+#include "tests/shared/ScratchFolder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,8 +23,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tvxtest::ScopedEnvironment;
-using tvxtest::TemporaryFolder;
+using tvx::test::ReadFile;
+using tvx::test::ScopedEnvironment;
+using tvx::test::ScratchFolder;
+using tvx::test::WriteFile;
 
 const std::string kDefaultFile = "ffmpegCustomDir=0\n"
                                  "ffmpegDir=ffvantor should be local to the plugin\n"
@@ -37,24 +41,12 @@ const std::string kDefaultFile = "ffmpegCustomDir=0\n"
                                  "appendEncodingOptions=0\n"
                                  "onlineUpdateCheckLastTime=0\n";
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 // Every test here runs headless, with the per-user folder in a temporary folder and error boxes
 // recorded instead of shown.
 class GlobalSettings : public testing::Test {
 protected:
     GlobalSettings() {
-        environment.Set("XDG_CONFIG_HOME", folder.path.string())
+        environment.Set("XDG_CONFIG_HOME", folder.Path().string())
             .Set("DISPLAY", std::nullopt)
             .Set("WAYLAND_DISPLAY", std::nullopt);
         previous = tvx::SetErrorBoxPresenter(
@@ -62,10 +54,10 @@ protected:
     }
     ~GlobalSettings() override { tvx::SetErrorBoxPresenter(std::move(previous)); }
 
-    fs::path SettingsFolder() const { return folder.path / "Orvalen" / "Tessavox"; }
+    fs::path SettingsFolder() const { return folder.Path() / "Orvalen" / "Tessavox"; }
     fs::path ConfigFile() const { return SettingsFolder() / "Config.ini"; }
 
-    TemporaryFolder folder;
+    ScratchFolder folder{"tvx-host-test"};
     ScopedEnvironment environment;
     std::vector<std::string> boxes;
     tvx::ErrorBoxPresenter previous;
@@ -78,7 +70,7 @@ TEST_F(GlobalSettings, FirstLoadCreatesTheTwelveKeysWithDefaults) {
     EXPECT_EQ(host.version, 11202);
     EXPECT_EQ(host.configPath.utf8_string(), ConfigFile().string());
     EXPECT_EQ(host.settingsFolderPath.utf8_string(), SettingsFolder().string() + "/");
-    EXPECT_EQ(host.userFolder.utf8_string(), (folder.path / "Orvalen").string() + "/");
+    EXPECT_EQ(host.userFolder.utf8_string(), (folder.Path() / "Orvalen").string() + "/");
     ASSERT_TRUE(host.errorHandler);
     EXPECT_EQ(host.errorHandler->LogPath(), (SettingsFolder() / "Log.txt").string());
     EXPECT_TRUE(boxes.empty());
@@ -264,7 +256,7 @@ TEST_F(GlobalSettings, ReadOnlyFileIsReadReportedAndLeftUntouched) {
         return;
     }
     // Permissions do not bind root (CI runs as root): check as an ordinary user in a child.
-    for (fs::path p = SettingsFolder(); p != folder.path.parent_path(); p = p.parent_path())
+    for (fs::path p = SettingsFolder(); p != folder.Path().parent_path(); p = p.parent_path())
         fs::permissions(p, fs::perms::all);
     EXPECT_EXIT(
         {
@@ -314,7 +306,7 @@ TEST_F(GlobalSettings, WritableFileInAFolderThatIsNotIsSavedInPlace) {
     const fs::path settings = SettingsFolder();
     if (geteuid() != 0)
         fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_exec);
-    AsOrdinaryUser(folder.path, settings, [&] {
+    AsOrdinaryUser(folder.Path(), settings, [&] {
         if (tvx::CanCreateFilesIn(settings.string()))
             return false; // the folder must refuse new files for this test to mean anything
         tvxHost host(kHostDesktop, true, true);
@@ -348,7 +340,7 @@ class LinkedConfig : public GlobalSettings, public testing::WithParamInterface<L
 // Users keep their settings in a synchronised folder and link Config.ini to it: the save must
 // reach that file and leave the link a link.
 TEST_P(LinkedConfig, SaveGoesThroughTheLinkToItsTarget) {
-    const fs::path target = folder.path / GetParam().target;
+    const fs::path target = folder.Path() / GetParam().target;
     WriteFile(target, "windowWidth=777\nversion=11202\n");
     fs::create_directories(SettingsFolder());
     std::string linkText = GetParam().linkText;
@@ -375,16 +367,16 @@ INSTANTIATE_TEST_SUITE_P(Table, LinkedConfig,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GlobalSettings, LinkToALinkIsFollowedToTheEnd) {
-    const fs::path real = folder.path / "real" / "settings.ini";
+    const fs::path real = folder.Path() / "real" / "settings.ini";
     WriteFile(real, "windowWidth=777\n");
-    fs::create_symlink("real/settings.ini", folder.path / "middle.ini");
+    fs::create_symlink("real/settings.ini", folder.Path() / "middle.ini");
     fs::create_directories(SettingsFolder());
-    fs::create_symlink(folder.path / "middle.ini", ConfigFile());
+    fs::create_symlink(folder.Path() / "middle.ini", ConfigFile());
     tvxHost host(kHostDesktop, true, true);
     host.windowWidth = 6;
     EXPECT_TRUE(host.SaveGlobalSettings());
     EXPECT_TRUE(fs::is_symlink(ConfigFile()));
-    EXPECT_TRUE(fs::is_symlink(folder.path / "middle.ini"));
+    EXPECT_TRUE(fs::is_symlink(folder.Path() / "middle.ini"));
     EXPECT_NE(ReadFile(real).find("windowWidth=6\n"), std::string::npos);
 }
 
@@ -399,7 +391,7 @@ TEST_F(GlobalSettings, SaveThatCannotWriteAnythingFailsAndKeepsTheFile) {
     const fs::path settings = SettingsFolder();
     if (geteuid() != 0)
         fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_exec);
-    AsOrdinaryUser(folder.path, settings, [&] {
+    AsOrdinaryUser(folder.Path(), settings, [&] {
         tvxHost host(kHostDesktop, true, true);
         host.windowWidth = 5;
         return !host.SaveGlobalSettings() && ReadFile(config) == original;
@@ -447,7 +439,7 @@ TEST_P(OutOfRoom, SaveFailsAndKeepsTheOldFile) {
         return;
     }
     if (geteuid() == 0) {
-        AsOrdinaryUser(folder.path, settings,
+        AsOrdinaryUser(folder.Path(), settings,
                        [&] { return SaveOutOfRoomKeepsTheOldFile(config, original); });
         return;
     }
@@ -545,14 +537,14 @@ TEST_F(GlobalSettings, WithoutUserFolderNothingIsReadOrWritten) {
     ScopedEnvironment more;
     more.Set("XDG_CONFIG_HOME", "relative/config").Set("HOME", std::nullopt);
     const fs::path workingFolder = fs::current_path();
-    fs::current_path(folder.path);
+    fs::current_path(folder.Path());
     tvxHost host(kHostDesktop, true, true);
     host.SaveGlobalSettings();
     fs::current_path(workingFolder);
     EXPECT_TRUE(host.userFolder.empty());
     EXPECT_TRUE(host.GetSettingsFolder().empty());
     EXPECT_TRUE(host.configPath.empty());
-    EXPECT_TRUE(fs::is_empty(folder.path));
+    EXPECT_TRUE(fs::is_empty(folder.Path()));
     EXPECT_FALSE(fs::exists("/Orvalen"));
     EXPECT_FALSE(fs::exists("/Tessavox"));
     EXPECT_FALSE(fs::exists("/Config.ini"));
@@ -562,11 +554,11 @@ TEST_F(GlobalSettings, WithoutUserFolderNothingIsReadOrWritten) {
 
 TEST_F(GlobalSettings, HomeConfigIsTheFallback) {
     ScopedEnvironment more;
-    more.Set("XDG_CONFIG_HOME", std::nullopt).Set("HOME", folder.path.string());
+    more.Set("XDG_CONFIG_HOME", std::nullopt).Set("HOME", folder.Path().string());
     tvxHost host(kHostDesktop, true, true);
-    EXPECT_TRUE(fs::exists(folder.path / ".config" / "Orvalen" / "Tessavox" / "Config.ini"));
+    EXPECT_TRUE(fs::exists(folder.Path() / ".config" / "Orvalen" / "Tessavox" / "Config.ini"));
     EXPECT_EQ(host.GetSettingsFolder().utf8_string(),
-              (folder.path / ".config" / "Orvalen" / "Tessavox").string() + "/");
+              (folder.Path() / ".config" / "Orvalen" / "Tessavox").string() + "/");
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tvx::exportertest {
+namespace tvx::test::exporter {
 namespace {
 
 TEST(PluginLoad, LoadingThePluginLeavesTheWebEngineOut) {
@@ -15,4 +15,4 @@ TEST(PluginLoad, LoadingThePluginLeavesTheWebEngineOut) {
 }
 
 } // namespace
-} // namespace tvx::exportertest
+} // namespace tvx::test::exporter

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <set>
 
-namespace tvx::exportertest {
+namespace tvx::test::exporter {
 namespace {
 
 TEST(PluginSymbols, OnlyTheEntryPointIsExported) {
@@ -17,4 +17,4 @@ TEST(PluginSymbols, OnlyTheEntryPointIsExported) {
 }
 
 } // namespace
-} // namespace tvx::exportertest
+} // namespace tvx::test::exporter

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-namespace tvxtest {
+namespace tvx::test {
 
 namespace {
 
@@ -120,4 +120,4 @@ OwnScreenRun ConfirmOnOwnScreen(const ScreenSetup& setup, const std::vector<std:
     return result;
 }
 
-} // namespace tvxtest
+} // namespace tvx::test

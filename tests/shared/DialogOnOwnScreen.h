@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace tvxtest {
+namespace tvx::test {
 
 // The common small screen the review found the dialog unusable on: 1280x720 under openbox,
 // GTK's font at 12 points.
@@ -35,4 +35,4 @@ OwnScreenRun ConfirmOnOwnScreen(const ScreenSetup& setup, const std::vector<std:
                                 const std::string& shotName,
                                 std::unique_ptr<DisplayVariable>& variable);
 
-} // namespace tvxtest
+} // namespace tvx::test

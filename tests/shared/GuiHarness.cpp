@@ -1,5 +1,7 @@
 #include "tests/shared/GuiHarness.h"
 
+#include "tests/shared/ScratchFolder.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -27,10 +29,12 @@
 
 namespace fs = std::filesystem;
 
-namespace tvxtest {
+namespace tvx::test {
 
 namespace {
 
+// The test process's settings folder, for its whole run.
+std::unique_ptr<ScratchFolder> g_settings;
 fs::path g_configHome;
 bool g_toolkit = false;
 int g_boxAnswer = wxID_CANCEL;
@@ -109,10 +113,8 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 } // namespace
 
 void PrepareTestEnvironment() {
-    std::random_device random;
-    g_configHome = fs::temp_directory_path() /
-                   ("tvx-ui-test-" + std::to_string(random()) + std::to_string(random()));
-    fs::create_directories(g_configHome);
+    g_settings = std::make_unique<ScratchFolder>("tvx-ui-test");
+    g_configHome = g_settings->Path();
     setenv("XDG_CONFIG_HOME", g_configHome.c_str(), 1);
     // The dialog's web view keeps its cache and site data per user: in the test's folder too.
     setenv("XDG_CACHE_HOME", (g_configHome / "cache").c_str(), 1);
@@ -126,8 +128,7 @@ void PrepareTestEnvironment() {
 }
 
 void CleanTestEnvironment() {
-    std::error_code ignored;
-    fs::remove_all(g_configHome, ignored);
+    g_settings.reset();
 }
 
 std::string ConfigHome() {
@@ -364,4 +365,4 @@ void SaveScreenshot(wxWindow& window, const std::string& name) {
     bitmap.SaveFile((folder / (name + ".png")).string(), wxBITMAP_TYPE_PNG);
 }
 
-} // namespace tvxtest
+} // namespace tvx::test

@@ -15,7 +15,7 @@
 #include <wx/dialog.h>
 #include <wx/event.h>
 
-namespace tvxtest {
+namespace tvx::test {
 
 void PrepareTestEnvironment();
 void CleanTestEnvironment();
@@ -78,11 +78,11 @@ void ParkPointer(wxPoint screenPoint);
 // Saves what the window shows as a PNG artefact in the build folder (never a check).
 void SaveScreenshot(wxWindow& window, const std::string& name);
 
-} // namespace tvxtest
+} // namespace tvx::test
 
 // Fails the current test unless the toolkit runs on a display.
 #define TVX_REQUIRE_DISPLAY()                                                                      \
     do {                                                                                           \
-        if (!tvxtest::ToolkitRunning())                                                            \
+        if (!tvx::test::ToolkitRunning())                                                          \
             GTEST_FAIL() << "this test needs a display (run it under xvfb-run)";                   \
     } while (0)

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <wx/stattext.h>
 
-using namespace tvxtest;
+using namespace tvx::test;
 
 namespace {
 
@@ -398,7 +398,7 @@ TEST_F(SettingsDialogTest, AChoiceWithoutSelectionTakesItsFallback) {
 TEST_F(SettingsDialogTest, OkSavesSizeAndSwitchesCancelKeepsTheFileByteForByte) {
     auto host = MakeHost(kHostDesktop);
     ASSERT_EQ(ConfigValue("windowWidth"), "-1");
-    const std::string before = ReadWholeFile(ConfigIniPath());
+    const std::string before = ReadFile(ConfigIniPath());
     auto info = ConfirmedSettings();
     int result = OpenDialog(*host, *info, 1, [&](MyDialog& dialog) {
         Tick(Control<wxCheckBox>(dialog, 1064), true);
@@ -406,7 +406,7 @@ TEST_F(SettingsDialogTest, OkSavesSizeAndSwitchesCancelKeepsTheFileByteForByte) 
         PressCancel(dialog);
     });
     EXPECT_EQ(result, kCodecDialogCancelled);
-    EXPECT_EQ(ReadWholeFile(ConfigIniPath()), before);
+    EXPECT_EQ(ReadFile(ConfigIniPath()), before);
 
     wxSize outer;
     result = OpenDialog(*host, *info, 1, [&](MyDialog& dialog) {
@@ -463,7 +463,7 @@ TEST_F(SettingsDialogTest, EscAfterTheRowWithTheKeyboardWasHiddenCancels) {
 
 TEST_F(SettingsDialogTest, CloseBoxAndEscKeepNothing) {
     auto host = MakeHost(kHostDesktop);
-    const std::string before = ReadWholeFile(ConfigIniPath());
+    const std::string before = ReadFile(ConfigIniPath());
     auto info = ConfirmedSettings();
     info->codecKind = kCodecProRes422LT;
     const tvxOS record = RecordOf(*info);
@@ -485,7 +485,7 @@ TEST_F(SettingsDialogTest, CloseBoxAndEscKeepNothing) {
     });
     EXPECT_EQ(result, kCodecDialogCancelled);
     EXPECT_EQ(RecordOf(*info).bytes, record.bytes);
-    EXPECT_EQ(ReadWholeFile(ConfigIniPath()), before);
+    EXPECT_EQ(ReadFile(ConfigIniPath()), before);
     EXPECT_FALSE(host->openDirEnd);
 }
 
