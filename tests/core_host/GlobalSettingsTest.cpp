@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <future>
@@ -232,18 +235,42 @@ TEST_F(GlobalSettings, LoadDeletesLogAndReplacesTheReporter) {
     EXPECT_EQ(host.errorHandler->BoxTitle(), "Tessavox Error");
 }
 
-// The checks of a load and a save over a read-only Config.ini; false on the first mismatch.
-bool ReadOnlyFileIsReadAndLeftUntouched(const fs::path& config, const std::string& original,
-                                        std::vector<std::string>& boxes) {
+// The checks below run in a child process where permissions must bind (the tests run as root):
+// each answers what it found wrong at its first failed check, or nothing when all held.
+
+// Ends the child with the check's answer: status 0 when it found nothing wrong, else status 1
+// with what it found on standard error, which the death test shows.
+[[noreturn]] void ExitWith(const std::string& failure) {
+    if (!failure.empty())
+        std::fprintf(stderr, "%s\n", failure.c_str());
+    std::_Exit(failure.empty() ? 0 : 1);
+}
+
+// Makes this child process the ordinary user `nobody`, or ends it saying why not.
+void BecomeNobody() {
+    if (setgid(65534) != 0 || setuid(65534) != 0) {
+        std::fprintf(stderr, "could not become the user nobody: %s\n", std::strerror(errno));
+        std::_Exit(2);
+    }
+}
+
+std::string FileNowReads(const fs::path& config) {
+    return "the file now reads:\n" + ReadFile(config);
+}
+
+// A load and a save over a read-only Config.ini.
+std::string ReadOnlyFileIsReadAndLeftUntouched(const fs::path& config, const std::string& original,
+                                               std::vector<std::string>& boxes) {
     if (tvx::IsWritableFile(config.string()))
-        return false;
+        return "the read-only file counts as writable";
     tvxHost host(kHostDesktop, true, true);
-    if (host.windowWidth != 777 || boxes.size() != 1 ||
-        boxes[0] != "\nNo write access to : " + config.string())
-        return false;
+    if (host.windowWidth != 777)
+        return "windowWidth loaded as " + std::to_string(host.windowWidth);
+    if (boxes != std::vector<std::string>{"\nNo write access to : " + config.string()})
+        return "the boxes shown: " + testing::PrintToString(boxes);
     host.windowWidth = 5;
     host.SaveGlobalSettings();
-    return ReadFile(config) == original;
+    return ReadFile(config) == original ? "" : FileNowReads(config);
 }
 
 TEST_F(GlobalSettings, ReadOnlyFileIsReadReportedAndLeftUntouched) {
@@ -252,7 +279,7 @@ TEST_F(GlobalSettings, ReadOnlyFileIsReadReportedAndLeftUntouched) {
     fs::permissions(ConfigFile(),
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     if (geteuid() != 0) {
-        EXPECT_TRUE(ReadOnlyFileIsReadAndLeftUntouched(ConfigFile(), original, boxes));
+        EXPECT_EQ(ReadOnlyFileIsReadAndLeftUntouched(ConfigFile(), original, boxes), "");
         return;
     }
     // Permissions do not bind root (CI runs as root): check as an ordinary user in a child.
@@ -260,19 +287,19 @@ TEST_F(GlobalSettings, ReadOnlyFileIsReadReportedAndLeftUntouched) {
         fs::permissions(p, fs::perms::all);
     EXPECT_EXIT(
         {
-            if (setgid(65534) != 0 || setuid(65534) != 0)
-                std::_Exit(2);
-            std::_Exit(ReadOnlyFileIsReadAndLeftUntouched(ConfigFile(), original, boxes) ? 0 : 1);
+            BecomeNobody();
+            ExitWith(ReadOnlyFileIsReadAndLeftUntouched(ConfigFile(), original, boxes));
         },
         testing::ExitedWithCode(0), "");
 }
 
 // Runs `check` as an ordinary user when the tests run as root (permissions do not bind root):
-// in a child process, with every folder from the temporary folder down open to that user.
+// in a child process, with every folder from the temporary folder down open to that user. The
+// test fails with what the check found wrong.
 template <typename Check>
 void AsOrdinaryUser(const fs::path& top, const fs::path& deepest, Check check) {
     if (geteuid() != 0) {
-        EXPECT_TRUE(check());
+        EXPECT_EQ(check(), "");
         return;
     }
     for (fs::path p = deepest; p != top.parent_path(); p = p.parent_path())
@@ -280,9 +307,8 @@ void AsOrdinaryUser(const fs::path& top, const fs::path& deepest, Check check) {
                                fs::perms::others_read | fs::perms::others_exec);
     EXPECT_EXIT(
         {
-            if (setgid(65534) != 0 || setuid(65534) != 0)
-                std::_Exit(2);
-            std::_Exit(check() ? 0 : 1);
+            BecomeNobody();
+            ExitWith(check());
         },
         testing::ExitedWithCode(0), "");
 }
@@ -306,19 +332,25 @@ TEST_F(GlobalSettings, WritableFileInAFolderThatIsNotIsSavedInPlace) {
     const fs::path settings = SettingsFolder();
     if (geteuid() != 0)
         fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_exec);
-    AsOrdinaryUser(folder.Path(), settings, [&] {
+    AsOrdinaryUser(folder.Path(), settings, [&]() -> std::string {
+        // The folder must refuse new files for this test to mean anything.
         if (tvx::CanCreateFilesIn(settings.string()))
-            return false; // the folder must refuse new files for this test to mean anything
+            return "the settings folder takes new files";
         tvxHost host(kHostDesktop, true, true);
-        if (host.windowWidth != 777 || !boxes.empty())
-            return false;
+        if (host.windowWidth != 777)
+            return "windowWidth loaded as " + std::to_string(host.windowWidth);
+        if (!boxes.empty())
+            return "the boxes shown: " + testing::PrintToString(boxes);
         host.windowWidth = 5;
         if (!host.SaveGlobalSettings())
-            return false;
+            return "the save failed";
         const std::string text = ReadFile(config);
-        return text.find("windowWidth=5\n") != std::string::npos &&
-               text.rfind("ffmpegCustomDir=0\n", 0) == 0 && text.back() == '\n' &&
-               NamesIn(settings) == std::vector<std::string>{"Config.ini"};
+        if (text.find("windowWidth=5\n") == std::string::npos ||
+            text.rfind("ffmpegCustomDir=0\n", 0) != 0 || text.back() != '\n')
+            return FileNowReads(config);
+        if (NamesIn(settings) != std::vector<std::string>{"Config.ini"})
+            return "the settings folder holds " + testing::PrintToString(NamesIn(settings));
+        return "";
     });
     fs::permissions(settings, fs::perms::owner_all);
 }
@@ -391,26 +423,30 @@ TEST_F(GlobalSettings, SaveThatCannotWriteAnythingFailsAndKeepsTheFile) {
     const fs::path settings = SettingsFolder();
     if (geteuid() != 0)
         fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_exec);
-    AsOrdinaryUser(folder.Path(), settings, [&] {
+    AsOrdinaryUser(folder.Path(), settings, [&]() -> std::string {
         tvxHost host(kHostDesktop, true, true);
         host.windowWidth = 5;
-        return !host.SaveGlobalSettings() && ReadFile(config) == original;
+        if (host.SaveGlobalSettings())
+            return "the save answered success";
+        return ReadFile(config) == original ? "" : FileNowReads(config);
     });
     fs::permissions(settings, fs::perms::owner_all);
 }
 
 // The save of a process that may write only 64 bytes into any file (as a full disk would stop
 // it): false, and the 16 bytes saved before are whole.
-bool SaveOutOfRoomKeepsTheOldFile(const fs::path& config, const std::string& original) {
+std::string SaveOutOfRoomKeepsTheOldFile(const fs::path& config, const std::string& original) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{64, 64};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-        return false;
+        return std::string("could not limit the file size: ") + std::strerror(errno);
     tvxHost host(kHostDesktop, true, true);
     if (host.windowWidth != 777)
-        return false;
+        return "windowWidth loaded as " + std::to_string(host.windowWidth);
     host.windowWidth = 5;
-    return !host.SaveGlobalSettings() && ReadFile(config) == original;
+    if (host.SaveGlobalSettings())
+        return "the save answered success";
+    return ReadFile(config) == original ? "" : FileNowReads(config);
 }
 
 struct OutOfRoomCase {
@@ -433,7 +469,7 @@ TEST_P(OutOfRoom, SaveFailsAndKeepsTheOldFile) {
     const fs::path config = ConfigFile();
     const fs::path settings = SettingsFolder();
     if (GetParam().folderWritable) {
-        EXPECT_EXIT(std::_Exit(SaveOutOfRoomKeepsTheOldFile(config, original) ? 0 : 1),
+        EXPECT_EXIT(ExitWith(SaveOutOfRoomKeepsTheOldFile(config, original)),
                     testing::ExitedWithCode(0), "");
         EXPECT_EQ(NamesIn(settings), std::vector<std::string>{"Config.ini"});
         return;
@@ -444,7 +480,7 @@ TEST_P(OutOfRoom, SaveFailsAndKeepsTheOldFile) {
         return;
     }
     fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EXIT(std::_Exit(SaveOutOfRoomKeepsTheOldFile(config, original) ? 0 : 1),
+    EXPECT_EXIT(ExitWith(SaveOutOfRoomKeepsTheOldFile(config, original)),
                 testing::ExitedWithCode(0), "");
     fs::permissions(settings, fs::perms::owner_all);
 }
