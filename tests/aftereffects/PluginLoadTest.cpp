@@ -9,7 +9,7 @@
 namespace tvx::test::output_module {
 namespace {
 
-TEST(PluginLoad, LoadingThePluginLeavesTheWebEngineOut) {
+TEST(OutputModuleLoad, LoadingThePluginLeavesTheWebEngineOut) {
     test::ExpectPluginLoadsWithoutTheWebEngine(std::string(TVX_BIN_DIR) + "/TessavoxAE.so",
                                                "EntryPointFunc");
 }

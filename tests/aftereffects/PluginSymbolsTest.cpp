@@ -9,7 +9,7 @@
 namespace tvx::test::output_module {
 namespace {
 
-TEST(PluginSymbols, OnlyTheEntryPointIsExported) {
+TEST(OutputModuleSymbols, OnlyTheEntryPointIsExported) {
     const auto names = test::ExportedFunctionsAndData(std::string(TVX_BIN_DIR) + "/TessavoxAE.so");
     EXPECT_EQ(names, (std::set<std::string>{"EntryPointFunc"}));
 }

@@ -10,7 +10,7 @@
 namespace tvx::test::exporter {
 namespace {
 
-TEST(PluginLoad, LoadingThePluginLeavesTheWebEngineOut) {
+TEST(ExporterLoad, LoadingThePluginLeavesTheWebEngineOut) {
     test::ExpectPluginLoadsWithoutTheWebEngine(PluginOptions().pluginPath, "xSDKExport");
 }
 

@@ -11,7 +11,7 @@
 namespace tvx::test::exporter {
 namespace {
 
-TEST(PluginSymbols, OnlyTheEntryPointIsExported) {
+TEST(ExporterSymbols, OnlyTheEntryPointIsExported) {
     const auto names = test::ExportedFunctionsAndData(PluginOptions().pluginPath);
     EXPECT_EQ(names, (std::set<std::string>{"xSDKExport"}));
 }
