@@ -3,6 +3,7 @@
 
 #include "core/host/tvxHost.h"
 #include "core/model/wxCodecInfo.h"
+#include "ui/controls/CheckBoxLabelWrap.h"
 #include "ui/controls/qmConditionalGrid.h"
 #include "ui/controls/qmConditionalGridItem.h"
 #include "ui/controls/qmSpinSlider.h"
@@ -85,6 +86,12 @@ void MyDialog::BuildEncodingPage() {
     CreateAudioControls();
     CreateOutputControls();
     ThemeEncodingControls();
+    for (wxCheckBox* box : {snappyBox, streamingBox, multiRenderBox, removeDuplicatesBox}) {
+        tvx::WrapCheckBoxLabel(*box, [this] {
+            grid->Layout();
+            PageContentChanged(encodingPage);
+        });
+    }
     AddEncodingGridRows();
     BindEncodingHandlers();
     ShowFirstTradeoff();
