@@ -1,5 +1,7 @@
 #include "tests/shared/DialogOnOwnScreen.h"
 
+#include "tests/shared/Legibility.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
@@ -118,6 +120,73 @@ OwnScreenRun ConfirmOnOwnScreen(const ScreenSetup& setup, const std::vector<std:
     }
     EXPECT_TRUE(ClickOk(window)) << Describe(setup) << ": OK cannot be clicked";
     return result;
+}
+
+void ExpectCodecListReadable(unsigned long window, Rgb listFill, const std::string& suite,
+                             const std::string& shotName) {
+    // Below the tab strip: the first wide patch of the lists' fill is the codec list.
+    std::optional<WindowBox> choice;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!choice && std::chrono::steady_clock::now() < deadline) {
+        if (const auto shot = TakeScreenshot(window)) {
+            const auto patches = FindPatches(
+                *shot,
+                [listFill](Rgb c) {
+                    return c.r == listFill.r && c.g == listFill.g && c.b == listFill.b;
+                },
+                shot->height / 12, shot->height / 2);
+            for (const Patch& patch : patches) {
+                if (patch.box.width >= 200 && patch.box.height >= 16) {
+                    choice = WindowBox{shot->originX + patch.box.x, shot->originY + patch.box.y,
+                                       patch.box.width, patch.box.height};
+                    break;
+                }
+            }
+        }
+        if (!choice)
+            std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(choice) << "no codec list of fill " << Describe(listFill) << " on the page";
+    ASSERT_TRUE(PopupWindows().empty());
+    ASSERT_TRUE(
+        ClickInWindow(window, choice->x + choice->width / 2, choice->y + choice->height / 2));
+    std::optional<WindowBox> list;
+    for (int look = 0; look < 200 && !list; ++look) {
+        const std::vector<WindowBox> popups = PopupWindows();
+        if (!popups.empty())
+            list = popups.front();
+        else
+            std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(list) << "the codec list did not open";
+    // Drawn once it holds still.
+    std::optional<Screenshot> shot;
+    for (int look = 0, still = 0; look < 60 && still < 4; ++look) {
+        std::this_thread::sleep_for(50ms);
+        auto now = TakeScreenArea(*list);
+        still = now && shot && now->rgb == shot->rgb ? still + 1 : 0;
+        shot = std::move(now);
+    }
+    ASSERT_TRUE(shot);
+    SaveScreenshotArtefact(*shot, suite, shotName);
+    const WindowBox inside{4, 4, shot->width - 8, shot->height - 8};
+    const std::vector<TextLine> lines = TextLines(*shot, inside);
+    EXPECT_GE(lines.size(), 4u) << "the open codec list " << list->width << "x" << list->height
+                                << " shows " << lines.size() << " lines of text on "
+                                << Describe(MostCommonColour(*shot, inside));
+    for (const TextLine& line : lines) {
+        EXPECT_GE(line.contrast, kReadableContrast)
+            << "the codec list's entry at row " << line.top << " does not stand out from "
+            << Describe(line.background);
+    }
+    EXPECT_TRUE(PressKey("Escape"));
+    bool closed = false;
+    for (int look = 0; look < 200 && !closed; ++look) {
+        closed = PopupWindows().empty();
+        if (!closed)
+            std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(closed) << "Esc did not close the codec list";
 }
 
 } // namespace tvxtest

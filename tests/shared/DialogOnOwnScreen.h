@@ -35,4 +35,11 @@ OwnScreenRun ConfirmOnOwnScreen(const ScreenSetup& setup, const std::vector<std:
                                 const std::string& shotName,
                                 std::unique_ptr<DisplayVariable>& variable);
 
+// Opens the codec list of the dialog `window`, shown on its Encoding page, with a real click:
+// the codec choice is the first wide patch of the lists' fill below the tabs. Every line of the
+// open list must read on its background; a picture is kept as
+// <build>/artifacts/<suite>/<shotName>.png; Esc closes the list again.
+void ExpectCodecListReadable(unsigned long window, Rgb listFill, const std::string& suite,
+                             const std::string& shotName);
+
 } // namespace tvxtest
