@@ -266,6 +266,18 @@ TEST_F(AeDialogTest, ASecondOptionsDialogForTheSameModuleShowsNothing) {
 
 namespace {
 
+// Wherever the screen, with or without a window manager, a stored size or none, both dialogs
+// first open centred.
+TEST_F(AeDialogTest, BothDialogsOpenCentredOnEveryScreen) {
+    queue->Add({});
+    ConfirmCentredOnEveryScreen(
+        {kHost, "menu", "settings"}, kDialogTitle, configHome, [this] { return NextRunFolder(); },
+        "aemenu", "settings-command-placement");
+    ConfirmCentredOnEveryScreen(
+        {kHost, "options", "--queue", queue->Path(), "--item", "1", "--module", "1"}, kDialogTitle,
+        configHome, [this] { return NextRunFolder(); }, "aemenu", "format-options-placement");
+}
+
 // Both of After Effects' ways into the dialog on a 1280x720 screen with a window manager and a
 // 12-point font: the whole window and OK on the screen, and OK confirms.
 TEST_F(AeDialogTest, OnASmallScreenWithALargeFontBothDialogsCanBeConfirmed) {

@@ -175,6 +175,13 @@ TEST_F(DesktopProgramTest, OnASmallScreenWithALargeFontOkIsReachable) {
     EXPECT_LE(std::stoi(h[1]), 720) << config;
 }
 
+// Wherever the screen, with or without a window manager, a stored size or none, the dialog
+// first opens centred.
+TEST_F(DesktopProgramTest, OpensCentredOnEveryScreen) {
+    ConfirmCentredOnEveryScreen(
+        {kProgram}, kTitle, configHome, [this] { return NextRunFolder(); }, "desktop", "placement");
+}
+
 // Waits until the window shows a patch that `matches` takes within the rows, chosen by `pick`
 // among all such patches; nothing when it never does.
 std::optional<WindowBox> WaitForPatch(unsigned long window, const std::function<bool(Rgb)>& matches,

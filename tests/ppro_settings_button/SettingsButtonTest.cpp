@@ -141,6 +141,14 @@ TEST_F(SettingsButtonTest, OnASmallScreenWithALargeFontOkStoresTheRecord) {
     EXPECT_EQ(RecordOf(stored).Get(tvxOS::SlotCodecKind), 1u);
 }
 
+// Wherever the screen, with or without a window manager, a stored size or none, the dialog the
+// button opens is centred.
+TEST_F(SettingsButtonTest, OpensCentredOnEveryScreen) {
+    ConfirmCentredOnEveryScreen(
+        {kHost, "--press", kButton}, kTitle, configHome, [this] { return NextRunFolder(); },
+        "settings_button", "placement");
+}
+
 // The dialog opens on the Encoding page; its codec list opens in the dialog's colours (the fill
 // of its ordinary buttons, palette colour 8) and every entry reads.
 TEST_F(SettingsButtonTest, TheCodecListOpensReadable) {

@@ -207,18 +207,21 @@ void ovPopup::FinishShellLayout(bool noSavedSize) {
 
     BindShellKeys(this);
     // A window manager places the window and adds its frame after it is mapped, in moves and
-    // resizes of its own; for a moment after showing, each of them is checked against the
+    // resizes of its own: until the window has been seen centred at its real size, each of them
+    // is answered by centring it again, and for a moment after that each is checked against the
     // screen. Later moves are the user's, who may put the window where they like.
     Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
         if (event.IsShown()) {
             settlingUntil = wxGetLocalTimeMillis() + kSettlingMs;
-            CallAfter(&ovPopup::KeepOnScreen);
+            awaitingPlacement = true;
+            placementMoves = 0;
+            CallAfter(&ovPopup::SettleOnScreen);
         }
         event.Skip();
     });
     const auto settle = [this](wxEvent& event) {
-        if (wxGetLocalTimeMillis() < settlingUntil)
-            CallAfter(&ovPopup::KeepOnScreen);
+        if (awaitingPlacement || wxGetLocalTimeMillis() < settlingUntil)
+            CallAfter(&ovPopup::SettleOnScreen);
         event.Skip();
     };
     Bind(wxEVT_MOVE, settle);

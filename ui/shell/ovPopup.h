@@ -132,6 +132,12 @@ private:
     void FitMinimumsInto(const wxRect& area);
     // Moves (and, where needed, shrinks) the shown dialog so that all of it is inside the area.
     void KeepOnScreen();
+    // After each move or resize while the window is being placed: centres it once it has its
+    // real size (the window manager may have put it anywhere), then keeps it on the screen.
+    void SettleOnScreen();
+    // Whether the window is still being placed (not for longer than the first moments).
+    bool StillPlacing();
+    void FinishPlacement();
 
     // Set by the first close path of a modal run, so a second trigger in the same event
     // dispatch (two Esc presses) neither calls OnDialogClosing again nor ends twice.
@@ -139,6 +145,13 @@ private:
     // Until when (local milliseconds) the window manager's moves and resizes are still checked
     // against the screen.
     wxLongLong settlingUntil = 0;
+    // From showing until the window was seen centred at its real size: the window manager's
+    // first placement (under openbox, the screen's corner) is not where the dialog belongs.
+    // The moves made to centre it are counted, so a manager that insists wins in the end.
+    bool awaitingPlacement = false;
+    int placementMoves = 0;
+    // A page's content changed while the window was being placed: looked at again after.
+    bool contentChangedWhilePlacing = false;
     // Set once FinishShellLayout has sized the window: from then on the pages adapt it to
     // their content.
     bool layoutFinished = false;

@@ -2,13 +2,22 @@
 // growing with its pages' content where the screen has room, the pages scrolling for the rest.
 
 #include "ui/controls/qmLinePanel.h"
+#include "ui/shell/GtkWindowFrame.h"
 #include "ui/shell/PageBody.h"
 #include "ui/shell/PopupPlacement.h"
 #include "ui/shell/ovPopup.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <wx/display.h>
 #include <wx/settings.h>
+
+namespace {
+
+// A window manager that keeps putting the window elsewhere is answered this often, no more.
+constexpr int kMaxPlacementMoves = 4;
+
+} // namespace
 
 wxRect ovPopup::ScreenClientArea() const {
     int index = wxNOT_FOUND;
@@ -62,6 +71,55 @@ void ovPopup::KeepOnScreen() {
         SetSize(wxRect(position, size));
 }
 
+void ovPopup::SettleOnScreen() {
+    if (!awaitingPlacement) {
+        KeepOnScreen();
+        return;
+    }
+    if (!IsShown())
+        return;
+    const wxRect area = ScreenClientArea();
+    const std::optional<tvx::WindowFrame> frame = tvx::FrameOnScreen(*this);
+    if (area.IsEmpty() || !frame) {
+        FinishPlacement();
+        return;
+    }
+    // Until the window manager has framed it and the toolkit has given it its size, the window
+    // is not where it will stay: the next move or resize tells more. A manager that never
+    // frames its windows is not waited for past the first moments.
+    const wxSize minimum = GetMinSize();
+    if (!frame->placed || frame->rect.width < minimum.x || frame->rect.height < minimum.y) {
+        if (!StillPlacing())
+            FinishPlacement();
+        return;
+    }
+    const wxRect centred = tvx::CentredIn(area, frame->rect.GetSize());
+    const bool there =
+        std::abs(frame->rect.x - centred.x) <= 1 && std::abs(frame->rect.y - centred.y) <= 1;
+    if (there || placementMoves >= kMaxPlacementMoves) {
+        FinishPlacement();
+        return;
+    }
+    ++placementMoves;
+    tvx::MoveFrameTo(*this, centred.GetPosition());
+}
+
+bool ovPopup::StillPlacing() {
+    if (awaitingPlacement && wxGetLocalTimeMillis() >= settlingUntil)
+        FinishPlacement();
+    return awaitingPlacement;
+}
+
+void ovPopup::FinishPlacement() {
+    awaitingPlacement = false;
+    // Content that changed meanwhile was measured against a size the window did not have yet.
+    if (contentChangedWhilePlacing) {
+        contentChangedWhilePlacing = false;
+        PageContentChanged(CurrentPageBody());
+    }
+    KeepOnScreen();
+}
+
 wxScrolledWindow* ovPopup::CurrentPageBody() const {
     return currentPage == kPageEncoding   ? encodingPage
            : currentPage == kPageSettings ? settingsPage
@@ -74,6 +132,14 @@ void ovPopup::PageContentChanged(wxScrolledWindow* page) {
     page->FitInside();
     if (!layoutFinished || !page->IsShown())
         return;
+    // While the window manager places the window, the toolkit reports a passing size (a few
+    // pixels): growing from it would shrink the window to its minimum. Done once it is placed.
+    if (StillPlacing()) {
+        contentChangedWhilePlacing = true;
+        Layout();
+        page->FitInside();
+        return;
+    }
     const wxRect area = ScreenClientArea();
     const wxSize content = tvx::PageContentMinimum(page);
     const wxRect now = GetRect();
