@@ -5,6 +5,7 @@
 
 #include "AeQueueSupport.h"
 #include "tests/shared/DialogOnOwnScreen.h"
+#include "tests/shared/Legibility.h"
 
 namespace {
 
@@ -265,6 +266,40 @@ TEST_F(AeDialogTest, ASecondOptionsDialogForTheSameModuleShowsNothing) {
 } // namespace
 
 namespace {
+
+// After Effects gives the dialog its own interface's colours: light text on dark panels. The row
+// labels down the page's left side (nothing but labels on the page's background) must read.
+void ExpectRowLabelsReadable(unsigned long window, const std::string& context) {
+    const auto shot = TakeScreenshot(window);
+    ASSERT_TRUE(shot) << context;
+    const WindowBox labels{8, shot->height / 8, shot->width / 10, shot->height * 5 / 8};
+    const std::vector<TextLine> lines = TextLines(*shot, labels);
+    EXPECT_GE(lines.size(), 3u) << context << ": the row labels do not stand out from "
+                                << Describe(MostCommonColour(*shot, labels));
+    for (const TextLine& line : lines) {
+        // Body text: the guidelines' 4.5:1.
+        EXPECT_GE(line.contrast, 4.5) << context << ": the label at row " << line.top
+                                      << " does not stand out from " << Describe(line.background);
+    }
+}
+
+TEST_F(AeDialogTest, BothDialogsReadInTheHostsColours) {
+    queue->Add({});
+    {
+        auto run = queue->Start({"menu", "settings"});
+        const unsigned long window = Dialog(*run);
+        ASSERT_NE(window, 0u);
+        ExpectRowLabelsReadable(window, "settings command, Settings page");
+        Close(*run, window, false);
+    }
+    auto run = Options();
+    const unsigned long window = Dialog(*run);
+    ASSERT_NE(window, 0u);
+    ExpectRowLabelsReadable(window, "format options, Encoding page");
+    // The lists take the host's button fill.
+    ExpectCodecListReadable(window, Rgb{28, 28, 30}, "aemenu", "codec-list");
+    Close(*run, window, false);
+}
 
 // Wherever the screen, with or without a window manager, a stored size or none, both dialogs
 // first open centred.
