@@ -1,6 +1,7 @@
 #include "ui/controls/CheckBoxLabelWrap.h"
 
 #include <algorithm>
+#include <gtk/gtk.h>
 #include <memory>
 #include <wx/checkbox.h>
 #include <wx/textwrapper.h>
@@ -44,6 +45,20 @@ void BreakForWidth(wxCheckBox& box, WrapState& state, const std::function<void()
         box.CallAfter(heightChanged);
 }
 
+// GTK's check button asks for its whole label's width as its least, and complains when a row
+// gives it less (as the first passing layouts do, before the label is broken): a label that may
+// wrap asks for its longest word only.
+void LetGtkLabelWrap(wxCheckBox& box) {
+    GtkWidget* button = box.GetHandle();
+    if (button == nullptr || !GTK_IS_BIN(button))
+        return;
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(button));
+    if (label != nullptr && GTK_IS_LABEL(label)) {
+        gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+        gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD);
+    }
+}
+
 bool WindowShown(wxWindow& box) {
     const wxWindow* top = wxGetTopLevelParent(&box);
     return top != nullptr && top->IsShown();
@@ -61,6 +76,7 @@ void WrapCheckBoxLabel(wxCheckBox& box, std::function<void()> heightChanged) {
     for (const wxString& word : wxStringTokenize(state->label, " \n"))
         longestWord = std::max(longestWord, box.GetTextExtent(word).x);
     box.SetMinSize(wxSize(state->markWidth + longestWord, wxDefaultCoord));
+    LetGtkLabelWrap(box);
 
     // Before the window shows, its pages are laid out at passing sizes while it measures them:
     // the label stays on one line until the window has its size, so that no passing width

@@ -1,25 +1,18 @@
 #include "ui/shell/GtkWindowFrame.h"
 
-#include <cstring>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <wx/toplevel.h>
 
 namespace {
 
-// A window manager frames the windows it manages: it takes them out of the root window into a
-// frame window of its own.
-bool Framed(GdkWindow* window) {
-    Display* display = GDK_WINDOW_XDISPLAY(window);
-    ::Window root = 0;
-    ::Window parent = 0;
-    ::Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, GDK_WINDOW_XID(window), &root, &parent, &children, &count) == 0)
+// A window manager takes over mapping: the window is viewable only once the manager has placed
+// it and mapped it (and its frame) itself.
+bool Viewable(GdkWindow* window) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window), &attributes) == 0)
         return false;
-    if (children != nullptr)
-        XFree(children);
-    return parent != root;
+    return attributes.map_state == IsViewable;
 }
 
 } // namespace
@@ -35,15 +28,8 @@ std::optional<WindowFrame> FrameOnScreen(wxTopLevelWindow& window) {
     gdk_window_get_frame_extents(gdkWindow, &frame);
     WindowFrame result;
     result.rect = wxRect(frame.x, frame.y, frame.width, frame.height);
-    GdkScreen* screen = gdk_window_get_screen(gdkWindow);
-    if (!GDK_IS_X11_WINDOW(gdkWindow) || !GDK_IS_X11_SCREEN(screen)) {
-        // No positions to speak of (another display system): nothing to wait for.
-        result.placed = true;
-        return result;
-    }
-    const char* manager = gdk_x11_screen_get_window_manager_name(screen);
-    const bool managerRuns = manager != nullptr && std::strcmp(manager, "unknown") != 0;
-    result.placed = !managerRuns || Framed(gdkWindow);
+    // No positions to speak of on another display system: nothing to wait for.
+    result.shown = !GDK_IS_X11_WINDOW(gdkWindow) || Viewable(gdkWindow);
     return result;
 }
 

@@ -11,9 +11,9 @@ namespace tvx {
 struct WindowFrame {
     // On the screen, the window manager's decoration included.
     wxRect rect;
-    // A window manager has taken the window in (framed it), or none runs: nothing but the
-    // window itself moves it any more.
-    bool placed = false;
+    // The window shows on the screen: without a window manager once it is mapped, under one
+    // once the manager has placed (and framed) it and mapped it in turn.
+    bool shown = false;
 };
 
 // Asks the display server, not the toolkit: the toolkit learns of the window manager's moves

@@ -27,6 +27,9 @@ constexpr int kMainPanelId = 1;
 constexpr int kExitCommandId = 5006;
 // How long after showing the window manager's placement is still checked.
 constexpr long kSettlingMs = 1500;
+// How long a window manager may take to show the window at its size before the dialog stops
+// waiting for it.
+constexpr int kPlacementBoundMs = 5000;
 
 void ApplyButtonLook(tvxHost* host, wxButton* button, tvx::ButtonLook look) {
     const tvx::ButtonColours colours =
@@ -199,7 +202,7 @@ void ovPopup::FinishShellLayout(bool noSavedSize) {
     const tvx::PopupPlacement placement =
         tvx::PlacePopup(mainColumnSizer->GetMinSize(), GetSize(), noSavedSize, area);
     SetMinSize(placement.minSize);
-    SetSize(wxRect(placement.position, placement.size));
+    Resize(wxRect(placement.position, placement.size));
     Layout();
     layoutFinished = true;
     PageContentChanged(CurrentPageBody());
@@ -215,6 +218,8 @@ void ovPopup::FinishShellLayout(bool noSavedSize) {
             settlingUntil = wxGetLocalTimeMillis() + kSettlingMs;
             awaitingPlacement = true;
             placementMoves = 0;
+            placementWaits = 0;
+            placementTimer.StartOnce(kPlacementBoundMs);
             CallAfter(&ovPopup::SettleOnScreen);
         }
         event.Skip();
@@ -224,6 +229,9 @@ void ovPopup::FinishShellLayout(bool noSavedSize) {
             CallAfter(&ovPopup::SettleOnScreen);
         event.Skip();
     };
+    placementTimer.SetOwner(this);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { FinishPlacement(); }, placementTimer.GetId());
     Bind(wxEVT_MOVE, settle);
     Bind(wxEVT_SIZE, settle);
 }

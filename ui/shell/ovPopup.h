@@ -12,6 +12,7 @@
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/thread.h>
+#include <wx/timer.h>
 
 class MyThread;
 class ovsHostDialog;
@@ -62,6 +63,9 @@ public:
     wxRect ScreenClientArea() const;
     // Shows one page; -1 keeps the current page.
     void ShowPage(int page);
+    // From showing until the window is where it stays (the window manager has placed it, and
+    // the dialog centred it): its size and position are not final yet.
+    bool IsBeingPlaced() const { return awaitingPlacement; }
     // The window's pointer entry, exit and motion reach OnHoverHelp, and still the window.
     void BindHoverHelp(wxWindow* window);
     void StyleThemedButton(wxButton* button);
@@ -135,9 +139,13 @@ private:
     // After each move or resize while the window is being placed: centres it once it has its
     // real size (the window manager may have put it anywhere), then keeps it on the screen.
     void SettleOnScreen();
-    // Whether the window is still being placed (not for longer than the first moments).
-    bool StillPlacing();
+    // Fits a page whose content changed while the window was being placed; answers whether
+    // that asked for another window size.
+    bool FitContentChangedWhilePlacing();
+    // Ends the placing: the pages fitted to the window's real size, the window kept on screen.
     void FinishPlacement();
+    // Sets the window's size (and position), remembering the size asked for.
+    void Resize(const wxRect& rect);
 
     // Set by the first close path of a modal run, so a second trigger in the same event
     // dispatch (two Esc presses) neither calls OnDialogClosing again nor ends twice.
@@ -150,8 +158,14 @@ private:
     // The moves made to centre it are counted, so a manager that insists wins in the end.
     bool awaitingPlacement = false;
     int placementMoves = 0;
-    // A page's content changed while the window was being placed: looked at again after.
+    int placementWaits = 0;
+    // The size last asked for (the toolkit's own idea lags behind while the window is placed).
+    wxSize requestedSize;
+    // A page's content changed while the window was being placed: fitted once it is placed.
     bool contentChangedWhilePlacing = false;
+    // Ends a placing that no move or resize completes (a window manager that never shows the
+    // window at the size asked for, and says nothing more).
+    wxTimer placementTimer;
     // Set once FinishShellLayout has sized the window: from then on the pages adapt it to
     // their content.
     bool layoutFinished = false;

@@ -16,6 +16,9 @@ namespace {
 
 // A window manager that keeps putting the window elsewhere is answered this often, no more.
 constexpr int kMaxPlacementMoves = 4;
+// Moves and resizes that leave the framed window smaller than asked for, before it is taken as
+// it is.
+constexpr int kMaxPlacementWaits = 8;
 
 } // namespace
 
@@ -68,7 +71,12 @@ void ovPopup::KeepOnScreen() {
     const wxSize size(std::min(now.width, area.width), std::min(now.height, area.height));
     const wxPoint position = tvx::KeepInside(now.GetPosition(), size, area);
     if (size != now.GetSize() || position != now.GetPosition())
-        SetSize(wxRect(position, size));
+        Resize(wxRect(position, size));
+}
+
+void ovPopup::Resize(const wxRect& rect) {
+    requestedSize = rect.GetSize();
+    SetSize(rect);
 }
 
 void ovPopup::SettleOnScreen() {
@@ -84,15 +92,18 @@ void ovPopup::SettleOnScreen() {
         FinishPlacement();
         return;
     }
-    // Until the window manager has framed it and the toolkit has given it its size, the window
-    // is not where it will stay: the next move or resize tells more. A manager that never
-    // frames its windows is not waited for past the first moments.
-    const wxSize minimum = GetMinSize();
-    if (!frame->placed || frame->rect.width < minimum.x || frame->rect.height < minimum.y) {
-        if (!StillPlacing())
-            FinishPlacement();
+    // Until the window manager has shown it and it has the size asked for, the window is not
+    // where and how it will stay: the next move or resize tells more. A window manager that
+    // keeps it smaller (a screen too small for the frame) is waited for a few times only.
+    if (!frame->shown)
         return;
-    }
+    if ((frame->rect.width < requestedSize.x || frame->rect.height < requestedSize.y) &&
+        ++placementWaits <= kMaxPlacementWaits)
+        return;
+    // The window has its size: a page whose content changed meanwhile is fitted first, and a
+    // window that then gets another size is centred once it has that one.
+    if (FitContentChangedWhilePlacing())
+        return;
     const wxRect centred = tvx::CentredIn(area, frame->rect.GetSize());
     const bool there =
         std::abs(frame->rect.x - centred.x) <= 1 && std::abs(frame->rect.y - centred.y) <= 1;
@@ -104,19 +115,23 @@ void ovPopup::SettleOnScreen() {
     tvx::MoveFrameTo(*this, centred.GetPosition());
 }
 
-bool ovPopup::StillPlacing() {
-    if (awaitingPlacement && wxGetLocalTimeMillis() >= settlingUntil)
-        FinishPlacement();
-    return awaitingPlacement;
+bool ovPopup::FitContentChangedWhilePlacing() {
+    if (!contentChangedWhilePlacing)
+        return false;
+    contentChangedWhilePlacing = false;
+    const wxSize before = requestedSize;
+    awaitingPlacement = false;
+    PageContentChanged(CurrentPageBody());
+    awaitingPlacement = true;
+    return requestedSize != before;
 }
 
 void ovPopup::FinishPlacement() {
+    if (!awaitingPlacement)
+        return;
+    FitContentChangedWhilePlacing();
     awaitingPlacement = false;
-    // Content that changed meanwhile was measured against a size the window did not have yet.
-    if (contentChangedWhilePlacing) {
-        contentChangedWhilePlacing = false;
-        PageContentChanged(CurrentPageBody());
-    }
+    placementTimer.Stop();
     KeepOnScreen();
 }
 
@@ -132,9 +147,10 @@ void ovPopup::PageContentChanged(wxScrolledWindow* page) {
     page->FitInside();
     if (!layoutFinished || !page->IsShown())
         return;
-    // While the window manager places the window, the toolkit reports a passing size (a few
-    // pixels): growing from it would shrink the window to its minimum. Done once it is placed.
-    if (StillPlacing()) {
+    // While the window manager places the window, the toolkit reports passing sizes (a few
+    // pixels, the page laid out small): fitted to them, the window would shrink to its minimum
+    // or grow to the screen's height. It is fitted once placed.
+    if (awaitingPlacement) {
         contentChangedWhilePlacing = true;
         Layout();
         page->FitInside();
@@ -165,7 +181,7 @@ void ovPopup::PageContentChanged(wxScrolledWindow* page) {
     if (size != now.GetSize()) {
         const wxPoint position =
             area.IsEmpty() ? now.GetPosition() : tvx::KeepInside(now.GetPosition(), size, area);
-        SetSize(wxRect(position, size));
+        Resize(wxRect(position, size));
     }
     Layout();
     page->FitInside();
