@@ -73,7 +73,14 @@ void EnsureStyleSheet(GdkScreen* screen, const std::string& name, const std::str
     if (g_object_get_data(G_OBJECT(screen), key.c_str()) != nullptr)
         return;
     GtkCssProvider* provider = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(provider, sheet.c_str(), -1, nullptr);
+    GError* error = nullptr;
+    // A sheet GTK cannot read is not used: the lists keep the theme's own colours, which read.
+    if (!gtk_css_provider_load_from_data(provider, sheet.c_str(), -1, &error)) {
+        if (error != nullptr)
+            g_error_free(error);
+        g_object_unref(provider);
+        return;
+    }
     gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_set_data_full(G_OBJECT(screen), key.c_str(), provider, g_object_unref);
