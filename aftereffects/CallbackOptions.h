@@ -22,6 +22,8 @@ public:
     // Only once HasSuites(); the options are open once Open has let the callback go on.
     const ae::IOOutSuite& Io() const { return *io_; }
     const ae::MemorySuite& Memory() const { return *memory_; }
+    // The memory suite, null when it could not be acquired.
+    const ae::MemorySuite* MemoryIfAcquired() const { return memory_; }
     LockedOptions& Options() { return *locked_; }
 
 private:

@@ -6,6 +6,7 @@
 #include "aftereffects/CallbackOptions.h"
 #include "aftereffects/Callbacks.h"
 #include "aftereffects/ModuleSessions.h"
+#include "aftereffects/RunningRender.h"
 #include "aftereffects/SoundSamples.h"
 #include "core/model/CodecTables.h"
 #include "core/session/CompressionSession.h"
@@ -15,13 +16,19 @@
 
 namespace {
 
-// The module's ExportSession with a live render, or null.
-CompressionSession* RenderOf(ModuleSession* module) {
-    if (module == nullptr || !module->exportSession->host) {
-        return nullptr;
+constexpr const char* kFrameStep = "Render frame error";
+constexpr const char* kSoundStep = "Write sound error";
+
+// A frame or sound chunk that cannot reach its render through the options is lost: the render
+// running for the spec fails, and the host hears of it here. `stop` is what stopped the callback
+// (0 when the options hold no render); with no render running, the callback answers as before.
+ae::Err LoseToRunningRender(ae::OutSpec spec, const char* step, ae::Err stop, ae::Err otherwise) {
+    ModuleSession* module = FailRunningRender(spec, UnreachedRenderText(step, stop));
+    if (module == nullptr) {
+        return otherwise;
     }
-    CompressionSession* session = module->exportSession->host->compressionSession.get();
-    return session != nullptr && session->codecSettings != nullptr ? session : nullptr;
+    module->failureAnswered = true;
+    return stop != ae::kErrNone ? stop : ae::kErrGeneric;
 }
 
 // The render's one pixel buffer, made at its first frame and locked for each frame that needs
@@ -100,6 +107,14 @@ bool AddFlippedSamples(CompressionSession& session, const void* samples, ae::uin
     return true;
 }
 
+void ReportOptionsUnlock(CompressionSession& session, const char* step, ae::Err unlocked) {
+    if (unlocked != ae::kErrNone) {
+        session.LogAndReport(wxString::Format(
+            "%s : After Effects answered %d when the output module's options were unlocked", step,
+            int(unlocked)));
+    }
+}
+
 // One frame of a live render into its encoder. Answers 0, or an error with the reason reported
 // through the session.
 ae::Err AddFrameToRender(ModuleSession& module, CompressionSession& session,
@@ -144,12 +159,32 @@ ae::Err AddFrameToRender(ModuleSession& module, CompressionSession& session,
         session.conversionBuffer = nullptr;
         result =
             memory.UnlockMemHandle(static_cast<ae::MemHandle>(module.exportSession->frameBuffer));
+        if (result != ae::kErrNone) {
+            session.LogAndReport(wxString::Format(
+                "%s : After Effects answered %d when the pixel buffer was unlocked", kFrameStep,
+                int(result)));
+        }
     }
     const ae::Err unlocked = options.Unlock();
     if (result == ae::kErrNone) {
         result = unlocked;
+        ReportOptionsUnlock(session, kFrameStep, unlocked);
     }
     return written ? result : ae::kErrGeneric;
+}
+
+// After Effects stops a render whose frame or sound chunk it hears refused: that render has lost
+// what the callback carried, so it fails, and its end does not answer the failure again. The
+// callback's own reason stands when it gave one.
+ae::Err AnswerRefusal(ModuleSession& module, CompressionSession& session, const char* step,
+                      ae::Err result) {
+    if (result == ae::kErrNone) {
+        return result;
+    }
+    session.LogAndReport(
+        wxString::Format("%s : After Effects answered %d during the callback", step, int(result)));
+    module.failureAnswered = true;
+    return result;
 }
 
 } // namespace
@@ -158,29 +193,31 @@ ae::Err TVXAE_AddFrame(const ae::BasicData* basic, ae::OutSpec spec, ae::int32, 
                        const ae::World* world, ae::int32 modulePluginId) {
     CallbackOptions opened(basic);
     if (const std::optional<ae::Err> stop = opened.Open(spec)) {
-        return *stop;
+        return LoseToRunningRender(spec, kFrameStep, *stop, *stop);
     }
     ModuleSession* module = opened.Options().Session();
-    CompressionSession* render = RenderOf(module);
-    if (render == nullptr || module->videoFailed) {
+    CompressionSession* render = LiveRender(module);
+    if (render == nullptr) {
+        return LoseToRunningRender(spec, kFrameStep, ae::kErrNone, ae::kErrGeneric);
+    }
+    if (module->videoFailed) {
         return ae::kErrGeneric;
     }
-    const ae::Err result = AddFrameToRender(*module, *render, opened.Memory(), opened.Options(),
-                                            world, modulePluginId);
-    module->failureAnswered = module->failureAnswered || result != ae::kErrNone;
-    return result;
+    return AnswerRefusal(*module, *render, kFrameStep,
+                         AddFrameToRender(*module, *render, opened.Memory(), opened.Options(),
+                                          world, modulePluginId));
 }
 
 ae::Err TVXAE_AddSoundChunk(const ae::BasicData* basic, ae::OutSpec spec, const ae::Time*,
                             ae::uint32 sampleCount, const void* samples) {
     CallbackOptions opened(basic);
     if (const std::optional<ae::Err> stop = opened.Open(spec)) {
-        return *stop;
+        return LoseToRunningRender(spec, kSoundStep, *stop, *stop);
     }
     ModuleSession* module = opened.Options().Session();
-    CompressionSession* render = RenderOf(module);
+    CompressionSession* render = LiveRender(module);
     if (render == nullptr) {
-        return ae::kErrGeneric;
+        return LoseToRunningRender(spec, kSoundStep, ae::kErrNone, ae::kErrGeneric);
     }
     const wxCodecInfo& settings = *render->codecSettings;
     // In 64 bits: a long chunk of wide samples overflows 32.
@@ -191,9 +228,8 @@ ae::Err TVXAE_AddSoundChunk(const ae::BasicData* basic, ae::OutSpec spec, const 
                              ? AddFlippedSamples(*render, samples, sampleCount, byteCount)
                              : AddAudioSamples(*render, samples, sampleCount, byteCount);
     const ae::Err unlocked = opened.Options().Unlock();
-    const ae::Err result = written ? unlocked : ae::kErrGeneric;
-    module->failureAnswered = module->failureAnswered || result != ae::kErrNone;
-    return result;
+    ReportOptionsUnlock(*render, kSoundStep, unlocked);
+    return AnswerRefusal(*module, *render, kSoundStep, written ? unlocked : ae::kErrGeneric);
 }
 
 bool AddAudioSamples(CompressionSession& session, const void* samples, ae::uint32 sampleCount,

@@ -58,6 +58,27 @@ void Transfer(ModuleSession& session, ae::MemHandle newOwner) {
     session.owner = newOwner;
 }
 
+ModuleSession* FindRendering(ae::OutSpec spec) {
+    if (spec == nullptr) {
+        return nullptr;
+    }
+    for (auto& [named, session] : Registry()) {
+        if (session->renderSpec == spec) {
+            return session.get();
+        }
+    }
+    return nullptr;
+}
+
+void MarkRendering(ModuleSession& session, ae::OutSpec spec) {
+    for (auto& [named, other] : Registry()) {
+        if (other->renderSpec == spec) {
+            other->renderSpec = nullptr;
+        }
+    }
+    session.renderSpec = spec;
+}
+
 void DeleteCompressionSession(ModuleSession& session) {
     ExportSession& es = *session.exportSession;
     if (es.host && es.host->compressionSession) {
@@ -65,6 +86,7 @@ void DeleteCompressionSession(ModuleSession& session) {
         es.host->compressionSession.reset();
     }
     session.renderSettings.reset();
+    session.renderSpec = nullptr;
 }
 
 void Delete(ModuleSession& session, std::uint8_t* bytes) {

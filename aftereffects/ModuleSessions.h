@@ -28,6 +28,11 @@ struct ModuleSession {
     // A frame or sound chunk of this render was answered with an error: After Effects has
     // heard of the failure, so the end does not answer it again.
     bool failureAnswered = false;
+    // The output spec of the render this module runs, from a started render to its end: a frame,
+    // sound or end callback that cannot read the module's options still finds the render it
+    // belongs to, and fails it rather than let it end short as a success. The spec is only
+    // compared, never read.
+    ae::OutSpec renderSpec = nullptr;
 };
 
 namespace module_sessions {
@@ -44,6 +49,11 @@ ModuleSession* Find(ae::MemHandle handle, const std::uint8_t* bytes);
 ModuleSession& Create(ae::MemHandle owner, std::uint8_t* bytes);
 
 void Transfer(ModuleSession& session, ae::MemHandle newOwner);
+
+// The module whose render runs for `spec`, or null.
+ModuleSession* FindRendering(ae::OutSpec spec);
+// Records that `session` renders for `spec` from now on; no other module does any more.
+void MarkRendering(ModuleSession& session, ae::OutSpec spec);
 
 // DeleteExportSession: the CompressionSession is ended and deleted with the host, then the
 // settings and the ExportSession go. Bytes 264-271 of `bytes` (when given) become 0.

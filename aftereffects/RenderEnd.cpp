@@ -4,23 +4,18 @@
 #include "aftereffects/CallbackOptions.h"
 #include "aftereffects/Callbacks.h"
 #include "aftereffects/ModuleSessions.h"
+#include "aftereffects/RunningRender.h"
 #include "core/model/wxCodecInfo.h"
 #include "core/session/CompressionSession.h"
 
-ae::Err TVXAE_EndAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int32) {
-    CallbackOptions opened(basic);
-    // Nothing of the host's own calls failing here is reported to After Effects: the render
-    // itself is what it judges.
-    if (opened.Open(spec).has_value()) {
-        return ae::kErrNone;
-    }
-    LockedOptions& options = opened.Options();
-    ModuleSession* module = options.Session();
-    // Options without a session have no render to end.
-    if (module == nullptr) {
-        return ae::kErrNone;
-    }
-    ExportSession& es = *module->exportSession;
+#include <utility>
+
+namespace {
+
+// Ends the module's render and frees its pixel buffer (when the memory suite is there to free
+// it). Whether the render failed without After Effects having heard of it yet.
+bool EndRender(ModuleSession& module, const ae::MemorySuite* memory) {
+    ExportSession& es = *module.exportSession;
     bool failed = false;
     if (es.host && es.host->compressionSession) {
         CompressionSession& session = *es.host->compressionSession;
@@ -34,14 +29,41 @@ ae::Err TVXAE_EndAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int32)
         // A render whose encoder failed unseen by the frames (a short one, whose frames all
         // fitted into the pipe) or at its end must not pass for done: After Effects shows an
         // answered error as a failed render, and the session has already said why.
-        failed = session.HasError() && !module->failureAnswered;
+        failed = session.HasError() && !module.failureAnswered;
         session.codecSettings = nullptr;
-        module->renderSettings.reset();
+        module.renderSettings.reset();
     }
-    if (void* buffer = std::exchange(es.frameBuffer, nullptr)) {
-        opened.Memory().FreeMemHandle(static_cast<ae::MemHandle>(buffer));
+    if (void* buffer = std::exchange(es.frameBuffer, nullptr); buffer != nullptr && memory) {
+        memory->FreeMemHandle(static_cast<ae::MemHandle>(buffer));
     }
+    module.renderSpec = nullptr;
+    return failed;
+}
+
+} // namespace
+
+ae::Err TVXAE_EndAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int32) {
+    CallbackOptions opened(basic);
+    const std::optional<ae::Err> stop = opened.Open(spec);
+    ModuleSession* module = stop.has_value() ? nullptr : opened.Options().Session();
+    if (module == nullptr) {
+        // The options cannot be read or do not hold the render: the render running for this
+        // spec cannot end as its host meant it to. It fails, and ends all the same, so that no
+        // encoder goes on and nothing it left half-written stays. Its ExportSession stays with
+        // the options that own it, for the next render.
+        ModuleSession* running =
+            FailRunningRender(spec, UnreachedRenderText("Render end error", stop.value_or(0)));
+        if (running == nullptr) {
+            return ae::kErrNone;
+        }
+        const bool failed = EndRender(*running, opened.MemoryIfAcquired());
+        module_sessions::DeleteCompressionSession(*running);
+        return failed ? ae::kErrGeneric : ae::kErrNone;
+    }
+    // Nothing else of the host's own calls failing here is reported to After Effects: the
+    // render itself is what it judges.
+    const bool failed = EndRender(*module, &opened.Memory());
     // The next render, or the options dialog, makes a new one.
-    module_sessions::Delete(*module, options.Bytes());
+    module_sessions::Delete(*module, opened.Options().Bytes());
     return failed ? ae::kErrGeneric : ae::kErrNone;
 }

@@ -199,7 +199,7 @@ void ClearLastRender(ModuleSession& module, const ae::MemorySuite& memory) {
 }
 
 // A new host for this render (its construction reads the global settings) and a new
-// CompressionSession under After Effects' main window: 0, kErrMissingSuite, or kErrGeneric once
+// CompressionSession given After Effects' main window: 0, kErrMissingSuite, or kErrGeneric once
 // reported.
 ae::Err MakeRenderSession(ModuleSession& module, AeHostSuites& suites) {
     ExportSession& es = *module.exportSession;
@@ -387,5 +387,6 @@ ae::Err TVXAE_StartAdding(const ae::BasicData* basic, ae::OutSpec spec, ae::int3
     if (const ae::Err err = HandOptionsBack(opened, spec, paths, renderOptions, module)) {
         return starting->Abandon(err);
     }
+    module_sessions::MarkRendering(module, spec);
     return ae::kErrNone;
 }

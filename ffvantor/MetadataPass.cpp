@@ -4,6 +4,9 @@
 #include "ffvantor/SupervisedChild.h"
 #include "ffvantor/boxes/MovieRewrite.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace tvx::ffvantor {
 namespace {
 
@@ -23,6 +26,26 @@ std::string WhatIsWritten(const OutputMetadata& metadata) {
         text += parts[i];
     }
     return text;
+}
+
+// What is at the output's path, to tell whether ffmpeg wrote there.
+struct OutputState {
+    bool exists = false;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type modified{};
+
+    bool operator==(const OutputState&) const = default;
+};
+
+OutputState OutputStateOf(const std::string& path) {
+    OutputState state;
+    std::error_code error;
+    state.size = std::filesystem::file_size(path, error);
+    if (error)
+        return state;
+    state.modified = std::filesystem::last_write_time(path, error);
+    state.exists = !error;
+    return state;
 }
 
 int StoppedBefore(int signal, const std::string& outputPath, const OutputMetadata& metadata) {
@@ -69,12 +92,25 @@ int RunMetadataPass(const std::string& outputPath, const OutputMetadata& metadat
 }
 
 int RunWithMetadataPass(const std::vector<std::string>& command, const std::string& outputPath,
-                        const OutputMetadata& metadata, StopSignals& signals) {
-    const SupervisedRun run = RunSupervised(command, signals);
+                        const OutputMetadata& metadata, StopSignals& signals, int input) {
+    const OutputState before = OutputStateOf(outputPath);
+    const SupervisedRun run = RunSupervised(command, signals, input);
+    if (run.stopSignal != 0) {
+        // Killed while it still ran, ffmpeg left no finished file, unless the stop fell between
+        // its last write and its end: a file it wrote since it started that holds a whole movie.
+        const bool finished = !run.killed || (OutputStateOf(outputPath) != before &&
+                                              boxes::HoldsFinishedMovie(outputPath));
+        if (!finished) {
+            Say("ffvantor: stopped by signal " + std::to_string(run.stopSignal) +
+                "; ffmpeg was killed before it finished the output.");
+            EndBySignal(run.stopSignal);
+        }
+        // Ended by itself: a failure stays its own; a finished file stays as it was encoded.
+        if (run.killed || run.exitCode == 0)
+            return StoppedBefore(run.stopSignal, outputPath, metadata);
+    }
     if (run.exitCode != 0)
         return run.exitCode;
-    if (run.stopSignal != 0)
-        return StoppedBefore(run.stopSignal, outputPath, metadata);
     return RunMetadataPass(outputPath, metadata, signals);
 }
 

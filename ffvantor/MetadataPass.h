@@ -22,9 +22,12 @@ int RunMetadataPass(const std::string& outputPath, const OutputMetadata& metadat
 // empty) went in: says so, the file being complete, and gives the status to end with.
 int StoppedAfterOutput(int signal, const std::string& outputPath, const OutputMetadata& metadata);
 
-// Runs `command` (the ffmpeg path first) as a supervised child; when it succeeds and no stop
-// signal came, the metadata pass follows. Nothing is written after a failure.
+// Runs `command` (the ffmpeg path first) as a supervised child, with `input` (unless -1) as its
+// standard input; when it succeeds and no stop signal came, the metadata pass follows. Nothing is
+// written after a failure. A stop while ffmpeg runs kills it before it finishes the output, says
+// so and ends ffvantor by that signal, as ffvantor's own encoding does; a stop once ffmpeg has
+// finished the output leaves the file as it was encoded, with 128 + the signal.
 int RunWithMetadataPass(const std::vector<std::string>& command, const std::string& outputPath,
-                        const OutputMetadata& metadata, StopSignals& signals);
+                        const OutputMetadata& metadata, StopSignals& signals, int input = -1);
 
 } // namespace tvx::ffvantor

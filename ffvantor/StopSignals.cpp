@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <ctime>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -72,6 +73,18 @@ int StopSignals::WaitForStop(int wake) {
         if (poll(&woken, 1, 0) > 0)
             return 0;
     }
+}
+
+void EndBySignal(int signal) {
+    struct sigaction defaults {};
+    defaults.sa_handler = SIG_DFL;
+    sigaction(signal, &defaults, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    _exit(128 + signal); // not reached: every stop signal ends a process by default
 }
 
 } // namespace tvx::ffvantor

@@ -5,7 +5,8 @@
 namespace tvx::ffvantor {
 
 // While it lives, SIGTERM, SIGINT, SIGHUP and SIGQUIT do not end this program: they are taken one
-// at a time (and passed on to the child, or make the work after it stop). Made before any thread
+// at a time (they kill a child that has not finished its output, or make the work after it stop;
+// the children run with them blocked). Made before any thread
 // starts, so that every thread inherits the blocked signals and none of them is ended by one.
 class StopSignals {
 public:
@@ -22,6 +23,7 @@ public:
     int WaitForStop(int wake);
     bool IsStop(int signal) const { return sigismember(&stops, signal) == 1; }
 
+    const sigset_t& Stops() const { return stops; }
     const sigset_t& Watched() const { return watched; } // the stops and SIGCHLD
     // What the child gets back before it runs its program.
     const sigset_t& PreviousMask() const { return previousMask; }
@@ -33,5 +35,9 @@ private:
     sigset_t previousMask;
     struct sigaction previousChildAction;
 };
+
+// Ends this program by `signal` (a stop it took), as the signal would have ended it untaken, so
+// that whoever started it, a shell included, sees it stopped by that signal.
+[[noreturn]] void EndBySignal(int signal);
 
 } // namespace tvx::ffvantor

@@ -105,11 +105,6 @@ void SupervisedChild::Kill() {
     kill(pid_, SIGKILL);
 }
 
-void SupervisedChild::PassOn(int signal) {
-    if (Running())
-        kill(pid_, signal);
-}
-
 void SupervisedChild::LetFinish(const std::function<void()>& tell) {
     std::lock_guard lock(childrenLock);
     childFinishing = true;
@@ -139,15 +134,18 @@ ChildrenStopped StopRunningChildren() {
     return stopped;
 }
 
-SupervisedRun RunSupervised(const std::vector<std::string>& argv, StopSignals& signals) {
+SupervisedRun RunSupervised(const std::vector<std::string>& argv, StopSignals& signals, int input) {
     SupervisedRun run;
     ChildLaunch launch;
     launch.argv = argv;
-    // The child gets back what this program had before the stop signals were taken over. Killed
-    // with us, even when we are killed with SIGKILL and pass nothing on: the kill follows the
-    // thread that forked, and this program forks from its only thread, which lives to its end.
+    launch.input = input;
+    // The child gets back what this program had before the stop signals were taken over, but for
+    // the stops themselves, which stay for this program alone. Killed with us, even when we are
+    // killed with SIGKILL: the kill follows the thread that forked, and this program forks from
+    // its only thread, which lives to its end.
     launch.actions.emplace_back(SIGCHLD, signals.PreviousChildAction());
     launch.mask = signals.PreviousMask();
+    sigorset(&launch.mask, &launch.mask, &signals.Stops());
     SupervisedChild child;
     std::string error;
     if (!child.Start(launch, error)) {
@@ -161,9 +159,13 @@ SupervisedRun RunSupervised(const std::vector<std::string>& argv, StopSignals& s
         if (signal < 0 && errno == EINTR)
             continue;
         if (signals.IsStop(signal)) {
+            // Killed at once, without the chance to write its trailer; a child that had already
+            // ended (unreaped, it is still ours to kill) keeps the status it ended with.
             run.stopSignal = signal;
-            child.PassOn(signal);
-            continue;
+            child.Kill();
+            run.exitCode = child.Wait();
+            run.killed = run.exitCode == 128 + SIGKILL;
+            return run;
         }
         // SIGCHLD, or a failed wait, which a blocking one covers.
         if (signal < 0 || child.Ended()) {

@@ -38,9 +38,6 @@ public:
     // Ends the child at once: it writes nothing more (a killed ffmpeg leaves no trailer, so its
     // output never looks complete). Reaped by the next Wait.
     void Kill();
-    // Passes a stop signal on to the child, which decides what it makes of it.
-    void PassOn(int signal);
-
     // Runs `tell` (what makes the child finish its output, such as ending its input) at a moment
     // no stop can fall into: a stop that comes before it kills the child, one that comes after
     // it leaves the child to finish (StopRunningChildren).
@@ -69,12 +66,18 @@ struct ChildrenStopped {
 ChildrenStopped StopRunningChildren();
 
 struct SupervisedRun {
-    int exitCode = 0;   // the child's exit status; 128 + the signal when a signal ended it
-    int stopSignal = 0; // the last stop signal passed on to the child, 0 when none came
+    int exitCode = 0;    // the child's exit status; 128 + the signal when a signal ended it
+    int stopSignal = 0;  // the stop signal that came while the child ran, 0 when none came
+    bool killed = false; // the stop killed the child before it ended by itself
 };
 
-// Starts argv[0] (a path) with argv and waits for it to end, passing on each stop signal.
+// Starts argv[0] (a path) with argv (and `input`, unless -1, as its standard input) and waits for
+// it to end. The child runs with the stop signals blocked, as the writer stage of ffvantor's own
+// encoding does: ffmpeg takes a stop as a request to finish its output early, and a stop sent to
+// the whole process group (Ctrl-C in a terminal) would reach it before ffvantor could decide. A
+// stop that comes while it runs kills it, so that it leaves no output that passes for finished.
 // A program that cannot be started or run is reported on standard error, as exit code 127.
-SupervisedRun RunSupervised(const std::vector<std::string>& argv, StopSignals& signals);
+SupervisedRun RunSupervised(const std::vector<std::string>& argv, StopSignals& signals,
+                            int input = -1);
 
 } // namespace tvx::ffvantor

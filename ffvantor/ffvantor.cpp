@@ -16,14 +16,15 @@
 #include "ffvantor/StopSignals.h"
 #include "ffvantor/pipeline/RawEncodeChoice.h"
 #include "platform/ChildLaunch.h"
+#include "platform/StandardStreams.h"
 #include "platform/SystemError.h"
+#include "platform/UniqueFd.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -85,9 +86,40 @@ template <typename Run> int RunStages(const tvx::ffvantor::MetadataArguments& re
     return AfterStages(status, request, signals);
 }
 
+// How a raw-frame line's own stages ended: ffvantor's exit status, or, when the input ended before
+// a whole frame, the bytes that came, for stock ffmpeg to answer.
+struct RawStagesEnd {
+    int status = 0;
+    std::optional<std::string> handedBack;
+};
+
+RawStagesEnd RunRawStages(const tvx::ffvantor::EncodingStages& stages, const std::string& ffmpeg,
+                          const tvx::ffvantor::RawEncodeLines& lines,
+                          const tvx::ffvantor::Translation& translation,
+                          const tvx::ffvantor::MetadataArguments& request) {
+    tvx::ffvantor::StopSignals signals;
+    tvx::ffvantor::RawEncodeOutcome outcome =
+        stages.runRawEncode(ffmpeg, lines, ReportSetting(translation), signals);
+    if (!outcome.handedBack)
+        return {AfterStages(outcome.status, request, signals), std::nullopt};
+    if (const int stop = signals.TakeStop()) {
+        // Nothing was started or written, and nothing will be.
+        tvx::ffvantor::Say("ffvantor: stopped by signal " + std::to_string(stop) + ".");
+        tvx::ffvantor::EndBySignal(stop);
+    }
+    return {0, std::move(outcome.bytesRead)};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // Users and scripts may start it with a standard stream closed: the descriptors it opens
+    // (a stop watch's counter, the output file, ffmpeg's) must never become one.
+    if (!tvx::HoldStandardStreams()) {
+        const int error = errno;
+        return Fail("cannot open /dev/null for a closed standard stream: " +
+                    tvx::SystemErrorText(error));
+    }
     const std::string ffmpeg = FfmpegPath();
     if (argc < 2) {
         // Like ffmpeg without arguments: the banner on standard error and a failed exit.
@@ -126,20 +158,38 @@ int main(int argc, char** argv) {
         });
     }
     tvx::ffvantor::RawEncodeLines rawLines;
-    const auto [worth, onlyHere] = tvx::ffvantor::ChooseRawEncode(
+    const tvx::ffvantor::RawEncodeChoice choice = tvx::ffvantor::ChooseRawEncode(
         translation.arguments, StockAsked() == "0", tvx::ffvantor::ProcessorsAtHand(), rawLines);
-    if (worth && (StockAsked() != "1" || onlyHere)) {
+    const std::string notWholeBlocks = "Hap frames of " + rawLines.frames.videoSize +
+                                       " are not whole 4x4 texture blocks, which only ffvantor's "
+                                       "own encoding pads, and ";
+    if (choice.onlyHere && !choice.unlikeStock.empty())
+        return Fail(notWholeBlocks + choice.unlikeStock);
+    // What ffvantor's own encoding read of the frames before it handed the line back, for ffmpeg.
+    tvx::UniqueFd input;
+    if (choice.worth && (StockAsked() != "1" || choice.onlyHere)) {
         const tvx::ffvantor::EncodingStages* stages = module.Load(error);
         if (stages == nullptr)
             return Fail(error);
-        if (stages->encoderTakes(rawLines))
-            return RunStages(request, [&](tvx::ffvantor::StopSignals& signals) {
-                return stages->runRawEncode(ffmpeg, rawLines, ReportSetting(translation), signals);
-            });
-        if (onlyHere)
-            return Fail("Hap frames of " + rawLines.frames.videoSize +
-                        " are not whole 4x4 texture blocks, which only ffvantor's own encoding "
-                        "pads, and it cannot take this line's pixel format or encoder options");
+        if (!stages->encoderTakes(rawLines)) {
+            if (choice.onlyHere)
+                return Fail(notWholeBlocks + "it cannot take this line's pixel format or encoder "
+                                             "options");
+        } else {
+            const RawStagesEnd end = RunRawStages(*stages, ffmpeg, rawLines, translation, request);
+            if (!end.handedBack)
+                return end.status;
+            // No whole frame came. Stock ffmpeg's answer to the same input (an empty movie, or a
+            // decoding error for a piece of a frame) is the line's, but where stock ffmpeg cannot
+            // encode frames of this size at all.
+            if (choice.onlyHere)
+                return Fail(rawLines.encoder + ": no frames came in");
+            if (!tvx::MakeBytesInput(*end.handedBack, input)) {
+                const int keepError = errno;
+                return Fail("cannot keep the frames' input for ffmpeg: " +
+                            tvx::SystemErrorText(keepError));
+            }
+        }
     }
     if (translation.hasReport && setenv("FFREPORT", translation.reportSetting.c_str(), 1) != 0)
         return Fail("cannot set FFREPORT: " + tvx::SystemErrorText(errno));
@@ -148,11 +198,9 @@ int main(int argc, char** argv) {
     if (!request.metadata.Empty()) {
         tvx::ffvantor::StopSignals signals;
         return tvx::ffvantor::RunWithMetadataPass(command, request.outputPath, request.metadata,
-                                                  signals);
+                                                  signals, input.Get());
     }
-    std::vector<char*> args = tvx::ExecPointers(command);
-    execv(ffmpeg.c_str(), args.data());
-    const int execError = errno;
+    const int execError = tvx::ReplaceProcess(command, input.Get());
     tvx::ffvantor::SayError("cannot run " + ffmpeg + ": " + tvx::SystemErrorText(execError));
     return 127;
 }

@@ -140,6 +140,14 @@ Launched LaunchChild(const ChildLaunch& launch, const std::function<void(pid_t)>
     return launched;
 }
 
+int ReplaceProcess(const std::vector<std::string>& argv, int input) {
+    if (input >= 0 && input != STDIN_FILENO && dup2(input, STDIN_FILENO) < 0)
+        return errno;
+    std::vector<char*> args = ExecPointers(argv);
+    execv(args[0], args.data());
+    return errno;
+}
+
 int LaunchDetached(const ChildLaunch& launch) {
     BeforeFork prepared(launch);
     if (prepared.error != 0)

@@ -47,6 +47,11 @@ Launched LaunchChild(const ChildLaunch& launch, const std::function<void(pid_t)>
 // runs, else why it could not be started.
 int LaunchDetached(const ChildLaunch& launch);
 
+// Runs argv[0] (a path) with argv in place of this program, with `input` (unless -1) as its
+// standard input; the environment, the signal mask and the signals' actions stay as they are.
+// Returns only when it could not, with the reason (an errno value).
+int ReplaceProcess(const std::vector<std::string>& argv, int input = -1);
+
 // The null-ended pointers to `texts` that execve and posix_spawn take; `texts` must outlive them.
 std::vector<char*> ExecPointers(const std::vector<std::string>& texts);
 

@@ -330,7 +330,21 @@ std::optional<std::chrono::nanoseconds> ChildProcess::GroupCpuTime() const {
 }
 
 bool ChildProcess::CloseError() {
+    std::lock_guard lock(errorCloseMutex);
     return error.Reset();
+}
+
+bool ChildProcess::ErrorWritersGone() const {
+    std::lock_guard lock(errorCloseMutex);
+    if (!error.IsOpen())
+        return true;
+    // A pipe whose every write end is closed reports a hang-up, even with bytes still to read.
+    pollfd source{error.Get(), 0, 0};
+    int ready = 0;
+    do {
+        ready = poll(&source, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0 && (source.revents & POLLHUP) != 0;
 }
 
 bool ChildProcess::Reap(bool block) {

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -58,6 +59,10 @@ public:
     ptrdiff_t ReadError(void* buffer, size_t size, std::chrono::milliseconds wait);
     bool CloseError();
     bool ErrorOpen() const { return error.IsOpen(); }
+    // Whether nothing holds the child's standard error open for writing any more (the child and
+    // whatever it started are gone, or our end is closed): a reader then reaches its end without
+    // waiting. Safe to ask while another thread reads or closes our end.
+    bool ErrorWritersGone() const;
 
     pid_t Pid() const { return pid; }
     bool Running() const { return pid > 0 && !reaped; }
@@ -84,6 +89,9 @@ private:
 
     UniqueFd input;
     UniqueFd error;
+    // Our end of the standard error is closed by the thread that reads it while another may ask
+    // whether its writers are gone.
+    mutable std::mutex errorCloseMutex;
     pid_t pid = -1;
     bool reaped = false;
     int status = 0;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <utility>
 
@@ -43,6 +44,25 @@ bool MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
         return false;
     readEnd = std::move(ends[0]);
     writeEnd = std::move(ends[1]);
+    return true;
+}
+
+bool MakeBytesInput(std::string_view bytes, UniqueFd& input) {
+    UniqueFd file(memfd_create("input", MFD_CLOEXEC));
+    if (!file.IsOpen() || !KeepAboveStandardDescriptors(file))
+        return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(file.Get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    if (lseek(file.Get(), 0, SEEK_SET) != 0)
+        return false;
+    input = std::move(file);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace tvx {
 
 // Owns one file descriptor.
@@ -36,5 +38,10 @@ bool KeepAboveStandardDescriptors(UniqueFd& fd);
 // A pipe whose ends are both close-on-exec and above the standard descriptors. False with errno
 // set.
 bool MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd);
+
+// A close-on-exec descriptor above the standard ones that reads as exactly `bytes` and then ends
+// (a file in memory), to give a program as its input what another reader already took from it.
+// False with errno set.
+bool MakeBytesInput(std::string_view bytes, UniqueFd& input);
 
 } // namespace tvx

@@ -52,14 +52,174 @@ constexpr std::array<PixelFormatRoute, 8> kPixelFormatRoutes = {{
     {kPixelFormatYUV420Planar, FramePixelKind::Yuv420Planar8, false},
 }};
 
-// Conversions that fill a buffer of the exporter's before writing.
+// The conversions the exporter allocates a conversion buffer for: all but the four that write the
+// host's frame as it stands (the host "Bgra" layout's writes it as it stands too, yet gets one).
 bool ConversionNeedsExporterBuffer(PxConvName c) {
-    const int v = int(c);
-    return v == 0 || v == 1 || (v >= 3 && v <= 6) || (v >= 10 && v <= 13);
+    switch (c) {
+    case PxConvName::Argb8AsBgr32:
+    case PxConvName::Bgra8PassThrough:
+    case PxConvName::Yuyv8PassThrough:
+    case PxConvName::Yuv420PlanarPassThrough:
+        return false;
+    default:
+        return true;
+    }
 }
 
 CompressionSession& SessionOf(ExporterInstance& instance) {
     return *instance.session->host->compressionSession;
+}
+
+// --- The steps of one frame of the host's export loop (ExportRenderedFrame). ---
+
+// A frame the exporter can read: it has pixels and the host lets the exporter at them. 0, or the
+// answer for the host's loop, reported.
+PrResult CheckFrameAccess(ExporterInstance& instance, CompressionSession& session, PPixHand frame) {
+    if (frame == nullptr) {
+        // The export cannot be whole: it fails, says why, and what it wrote goes.
+        session.LogAndReport(wxString::Format(wxT("Render frame error : the host handed over a "
+                                                  "frame without pixels after %d frames"),
+                                              session.framesWritten));
+        return kResultNoPixels;
+    }
+    if (instance.suites.ppix == nullptr) {
+        session.LogAndReport(wxT("Render frame error : the host gives no frame access"));
+        return kResultExportFailed;
+    }
+    return kResultNone;
+}
+
+// The frame's pixel format, logged with the render's first frame.
+uint32 ReadPixelFormat(const PPixSuite& ppix, CompressionSession& session, PPixHand frame) {
+    uint32 pixelFormat = 0;
+    ppix.GetPixelFormat(frame, &pixelFormat);
+    if (session.framesWritten == 0) {
+        session.logLines.push_back(
+            wxString::Format(wxT("Debug 2 : \t %llu\r\n"), (unsigned long long)pixelFormat));
+    }
+    return pixelFormat;
+}
+
+// How a frame of one pixel format reaches the session: its kind, and its row order.
+struct FrameRoute {
+    FramePixelKind kind = FramePixelKind::None;
+    bool bottomUp = false;
+    // The encoder may turn a packed bottom-up frame itself ("vflip") rather than the rows being
+    // read from the last.
+    bool encoderMayFlip = false;
+};
+
+// A format the exporter does not know goes as kind None, top-down. "bgra"/"bgrx" rows lie
+// bottom-up: an encoder that reads 8 bits takes them as they are and turns the picture itself;
+// for one that reads 16 bits the session converts them, reading the rows from the last.
+FrameRoute RouteOf(uint32 pixelFormat, bool encoderInput16Bit) {
+    FrameRoute route;
+    for (const PixelFormatRoute& known : kPixelFormatRoutes) {
+        if (known.format == pixelFormat) {
+            route.kind = known.kind;
+            route.bottomUp = known.bottomUp;
+        }
+    }
+    if (pixelFormat == kPixelFormatBGRA || pixelFormat == kPixelFormatBGRX) {
+        route.kind = encoderInput16Bit ? FramePixelKind::Rgba64EncoderInput : FramePixelKind::Bgra8;
+        route.encoderMayFlip = !encoderInput16Bit;
+    }
+    return route;
+}
+
+// A frame smaller than the export would be read past its end: false, reported. A host that cannot
+// tell the frame's size is trusted to deliver the size it was asked for (said once in the log);
+// the row bytes are still checked against what a row needs when the frame is written.
+bool FrameCoversExport(ExporterInstance& instance, CompressionSession& session,
+                       const wxCodecInfo& info, PPixHand frame) {
+    const PPixSuite& ppix = *instance.suites.ppix;
+    int32 frameWidth = 0, frameHeight = 0;
+    if (ppix.GetBounds == nullptr || ppix.GetBounds(frame, &frameWidth, &frameHeight) != 0) {
+        if (!instance.frameBoundsUnknownLogged) {
+            instance.frameBoundsUnknownLogged = true;
+            session.logLines.push_back(wxT("The host cannot tell the size of its frames: they "
+                                           "are taken to be of the export's size."));
+        }
+        return true;
+    }
+    if (frameWidth < info.width || frameHeight < info.height) {
+        session.LogAndReport(wxString::Format(wxT("Render frame error : the host delivered a frame "
+                                                  "of %d x %d for an export of %d x %d"),
+                                              frameWidth, frameHeight, info.width, info.height));
+        return false;
+    }
+    return true;
+}
+
+// Where the frame's pixels are. A planar "Yv17" frame has three planes, the first (Y) standing
+// for the pixels; every other format one. Pixels the host does not give stay null, which the
+// session refuses when it writes the frame.
+struct FramePlanes {
+    const uint8_t* pixels = nullptr;
+    int64_t rowBytes = 0;
+    bool planar = false;
+    const uint8_t* secondPlane = nullptr;
+    uint32 secondRowBytes = 0;
+    const uint8_t* thirdPlane = nullptr;
+    uint32 thirdRowBytes = 0;
+};
+
+FramePlanes ReadPlanes(ExporterInstance& instance, PPixHand frame, uint32 pixelFormat) {
+    FramePlanes planes;
+    char* pixels = nullptr;
+    if (pixelFormat == kPixelFormatYUV420Planar) {
+        planes.planar = true;
+        char* second = nullptr;
+        char* third = nullptr;
+        uint32 yRowBytes = 0;
+        if (instance.suites.ppix2 == nullptr ||
+            instance.suites.ppix2->GetYUV420PlanarBuffers(frame, 0, &pixels, &yRowBytes, &second,
+                                                          &planes.secondRowBytes, &third,
+                                                          &planes.thirdRowBytes) != 0) {
+            pixels = nullptr;
+        }
+        planes.rowBytes = yRowBytes;
+        planes.secondPlane = reinterpret_cast<const uint8_t*>(second);
+        planes.thirdPlane = reinterpret_cast<const uint8_t*>(third);
+    } else {
+        const PPixSuite& ppix = *instance.suites.ppix;
+        int32 rowBytes = 0;
+        ppix.GetPixels(frame, 0, &pixels);
+        ppix.GetRowBytes(frame, &rowBytes);
+        planes.rowBytes = rowBytes;
+    }
+    planes.pixels = reinterpret_cast<const uint8_t*>(pixels);
+    return planes;
+}
+
+void DescribeFrame(CompressionSession& session, const wxCodecInfo& info, const FramePlanes& planes,
+                   const FrameRoute& route, uint32 repeatCount) {
+    session.PrepareFrameConversion(info.width, info.height, planes.rowBytes, int32_t(repeatCount),
+                                   planes.pixels, route.bottomUp, route.encoderMayFlip, route.kind);
+    if (planes.planar) {
+        session.frame.secondPlane = planes.secondPlane;
+        session.frame.secondPlaneRowBytes = planes.secondRowBytes;
+        session.frame.thirdPlane = planes.thirdPlane;
+        session.frame.thirdPlaneRowBytes = planes.thirdRowBytes;
+    }
+}
+
+// The render's first frame, once described, starts the video encoder with its layout, and gets
+// the exporter's conversion buffer where its conversion needs one. False, reported, when the
+// encoder could not start.
+bool LaunchVideoAtFirstFrame(ExportSession& es, CompressionSession& session) {
+    if (session.LaunchVideoCompression()) {
+        session.LogAndReport(wxT("Launch compression error"));
+        session.LogAndReport(wxT("Render frame error"));
+        return false;
+    }
+    std::free(es.frameBuffer);
+    es.frameBuffer = nullptr;
+    if (ConversionNeedsExporterBuffer(session.frame.conversion) &&
+        session.frame.renderBufferSize > 0) {
+        es.frameBuffer = std::malloc(std::size_t(session.frame.renderBufferSize));
+    }
+    return true;
 }
 
 std::u16string HostPath(ExporterInstance& instance) {
@@ -321,10 +481,10 @@ PrResult ExportFromStartToEnd(ExporterInstance& instance, PrTime start, PrTime e
     ReadStoredSettings(*instance.recordCopy, info);
 
     if (prepared != kResultNone || hostPath.empty()) {
-        session.logLines.push_back(prepared != kResultNone
-                                       ? wxT("The export has no usable frame rate")
-                                       : wxT("The host gave no output path"));
-        session.LogAndReport(wxT("Launch export error"));
+        // The host's error says why, not only that the launch failed.
+        session.LogAndReport(wxString(wxT("Launch export error : ")) +
+                             (prepared != kResultNone ? wxT("The export has no usable frame rate")
+                                                      : wxT("The host gave no output path")));
         result = kResultExportFailed;
     } else if (session.LaunchCodec()) {
         session.LogAndReport(wxT("Launch export error"));
@@ -376,8 +536,13 @@ PrResult ExportFromStartToEnd(ExporterInstance& instance, PrTime start, PrTime e
 
     qmErrorHandler& errors = session.ErrorHandler();
     if (errors.HasError()) {
-        PostHostMessage(instance, kEventTypeError, u"Tessavox Log File",
-                        tvx::Utf8ToUtf16(errors.ExtraText()));
+        // The notice names the encode log, or says why there is none; a render with no place for
+        // a log has nothing to say here.
+        const std::string notice = errors.ExtraText();
+        if (!notice.empty()) {
+            PostHostMessage(instance, kEventTypeError, u"Tessavox Log File",
+                            tvx::Utf8ToUtf16(notice));
+        }
         const std::string last = errors.LastError();
         if (!last.empty()) {
             PostHostMessage(instance, kEventTypeError, u"Tessavox Error", tvx::Utf8ToUtf16(last));
@@ -406,104 +571,22 @@ PrResult FrameCompletionCallback(uint32, uint32, uint32 repeatCount, PPixHand fr
 
 PrResult ExportRenderedFrame(ExporterInstance& instance, PPixHand frame, uint32 repeatCount) {
     ExportSession& es = *instance.session;
-    wxCodecInfo& info = *es.info;
+    const wxCodecInfo& info = *es.info;
     CompressionSession& session = SessionOf(instance);
-    if (frame == nullptr) {
-        // The export cannot be whole: it fails, says why, and what it wrote goes.
-        session.LogAndReport(wxString::Format(wxT("Render frame error : the host handed over a "
-                                                  "frame without pixels after %d frames"),
-                                              session.framesWritten));
-        return kResultNoPixels;
+    if (const PrResult refused = CheckFrameAccess(instance, session, frame);
+        refused != kResultNone) {
+        return refused;
     }
-    const PPixSuite* ppix = instance.suites.ppix;
-    if (ppix == nullptr) {
-        session.LogAndReport(wxT("Render frame error : the host gives no frame access"));
+    const uint32 pixelFormat = ReadPixelFormat(*instance.suites.ppix, session, frame);
+    const FrameRoute route = RouteOf(pixelFormat, info.encoderInput16Bit);
+    if (!FrameCoversExport(instance, session, info, frame)) {
         return kResultExportFailed;
     }
-
-    uint32 pixelFormat = 0;
-    ppix->GetPixelFormat(frame, &pixelFormat);
-    if (session.framesWritten == 0) {
-        session.logLines.push_back(
-            wxString::Format(wxT("Debug 2 : \t %llu\r\n"), (unsigned long long)pixelFormat));
-    }
-
-    FramePixelKind kind = FramePixelKind::None;
-    bool bottomUp = false;
-    bool encoderMayFlip = false;
-    for (const PixelFormatRoute& route : kPixelFormatRoutes) {
-        if (route.format == pixelFormat) {
-            kind = route.kind;
-            bottomUp = route.bottomUp;
-        }
-    }
-    if (pixelFormat == kPixelFormatBGRA || pixelFormat == kPixelFormatBGRX) {
-        kind = info.encoderInput16Bit ? FramePixelKind::Rgba64EncoderInput : FramePixelKind::Bgra8;
-        encoderMayFlip = !info.encoderInput16Bit;
-    }
-
-    // A frame smaller than the export would be read past its end. A host that cannot tell the
-    // frame's size is trusted to deliver the size it was asked for; the row bytes are still
-    // checked against what a row needs.
-    int32 frameWidth = 0, frameHeight = 0;
-    if (ppix->GetBounds == nullptr || ppix->GetBounds(frame, &frameWidth, &frameHeight) != 0) {
-        if (!instance.frameBoundsUnknownLogged) {
-            instance.frameBoundsUnknownLogged = true;
-            session.logLines.push_back(wxT("The host cannot tell the size of its frames: they "
-                                           "are taken to be of the export's size."));
-        }
-    } else if (frameWidth < info.width || frameHeight < info.height) {
-        session.LogAndReport(wxString::Format(wxT("Render frame error : the host delivered a frame "
-                                                  "of %d x %d for an export of %d x %d"),
-                                              frameWidth, frameHeight, info.width, info.height));
+    DescribeFrame(session, info, ReadPlanes(instance, frame, pixelFormat), route, repeatCount);
+    if (session.framesWritten == 0 && !LaunchVideoAtFirstFrame(es, session)) {
         return kResultExportFailed;
-    }
-
-    char* pixels = nullptr;
-    int64_t rowBytes = 0;
-    char* secondPlane = nullptr;
-    char* thirdPlane = nullptr;
-    uint32 yRowBytes = 0, secondRowBytes = 0, thirdRowBytes = 0;
-    if (pixelFormat == kPixelFormatYUV420Planar) {
-        if (instance.suites.ppix2 == nullptr ||
-            instance.suites.ppix2->GetYUV420PlanarBuffers(frame, 0, &pixels, &yRowBytes,
-                                                          &secondPlane, &secondRowBytes,
-                                                          &thirdPlane, &thirdRowBytes) != 0) {
-            pixels = nullptr;
-        }
-        rowBytes = yRowBytes;
-    } else {
-        int32 rb = 0;
-        ppix->GetPixels(frame, 0, &pixels);
-        ppix->GetRowBytes(frame, &rb);
-        rowBytes = rb;
-    }
-
-    session.PrepareFrameConversion(info.width, info.height, rowBytes, int32_t(repeatCount),
-                                   reinterpret_cast<const uint8_t*>(pixels), bottomUp,
-                                   encoderMayFlip, kind);
-    if (pixelFormat == kPixelFormatYUV420Planar) {
-        session.frame.secondPlane = reinterpret_cast<const uint8_t*>(secondPlane);
-        session.frame.secondPlaneRowBytes = secondRowBytes;
-        session.frame.thirdPlane = reinterpret_cast<const uint8_t*>(thirdPlane);
-        session.frame.thirdPlaneRowBytes = thirdRowBytes;
-    }
-
-    if (session.framesWritten == 0) {
-        if (session.LaunchVideoCompression()) {
-            session.LogAndReport(wxT("Launch compression error"));
-            session.LogAndReport(wxT("Render frame error"));
-            return kResultExportFailed;
-        }
-        std::free(es.frameBuffer);
-        es.frameBuffer = nullptr;
-        if (ConversionNeedsExporterBuffer(session.frame.conversion) &&
-            session.frame.renderBufferSize > 0) {
-            es.frameBuffer = std::malloc(std::size_t(session.frame.renderBufferSize));
-        }
     }
     session.conversionBuffer = static_cast<uint8_t*>(es.frameBuffer);
-
     if (!session.WriteFrames()) {
         session.LogAndReport(wxT("Write video frames error"));
         return kResultExportFailed;

@@ -137,9 +137,22 @@ void tvxHost::LoadGlobalSettings() {
     version = kSettingsVersion;
 }
 
+namespace {
+
+std::string NoWriteAccessText(const wxString& configPath) {
+    return "No write access to : " + configPath.utf8_string();
+}
+
+} // namespace
+
 void tvxHost::ReportConfigNotWritable() const {
     if (errorHandler && !configPath.empty())
-        errorHandler->Error("No write access to : " + configPath.utf8_string());
+        errorHandler->Error(NoWriteAccessText(configPath));
+}
+
+void tvxHost::ReportSettingsNotSaved() const {
+    if (errorHandler && !configPath.empty())
+        errorHandler->ErrorInItsOwnBox(NoWriteAccessText(configPath));
 }
 
 bool tvxHost::SaveGlobalSettings() {

@@ -2,18 +2,34 @@
 
 #include "core/host/ErrorBox.h"
 
+#include <ctime>
 #include <wx/log.h>
+#include <wx/time.h>
 
 namespace {
 
 constexpr const char* kCopyTitle = "Tessavox Error";
 
-void ForwardToToolkitLog(const std::string& boxText) {
+// The box's text as one log entry: the extra text's line only when there is one, so that a log
+// that stamps each line with the time shows no empty stamped line above the error.
+void ForwardToToolkitLog(const std::string& extraText, std::string_view text) {
     if (!wxLog::IsLevelEnabled(wxLOG_Message, wxLOG_COMPONENT))
         return;
+    std::string entry;
+    if (!extraText.empty()) {
+        entry = extraText;
+        entry += '\n';
+    }
+    entry += text;
+    wxLogRecordInfo info("ovWXUtils", 134, "qmErrorHandler::Error", wxLOG_COMPONENT);
+    // A record made by hand carries no time until it is given one: the log would stamp it with
+    // the epoch.
+    info.timestampMS = wxGetUTCTimeMillis().GetValue();
+#if WXWIN_COMPATIBILITY_3_0
+    info.timestamp = static_cast<time_t>(info.timestampMS / 1000);
+#endif
     // Logged as a record, not through a format: the text may hold '%' from a path or the encoder.
-    wxLog::OnLog(wxLOG_Message, wxString::FromUTF8(boxText),
-                 wxLogRecordInfo("ovWXUtils", 134, "qmErrorHandler::Error", wxLOG_COMPONENT));
+    wxLog::OnLog(wxLOG_Message, wxString::FromUTF8(entry), info);
 }
 
 } // namespace
@@ -51,6 +67,15 @@ void qmErrorHandler::ResetLocked() {
 }
 
 std::string qmErrorHandler::Error(std::string_view text) {
+    return Report(text, false);
+}
+
+std::string qmErrorHandler::ErrorInItsOwnBox(std::string_view text) {
+    return Report(text, true);
+}
+
+std::string qmErrorHandler::Report(std::string_view text, bool evenAfterAnotherBox) {
+    std::string extra;
     std::string boxText;
     std::string title;
     bool show = false;
@@ -59,10 +84,11 @@ std::string qmErrorHandler::Error(std::string_view text) {
         std::lock_guard lock(mutex);
         hasError = true;
         lastError.assign(text);
+        extra = extraText;
         boxText = extraText;
         boxText += '\n';
         boxText += text;
-        if (!boxShown && !quiet) {
+        if ((!boxShown || evenAfterAnotherBox) && !quiet) {
             boxShown = true;
             show = true;
         }
@@ -73,7 +99,7 @@ std::string qmErrorHandler::Error(std::string_view text) {
     if (show)
         tvx::ShowErrorBox(boxText, title);
     if (forward)
-        ForwardToToolkitLog(boxText);
+        ForwardToToolkitLog(extra, text);
     return boxText;
 }
 

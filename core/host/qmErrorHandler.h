@@ -32,6 +32,10 @@ public:
     std::string Error(const std::string& text) { return Error(std::string_view(text)); }
     std::string Error(const char* text) { return Error(std::string_view(text)); }
     std::string Error(const wxString& text) { return Error(std::string_view(text.utf8_string())); }
+    // The same, but shown in a box of its own even when this handler has already shown one
+    // (never when quiet): for a failure of the user's own action, which a box the user saw
+    // earlier for something else must not swallow.
+    std::string ErrorInItsOwnBox(std::string_view text);
 
     bool HasError() const;
     std::string LastError() const;
@@ -51,6 +55,7 @@ public:
 
 private:
     void ResetLocked();
+    std::string Report(std::string_view text, bool evenAfterAnotherBox);
 
     mutable std::mutex mutex;
     std::string logPath;

@@ -63,6 +63,9 @@ public:
     // Tells the user, through the error reporter, that Config.ini (configPath) cannot be written;
     // nothing without a reporter or a settings file.
     void ReportConfigNotWritable() const;
+    // The same when a save the user asked for (the settings dialog's OK) failed: shown even when
+    // the load already showed it, for the user's change is lost.
+    void ReportSettingsNotSaved() const;
 
     // Ends the current session, then takes the new one.
     void ReplaceCompressionSession(tvx::CompressionSessionPtr session);

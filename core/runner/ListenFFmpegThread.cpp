@@ -31,8 +31,9 @@ constexpr int kLineCloseError = 695;
 
 // How much of the encoder's last words goes into a report of its failure.
 constexpr size_t kReportedOutputTail = 2000;
-// How long the reader may still take to read the end of the output once the child is gone, after
-// a bound; and after a normal end, before what the child left behind holding the output is ended.
+// How long what the child left behind may still hold its output once the child is gone, after a
+// bound; and after a normal end, before it is ended. A reader whose output nothing holds any more
+// is waited for however late the system runs it.
 constexpr std::chrono::milliseconds kReaderGrace{250};
 constexpr std::chrono::milliseconds kLeftoverGrace{3000};
 // Once the left-behind processes are killed, how long the reader may take to see the end before
@@ -44,6 +45,14 @@ constexpr std::chrono::milliseconds kReadSlice{100};
 constexpr std::chrono::milliseconds kActivityCheck{2000};
 // While the mux runs on the main thread, the progress window is served this often.
 constexpr std::chrono::milliseconds kPumpInterval{50};
+
+// What ffmpeg prints when it could not finish its output file, and then exits 0 all the same
+// (unless told -xerror): a file without its end (a movie without its movie box) is no render.
+constexpr const char* kUnfinishedOutputTexts[] = {
+    "Error writing trailer of ",
+    "Error closing file ",
+    "Nothing was written into output file ",
+};
 
 bool IsBlank(wxUniChar c) {
     return c == ' ' || c == '\t';
@@ -79,8 +88,10 @@ void ListenFFmpegThread::Teardown() {
         exitCode = child->ExitCode();
     }
     inputClosed = true;
-    if (!JoinReader(deadline))
+    if (!JoinReader(deadline)) {
         killedPastBound = true;
+        leftOutputOpen = true;
+    }
     joined = true;
 }
 
@@ -90,17 +101,22 @@ bool ListenFFmpegThread::JoinReader(std::chrono::steady_clock::time_point deadli
     bool inTime = true;
     if (child) {
         // The reader ends at the end of the child's standard error, which a process the child
-        // started can hold open long after the child itself is gone. A child that ended just
-        // at the bound still gets a moment for its last words to be read.
-        auto waitForReader = [this](std::chrono::steady_clock::time_point until) {
-            while (!readerFinished.load() && std::chrono::steady_clock::now() < until)
+        // started can hold open long after the child itself is gone. Once nothing holds it, the
+        // reader only has to be run to read the rest: on a busy machine that may take seconds,
+        // and the child's last words (a probe's banner) must not be lost to it.
+        auto readerWillEnd = [this](std::chrono::steady_clock::time_point until) {
+            for (;;) {
+                if (readerFinished.load() || child->ErrorWritersGone())
+                    return true;
+                if (std::chrono::steady_clock::now() >= until)
+                    return false;
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            return readerFinished.load();
+            }
         };
-        if (!waitForReader(std::max(deadline, std::chrono::steady_clock::now() + kReaderGrace))) {
+        if (!readerWillEnd(std::max(deadline, std::chrono::steady_clock::now() + kReaderGrace))) {
             child->KillGroup();
             inTime = false;
-            if (!waitForReader(std::chrono::steady_clock::now() + kAbandonWait))
+            if (!readerWillEnd(std::chrono::steady_clock::now() + kAbandonWait))
                 abandonReading = true;
         }
     }
@@ -121,7 +137,8 @@ void ListenFFmpegThread::ReportApi(const char* name, int line, int errorCode) {
 }
 
 bool ListenFFmpegThread::StartListening() {
-    if (!LaunchThread_OS())
+    const bool childStarted = LaunchThread_OS();
+    if (!childStarted)
         return true;
     // Set before the thread starts: a child that ends at once lets the reader finish first.
     inputClosed = false;
@@ -340,9 +357,10 @@ bool ListenFFmpegThread::StopListening() {
     // would hold up is complete.
     const auto readerDeadline =
         std::chrono::steady_clock::now() + (bound ? std::chrono::milliseconds(0) : kLeftoverGrace);
-    if (!JoinReader(readerDeadline) && bound)
-        killed = true;
-    if (killed)
+    leftOutputOpen = !JoinReader(readerDeadline);
+    // Where the wait was bounded, what the child left behind holding its output was killed too.
+    const bool leftoverKilled = leftOutputOpen && bound && !killed;
+    if (killed || leftoverKilled)
         killedPastBound = true;
     endedAsHung = hung;
     joined = true;
@@ -365,11 +383,44 @@ bool ListenFFmpegThread::StopListening() {
                OutputTail());
         return false;
     }
+    if (leftoverKilled) {
+        Report(wxString::Format("%s ended, but a process it left behind kept its output open: "
+                                "that process was stopped.\n",
+                                who) +
+               OutputTail());
+        return false;
+    }
     if (exitCode && *exitCode != 0) {
         Report(wxString::Format("%s ended with exit code %d.\n", who, *exitCode) + OutputTail());
         return false;
     }
+    if (!UnfinishedOutputLine(AllOutput()).empty()) {
+        Report(wxString::Format("%s did not finish writing its file %s.\n", who, outputPath) +
+               OutputTail());
+        return false;
+    }
     return true;
+}
+
+wxString ListenFFmpegThread::UnfinishedOutputLine(const wxString& output) {
+    for (const char* text : kUnfinishedOutputTexts) {
+        const size_t at = output.find(text);
+        if (at == wxString::npos)
+            continue;
+        const size_t lineStart = output.find_last_of("\r\n", at);
+        const size_t start = lineStart == wxString::npos ? 0 : lineStart + 1;
+        const size_t end = output.find_first_of("\r\n", at);
+        return output.Mid(start, end == wxString::npos ? wxString::npos : end - start);
+    }
+    return wxString();
+}
+
+wxString ListenFFmpegThread::AllOutput() const {
+    wxString all;
+    std::lock_guard lock(outputMutex);
+    for (const wxString& line : outputLines)
+        all += line;
+    return all;
 }
 
 std::chrono::steady_clock::time_point ListenFFmpegThread::LastOutputTime() const {
@@ -396,12 +447,7 @@ bool ListenFFmpegThread::WaitWhileWorking() {
 }
 
 wxString ListenFFmpegThread::OutputTail() const {
-    wxString all;
-    {
-        std::lock_guard lock(outputMutex);
-        for (const wxString& line : outputLines)
-            all += line;
-    }
+    wxString all = AllOutput();
     if (all.length() > kReportedOutputTail) {
         all = all.Right(kReportedOutputTail);
         const size_t lineStart = all.find('\n');
@@ -421,6 +467,8 @@ void ListenFFmpegThread::ListenLoop() {
         // behind holds open.
         ptrdiff_t n = 0;
         int error = 0;
+        if (beforeEachRead)
+            beforeEachRead();
         do {
             n = child->ReadError(readBuffer, kReadBufferSize - 1, kReadSlice);
             error = errno;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,7 +30,8 @@ class ChildProcess;
 
 class ListenFFmpegThread : public wxEvtHandler {
 public:
-    // Blocks the session hands over per write call; the host's frames are never copied.
+    // The most bytes one write to the child's input carries. Writes go from the caller's memory
+    // to the pipe: the runner keeps no copy of a frame.
     static constexpr uint32_t kWriteChunk = 65536;
     static constexpr uint64_t kMaxWriteCalls = 50000;
     // The longest command line the encoder is started with, in characters.
@@ -50,25 +52,25 @@ public:
     ListenFFmpegThread(const ListenFFmpegThread&) = delete;
     ListenFFmpegThread& operator=(const ListenFFmpegThread&) = delete;
 
-    // Starts the child and its reader thread. Returns true when it FAILED.
+    // Starts the child and its reader thread. Returns true when it FAILED (reported through the
+    // runner's error handler).
     bool StartListening();
-    // Creates the pipes and the child. Returns true when everything succeeded and the runner's
-    // error handler holds no error.
-    bool LaunchThread_OS();
     // Writes byteCount bytes to the child's standard input in blocks of kWriteChunk.
-    // Returns true on success; bytesWritten tells how far it got either way. bytesFollowing
-    // says how many bytes the caller writes next from memory it keeps unchanged until then (the
-    // rest of a frame written in pieces): bytes at least a pipe-full ahead of the end of that
-    // run may be lent to the child rather than copied.
+    // Returns true when every byte went out and the runner holds no error; bytesWritten tells how
+    // far it got either way. bytesFollowing says how many bytes the caller writes next from memory
+    // it keeps unchanged until then (the rest of a frame written in pieces): bytes at least a
+    // pipe-full ahead of the end of that run may be lent to the child rather than copied.
     bool WriteToEncoder(const void* bytes, uint32_t byteCount, uint32_t& bytesWritten,
                         uint64_t bytesFollowing = 0);
     // Closes the child's standard input, waits for the child and joins the reader. Waits as
     // long as the child works (a child quiet for quietLimit is hung and ended) unless stopRequest
     // is set or exitWaitLimit is given: then the wait is bounded and the child killed past it.
-    // Once the child is gone, whatever it left behind holding its standard error gets a short
-    // grace and is then ended. Returns true on success, including when there was nothing to do;
-    // false when closing failed or the child did not end well (non-zero exit, killed, hung),
-    // which is then reported through the runner's error handler.
+    // Once the child is gone, the reader reads what is left however late the system runs it;
+    // whatever the child left behind holding its standard error gets a short grace and is then
+    // ended. Returns true on success, including when there was nothing to do; false when closing
+    // failed or the child did not end well (non-zero exit, killed, hung, or an exit 0 after
+    // saying it could not finish its file), which is then reported through the runner's error
+    // handler.
     bool StopListening();
     // Closes the child's standard input only, so that the encoder finishes its file while the
     // caller ends other children; StopListening then waits for it. False when closing failed,
@@ -93,8 +95,12 @@ public:
     bool IsReaderFinished() const { return readerFinished.load(); }
     // The child's exit code once it has been reaped (128 + signal number when a signal ended it).
     std::optional<int> GetExitCode() const { return exitCode; }
-    // The child did not end within the bound of StopListening and was killed.
+    // The child did not end within the bound of StopListening and was killed, or, once it had
+    // ended, what it left behind holding its output was.
     bool WasKilled() const { return killedPastBound; }
+    // The child ended, but something it left behind kept its output open past the grace it got
+    // and was ended (the reader itself, however late the system runs it, is never cut short).
+    bool LeftOutputOpen() const { return leftOutputOpen; }
     // The child went quiet after its input ended and was ended as hung.
     bool WasHung() const { return endedAsHung; }
     // Progress the reader parsed from "frame=" lines: the last frame number, -1 before any.
@@ -104,6 +110,9 @@ public:
     // The frame number of a progress chunk ("frame=", then "fps=" or "QP=" after it): the
     // number after "frame=", -1 when no digit follows; empty for a chunk without progress.
     static std::optional<int64_t> ParseProgressFrame(const wxString& chunk);
+    // The line of an encoder's output that says it could not finish its output file (ffmpeg
+    // exits 0 after it); empty when there is none.
+    static wxString UnfinishedOutputLine(const wxString& output);
     // The gauge position for a frame: seven eighths of range at the last frame, computed
     // without overflow and kept within 0..range.
     static int ProgressGaugeValue(int64_t frame, int32_t frameTotal, int range);
@@ -125,8 +134,14 @@ public:
     std::chrono::milliseconds quietLimit = kDefaultQuietLimit;
     // Asks the reader loop to end after its current read, and makes every wait bounded.
     std::atomic<bool> stopRequest{false};
+    // Runs on the reader thread before each read of the child's output; empty by default. A test
+    // stands in with it for a reader that a busy machine runs late.
+    std::function<void()> beforeEachRead;
 
 private:
+    // Creates the pipes and the child, for StartListening only. Unlike StartListening it answers
+    // true when it SUCCEEDED: every step went well and the runner's error handler holds no error.
+    [[nodiscard]] bool LaunchThread_OS();
     void ListenLoop();
     void ParseProgress(const wxString& chunk);
     void AppendOutput(const wxString& chunk);
@@ -142,6 +157,7 @@ private:
     // is killed at the deadline, and the reader stops waiting for an end of output that never
     // comes; false when that had to happen.
     bool JoinReader(std::chrono::steady_clock::time_point deadline);
+    wxString AllOutput() const;
     wxString OutputTail() const;
     void Teardown();
     // Main-thread side of the progress window.
@@ -161,6 +177,7 @@ private:
     std::atomic<bool> readerFinished{true};
     std::optional<int> exitCode;
     bool killedPastBound = false;
+    bool leftOutputOpen = false;
     bool endedAsHung = false;
     // Set when the reader must stop waiting for the child's output to end.
     std::atomic<bool> abandonReading{false};

@@ -56,6 +56,7 @@ bool TestFFmpeg::CheckEncoderOnce() {
 bool TestFFmpeg::TryEncoderLocation(const wxString& folder, const wxString& label) {
     std::lock_guard lock(probeMutex);
     lastResult = TestEncoderExecutable(folder, resultText);
+    locationFindings.push_back(label + " (" + folder + "): " + resultText + runDetail);
     if (lastResult) {
         found = true;
         // Only an executable that passed both tests is the one the sessions run.
@@ -71,7 +72,8 @@ bool TestFFmpeg::TestEncoderExecutable(const wxString& folder, wxString& text) {
     testedCommand = Quote(path);
     wxString report = path + " wasn't found or doesn't work";
     wxString output;
-    bool stopped = false;
+    wxString failure; // how the run went wrong, when it did
+    runDetail.clear();
     // A bare name (nothing on PATH) is never looked up in the current folder.
     if (!folder.empty() && tvx::IsRegularFile(path.utf8_string())) {
         qmErrorHandler quiet(*errorHandler);
@@ -87,23 +89,37 @@ bool TestFFmpeg::TestEncoderExecutable(const wxString& folder, wxString& text) {
         runner.title = " Test FFmpeg ";
         runner.outputPath = "TestFFmpeg.mp4";
         runner.exitWaitLimit = probeWait;
+        runner.beforeEachRead = beforeEachRead;
         // The banner comes with a failed exit status, as from ffmpeg without arguments: only
         // what the executable printed counts.
-        if (!runner.StartListening())
+        if (runner.StartListening()) {
+            runDetail = " (it could not be started: " +
+                        wxString::FromUTF8(runner.GetErrorHandler().LastError()) + ")";
+            runDetail.Replace("\n", " ");
+        } else {
             runner.StopListening();
-        stopped = runner.WasKilled();
+        }
         const std::vector<wxString> lines = runner.GetOutputLines();
         for (size_t i = 0; i < lines.size() && i < 4; ++i)
             output += lines[i];
+        if (runner.LeftOutputOpen() && runner.WasKilled()) {
+            failure = " (it ended, but a process it left behind kept its output open)";
+        } else if (runner.WasKilled()) {
+            failure = wxString::Format(" (it did not exit within %lld ms and was stopped)",
+                                       static_cast<long long>(probeWait.count()));
+        } else if (output.empty() && runDetail.empty() && runner.GetExitCode()) {
+            runDetail = wxString::Format(" (it printed nothing and ended with exit code %d)",
+                                         *runner.GetExitCode());
+        }
     } else {
         output = "file doesn't exists !";
     }
 
     versionOk = false;
     bool bannerOk = false;
-    if (stopped) {
-        report += wxString::Format(" (it did not exit within %lld ms and was stopped)",
-                                   static_cast<long long>(probeWait.count()));
+    if (!failure.empty()) {
+        // Whatever it printed, a run that went wrong does not make the executable work.
+        report += failure;
     } else if (!output.empty()) {
         bannerOk = output.StartsWith("ffvantor");
         const size_t lineEnd = output.find_first_of("\n\r");

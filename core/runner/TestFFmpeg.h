@@ -1,14 +1,16 @@
 #pragma once
 
-// The process-wide encoder probe: looks for the encoder executable beside the plug-in, on PATH
-// and in the shared install folder, runs the first candidate without arguments and accepts it
-// when its first output line is our encoder's banner with a recent enough version. It tries
-// once per process and keeps the outcome for the sessions and the settings dialog.
+// The process-wide encoder probe: tries the encoder executable beside the plug-in, then on PATH,
+// then in the shared install folder, running each without arguments, and accepts the first whose
+// first output line is our encoder's banner with a recent enough version. It probes once per
+// process and keeps the outcome for the sessions and the settings dialog.
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 #include <wx/event.h>
 #include <wx/string.h>
 
@@ -55,9 +57,20 @@ public:
     wxString foundFolder;
     wxString locationText;
     wxString encoderCommand;
+    // What each location tried showed, in order: its label, its folder and what the executable
+    // there printed first or why it failed, for the log of a render that found none.
+    std::vector<wxString> locationFindings;
     // The third location; a field so that tests can point it at a folder of their own.
     wxString defaultMediaCoreFolder = kDefaultMediaCoreFolder;
     std::chrono::milliseconds probeWait = kProbeWait;
+    // Runs on the probe runner's reader thread before each read (see ListenFFmpegThread); empty
+    // by default.
+    std::function<void()> beforeEachRead;
+
+private:
+    // What the last run showed beyond its result text (why it did not start, its exit status),
+    // for the findings.
+    wxString runDetail;
 };
 
 // The process-wide probe: the first call creates it from folder and reporter, later calls

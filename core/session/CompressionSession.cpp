@@ -31,11 +31,12 @@ wxString AbsoluteInCurrentFolder(const wxString& path) {
 
 } // namespace
 
-CompressionSession::CompressionSession(void* window)
-    : hostWindow(window), errorHandler(std::make_unique<qmErrorHandler>("", kSessionErrorTitle)) {}
+CompressionSession::CompressionSession(void* /*hostWindow*/)
+    : errorHandler(std::make_unique<qmErrorHandler>("", kSessionErrorTitle)) {}
 
 CompressionSession::~CompressionSession() {
     TeardownRunners();
+    EndReservations();
     outputClaim.reset();
 }
 
@@ -61,7 +62,10 @@ void CompressionSession::AttachHost(tvxHost* newHost) {
     host = newHost;
     if (!host)
         return;
-    encodeLogPath = host->GetSettingsFolder() + wxT("LastLog.txt");
+    // Without a settings folder (no home) there is no place of the user's for a log before the
+    // launch: never the host's working folder.
+    const wxString settingsFolder = host->GetSettingsFolder();
+    encodeLogPath = settingsFolder.empty() ? wxString() : settingsFolder + wxT("LastLog.txt");
     if (host->errorHandler) {
         errorHandler->SetQuiet(host->errorHandler->IsQuiet());
         errorHandler->SetForwardToLog(host->errorHandler->ForwardsToLog());

@@ -8,6 +8,7 @@
 // Runs entirely on the host's calling thread; only the runners' reader threads run beside it.
 
 #include "core/session/FrameConversion.h"
+#include "platform/FileReservation.h"
 
 #include <array>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 #include <wx/string.h>
 
@@ -34,7 +36,8 @@ public:
     static constexpr int kMux = 2;
     static constexpr int kRunnerCount = 3;
 
-    // The host window is kept only as an opaque handle: nothing in the session draws.
+    // The adapters hand over the host's main window as they make the session; it is not kept:
+    // the one window a render shows, the mux's progress window, has no parent.
     explicit CompressionSession(void* hostWindow = nullptr);
     ~CompressionSession();
     CompressionSession(const CompressionSession&) = delete;
@@ -53,7 +56,9 @@ public:
     // Audio process: built and started at launch. Returns true when it FAILED.
     bool LaunchCompression();
     wxString GetAudioInputPath() const;
-    // bytesFollowing: see ListenFFmpegThread::WriteToEncoder.
+    // Hands the bytes to the video (0) or audio (1) process; does nothing before the launch.
+    // False when they did not all go out, reported with the encoder's reason. bytesFollowing:
+    // see ListenFFmpegThread::WriteToEncoder.
     bool WriteCompression(const void* bytes, uint32_t byteCount, int processIndex,
                           uint64_t bytesFollowing = 0);
     void FinishAudio(bool countHostFrames);
@@ -73,8 +78,9 @@ public:
     void CloseEncoderInputs();
     void DeleteTemporaryFiles();
     void WriteEncodeLog();
-    static void WriteLinesToFile(std::FILE* file, const std::vector<wxString>& lines,
-                                 bool newlineFirst);
+    // 0, or the system error of the first write that failed (the writing stops there).
+    static int WriteLinesToFile(std::FILE* file, const std::vector<wxString>& lines,
+                                bool newlineFirst);
 
     qmErrorHandler& ErrorHandler() { return *errorHandler; }
     const qmErrorHandler& ErrorHandler() const { return *errorHandler; }
@@ -102,7 +108,6 @@ public:
     // The user stopped the render; set by the adapter before EndCompression. A render stopped
     // before its first frame has nothing to keep and has not failed.
     bool stoppedByUser = false;
-    bool appendReports = true;
     wxString audioInputPart;
     wxString extraAudioOptions;
     wxString audioMaps;
@@ -130,10 +135,18 @@ private:
     // the output. False (with the error reported) when the render must not go on.
     bool ClaimOutput();
     // A file of this render's beside the output: the output's name + `suffix`, fitted to the file
-    // system and numbered where a file that is not this render's has the name (a regular file
-    // that `replaceable` accepts excepted: this render replaces it).
-    wxString DerivedPath(const wxString& suffix, bool fromStem = false,
-                         const std::function<bool(const std::string&)>& replaceable = {}) const;
+    // system, numbered where a file that is not this render's has the name (a regular file that
+    // `replaceable` accepts excepted: this render replaces it), and reserved until the render
+    // ends (the reserved file holds `opening`). Empty, with the reason reported, when no such
+    // file can be made.
+    wxString ReserveDerivedPath(const wxString& suffix, bool fromStem = false,
+                                const std::function<bool(const std::string&)>& replaceable = {},
+                                std::string_view opening = {});
+    // A name this render reserved and still holds: whatever lies there is this render's own.
+    bool IsReservedHere(const wxString& path) const;
+    // Ends a reservation, or every one: a name this render chose and never wrote leaves no file.
+    void EndReservationOf(const wxString& path);
+    void EndReservations();
     bool ProbeEncoder();
     void BuildCommandPrefixes();
     void ReportRunnerFailure(int index, const wxString& what);
@@ -141,6 +154,12 @@ private:
     void StampBeforeLaunch(int index);
     tvx::FrameEncodingFlags EncodingFlags() const;
     void DeleteFileQuietly(const wxString& path) const;
+    // The error box's notice as the encode log stands: where it is once written, why it is not
+    // when its writing failed, nothing when the render has no place for a log.
+    void SetLogNotice();
+    // Writes the whole encode log at `path`; 0, or the system error of the first step that failed.
+    int WriteEncodeLogFile(const std::string& path);
+    void DeleteFailedLog();
     void DeleteReportFiles();
     void EndStoppedRender();
     // Closes every running encoder's input and waits for it to end. `quietly` (after an error, or
@@ -154,15 +173,24 @@ private:
     bool RunMuxRunner(const wxString& keptText);
     void RenameVideoToOutput();
     void CheckOutputExists();
+    // Why the output an encoder said it finished cannot be played (its end was never written);
+    // empty when it is complete.
+    wxString UnfinishedOutputText() const;
     void DeleteLeftoverTemporaryFiles();
     void DeleteOutputWrittenHere();
     void TeardownRunners();
 
-    void* hostWindow = nullptr;
     std::unique_ptr<qmErrorHandler> errorHandler;
     std::array<std::unique_ptr<ListenFFmpegThread>, kRunnerCount> runners;
     // Held from the launch to the end of the render: no other render may write the output.
     std::unique_ptr<tvx::OutputClaim> outputClaim;
+    // The names of the files this render makes beside its output, held from the moment each was
+    // chosen to the end of the render: no other render may choose them.
+    std::vector<tvx::FileReservation> reservedFiles;
+    // Why the last writing of the encode log failed; empty when it did not.
+    wxString logFailure;
+    // The user was told once that the log could not be written.
+    bool logFailureShown = false;
     // The video's temporary file became the output at the end (no audio arrived).
     bool videoRenamedToOutput = false;
     // The mux runner's line for a streaming render whose sound never came; empty otherwise.

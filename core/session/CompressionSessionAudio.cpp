@@ -52,7 +52,11 @@ bool CompressionSession::LaunchCompression() {
 
         audioMaps = parts.audioMaps;
         audioLayoutOption = parts.layoutOption;
-        audio.outputPath = DerivedPath(wxT(".audio.") + parts.fileExtension);
+        audio.outputPath = ReserveDerivedPath(wxT(".audio.") + parts.fileExtension);
+        if (audio.outputPath.empty()) {
+            ReportSessionError();
+            return true;
+        }
         extraAudioOptions.clear();
         audio.commandLine =
             tvx::BuildAudioCommandLine(audio.commandPrefix, parts, GetAudioInputPath());
@@ -68,7 +72,13 @@ bool CompressionSession::LaunchCompression() {
 
     if (info.hasAudio) {
         StampBeforeLaunch(kAudio);
-        return audio.StartListening();
+        // The runner records why in its own handler; the host must learn that reason, not only
+        // that the launch failed.
+        if (audio.StartListening()) {
+            ReportRunnerFailure(kAudio, wxT("The audio encoder could not be started"));
+            return true;
+        }
+        return false;
     }
     ReportSessionError();
     return errorHandler->HasError();

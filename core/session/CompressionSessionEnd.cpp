@@ -1,8 +1,10 @@
 #include "core/host/qmErrorHandler.h"
 #include "core/host/tvxHost.h"
+#include "core/model/CodecTables.h"
 #include "core/model/wxCodecInfo.h"
 #include "core/runner/ListenFFmpegThread.h"
 #include "core/session/CompressionSession.h"
+#include "core/session/FinishedOutput.h"
 #include "core/util/OpenInShell.h"
 #include "platform/OutputClaim.h"
 #include "platform/SystemError.h"
@@ -11,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t kAnimatedGif = 15;
 // How much of a failed child's own words the error box repeats; the encode log has them all.
 constexpr size_t kEncoderTailChars = 600;
 
@@ -49,7 +50,12 @@ void CompressionSession::StampBeforeLaunch(int index) {
 
 bool CompressionSession::WroteSinceLaunch(int index) const {
     const ListenFFmpegThread* runner = runners[size_t(index)].get();
-    if (!runner || !runner->IsLaunched() || !FileExists(runner->outputPath))
+    if (!runner || !FileExists(runner->outputPath))
+        return false;
+    // No other render chooses a name this render holds: what lies there is its own.
+    if (IsReservedHere(runner->outputPath))
+        return true;
+    if (!runner->IsLaunched())
         return false;
     const FileStamp& before = stampsBeforeLaunch[size_t(index)];
     if (!before.exists)
@@ -102,7 +108,7 @@ void CompressionSession::EndCompression() {
         if (audioSamplesDelivered == 0 && muxNeeded && info.hasAudio) {
             noAudioArrived = true;
             muxNeeded = false;
-        } else if (info.audioExported || info.codecKind == kAnimatedGif) {
+        } else if (info.audioExported || info.codecKind == kCodecAnimatedGif) {
             muxNeeded = false;
         }
 
@@ -138,6 +144,8 @@ void CompressionSession::EndCompression() {
         OpenInShell(outputPath, false, false);
     if (!errorHandler->HasError() || logWritten)
         DeleteReportFiles();
+    DeleteFailedLog();
+    EndReservations();
     // The output is final (or gone): another render may write it now.
     if (outputClaim)
         outputClaim->Release();
@@ -230,6 +238,10 @@ bool CompressionSession::RunMuxRunner(const wxString& keptText) {
         ReportRunnerFailure(kMux, wxT("The muxer could not be started. ") + keptText);
     } else if (!mux.StopListening()) {
         ReportRunnerFailure(kMux, wxT("Muxing failed. ") + keptText);
+    } else if (const wxString unfinished = UnfinishedOutputText(); !unfinished.empty()) {
+        errorHandler->Error(
+            (wxT("Muxing failed. ") + keptText + wxT("\n") + unfinished).utf8_string());
+        ReportSessionError();
     }
     if (errorHandler->HasError()) {
         // The temporary files are the only complete copy of the render: they stay. What the
@@ -266,16 +278,30 @@ void CompressionSession::CheckOutputExists() {
     std::error_code error;
     const bool exists = FileExists(outputPath);
     const std::uintmax_t size = exists ? std::filesystem::file_size(FsPath(outputPath), error) : 0;
-    if (exists && !error && size > 0)
+    wxString problem;
+    if (!exists) {
+        problem = wxT("The render ended but its output file was not written: ") + outputPath;
+    } else if (error || size == 0) {
+        // An encoder that said it succeeded but wrote nothing has failed the render.
+        problem = wxT("The render ended but its output file is empty: ") + outputPath;
+    } else {
+        problem = UnfinishedOutputText();
+    }
+    if (problem.empty())
         return;
-    // An encoder that said it succeeded but wrote nothing has failed the render.
-    errorHandler->Error(((exists ? wxT("The render ended but its output file is empty: ")
-                                 : wxT("The render ended but its output file was not written: ")) +
-                         outputPath)
-                            .utf8_string());
+    errorHandler->Error(problem.utf8_string());
     ReportSessionError();
     if (exists)
         DeleteOutputWrittenHere();
+}
+
+wxString CompressionSession::UnfinishedOutputText() const {
+    const std::string reason =
+        tvx::UnfinishedOutputReason(FsPath(outputPath).string(), outputExtension.utf8_string());
+    if (reason.empty())
+        return wxString();
+    return wxString::Format(wxT("The render ended but its output file is not complete (%s): %s"),
+                            wxString::FromUTF8(reason), outputPath);
 }
 
 void CompressionSession::DeleteOutputWrittenHere() {

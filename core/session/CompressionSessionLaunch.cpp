@@ -12,6 +12,7 @@
 #include "platform/OutputClaim.h"
 #include "platform/SystemError.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <mutex>
@@ -25,10 +26,6 @@ namespace {
 
 constexpr const wxChar* kRunnerTitles[CompressionSession::kRunnerCount] = {
     wxT("Video Encoding"), wxT("Audio encoding"), wxT("AV Muxing")};
-
-constexpr const wxChar* kLogNotice =
-    wxT("Error occured while encoding, log file avalaible at : \n%s\r\n === Please always send "
-        "this .log file when filing a bug report === ");
 
 wxString SystemText(int error) {
     return wxString::FromUTF8(tvx::SystemErrorText(error));
@@ -53,6 +50,8 @@ bool CompressionSession::LaunchCodec() {
     errorHandler->SetQuiet(quiet);
 
     logWritten = false;
+    logFailure.clear();
+    logFailureShown = false;
     audioFinished = false;
     videoRenamedToOutput = false;
     videoOnlyMuxLine.clear();
@@ -75,18 +74,28 @@ bool CompressionSession::LaunchCodec() {
     // A render that cannot write its output, or whose output another render is writing, stops
     // here having touched nothing; its log goes to the settings folder.
     if (!ClaimOutput()) {
-        errorHandler->SetExtraText(wxString::Format(kLogNotice, encodeLogPath).utf8_string());
+        SetLogNotice();
         ReportSessionError();
         return true;
     }
     running = true;
 
-    // An earlier render's log of this output is replaced; any other file of that name stays.
-    encodeLogPath = DerivedPath(wxT(".log"), false, tvx::IsEncodeLog);
-    errorHandler->SetExtraText(wxString::Format(kLogNotice, encodeLogPath).utf8_string());
-
-    // A relaunch replaces the runners of the previous launch; their children must be gone first.
+    // A relaunch replaces the runners of the previous launch; their children must be gone first,
+    // and the names it chose are its no longer.
     TeardownRunners();
+    EndReservations();
+
+    // An earlier render's log of this output is replaced; any other file of that name stays. The
+    // reserved name holds the log's opening, so that a log a killed host left unwritten is still
+    // known as one and replaced by the next render. Where no log can be made beside the output,
+    // the launch fails and its log stays in the settings folder.
+    const wxString logPath = ReserveDerivedPath(
+        wxT(".log"), false, tvx::IsEncodeLog,
+        std::string_view(tvx::kEncodeLogOpening.data(), tvx::kEncodeLogOpening.size()));
+    if (!logPath.empty())
+        encodeLogPath = logPath;
+    SetLogNotice();
+
     for (auto& runner : runners)
         runner = std::make_unique<ListenFFmpegThread>(*errorHandler);
     stampsBeforeLaunch = {};
@@ -94,8 +103,11 @@ bool CompressionSession::LaunchCodec() {
     writeLog = host->writeLog;
     encoderFolder = host->ffmpegDir;
 
-    ProbeEncoder(); // a missing encoder leaves the error that fails the launch below
-    BuildCommandPrefixes();
+    // A missing encoder leaves the error that fails the launch below.
+    if (!errorHandler->HasError())
+        ProbeEncoder();
+    if (!errorHandler->HasError())
+        BuildCommandPrefixes();
 
     if (!errorHandler->HasError()) {
         runners[kVideo]->enabled = info.hasVideo;
@@ -154,12 +166,44 @@ bool CompressionSession::ClaimOutput() {
 }
 
 wxString
-CompressionSession::DerivedPath(const wxString& suffix, bool fromStem,
-                                const std::function<bool(const std::string&)>& replaceable) const {
+CompressionSession::ReserveDerivedPath(const wxString& suffix, bool fromStem,
+                                       const std::function<bool(const std::string&)>& replaceable,
+                                       std::string_view opening) {
     const wxFileName output(outputPath);
     const wxString base = fromStem ? output.GetName() : output.GetFullName();
-    return wxString::FromUTF8(tvx::UnusedDerivedPathOnDisk(
-        outputFolder.utf8_string(), base.utf8_string(), suffix.utf8_string(), replaceable));
+    tvx::ReservedDerivedPath chosen = tvx::ReserveDerivedPathOnDisk(
+        outputFolder.utf8_string(), base.utf8_string(), suffix.utf8_string(), replaceable, opening);
+    const wxString path = wxString::FromUTF8(chosen.path);
+    if (chosen.error != 0) {
+        const wxString text =
+            wxString::Format(wxT("Cannot create the file %s beside the output : %s"), path,
+                             SystemText(chosen.error));
+        logLines.push_back(text);
+        errorHandler->Error(text.utf8_string());
+        return {};
+    }
+    if (chosen.reservation.Held())
+        reservedFiles.push_back(std::move(chosen.reservation));
+    return path;
+}
+
+bool CompressionSession::IsReservedHere(const wxString& path) const {
+    const std::string name = path.utf8_string();
+    return std::any_of(reservedFiles.begin(), reservedFiles.end(),
+                       [&](const tvx::FileReservation& r) { return r.Held() && r.Path() == name; });
+}
+
+void CompressionSession::EndReservationOf(const wxString& path) {
+    const std::string name = path.utf8_string();
+    for (tvx::FileReservation& reservation : reservedFiles)
+        if (reservation.Held() && reservation.Path() == name)
+            reservation.End();
+}
+
+void CompressionSession::EndReservations() {
+    for (tvx::FileReservation& reservation : reservedFiles)
+        reservation.End();
+    reservedFiles.clear();
 }
 
 bool CompressionSession::ProbeEncoder() {
@@ -171,6 +215,9 @@ bool CompressionSession::ProbeEncoder() {
         std::lock_guard lock(probe->probeMutex);
         probeResult = probe->resultText;
         probeLocation = probe->locationText;
+        // The log says where the encoder was looked for and what was found there.
+        for (const wxString& finding : probe->locationFindings)
+            logLines.push_back(wxT("Encoder probe : ") + finding);
     }
 
     const wxString message = wxString::Format(
@@ -204,8 +251,11 @@ void CompressionSession::BuildCommandPrefixes() {
 
     for (unsigned i = 0; i < unsigned(kRunnerCount); ++i) {
         ListenFFmpegThread& runner = *runners[i];
-        // reportStem + "_<i>.log", unless a file that is not this render's has that name.
-        runner.reportPath = DerivedPath(wxString::Format(wxT("_%u.log"), i), true);
+        // reportStem + "_<i>.log", unless a file that is not this render's, or another render's
+        // report, has that name.
+        runner.reportPath = ReserveDerivedPath(wxString::Format(wxT("_%u.log"), i), true);
+        if (runner.reportPath.empty())
+            return;
         runner.commandPrefix = common + tvx::BuildReportFileOption(runner.reportPath) + wxT(" ");
     }
 }

@@ -1,5 +1,6 @@
 #include "core/host/qmErrorHandler.h"
 #include "core/host/tvxHost.h"
+#include "core/model/CodecTables.h"
 #include "core/model/wxCodecInfo.h"
 #include "core/runner/ListenFFmpegThread.h"
 #include "core/runner/TestFFmpeg.h"
@@ -14,7 +15,7 @@ tvx::FrameEncodingFlags CompressionSession::EncodingFlags() const {
         flags.frameIs16Bit = codecSettings->frameIs16Bit;
         flags.encoderInput16Bit = codecSettings->encoderInput16Bit;
         flags.source16Bit = codecSettings->source16Bit;
-        flags.proRes = codecSettings->codecFamily == 2;
+        flags.proRes = codecSettings->codecFamily == kCodecFamilyProRes;
     }
     flags.premiereFamily = host && host->isPremiereFamily;
     return flags;
@@ -79,13 +80,17 @@ bool CompressionSession::LaunchVideoCompression() {
     facts.enableXmp = host->enableXmp;
     facts.errorFlagged = errorHandler->HasError();
     facts.flip = frame.flip;
-    facts.inputPixelKind = int(frame.inputPixelKind);
-    facts.outputPixelKind = int(frame.outputPixelKind);
+    facts.inputPixelKind = frame.inputPixelKind;
+    facts.outputPixelKind = frame.outputPixelKind;
     facts.processCount = processCount;
     facts.muxNeeded = muxNeeded;
     facts.videoCommandPrefix = runners[kVideo]->commandPrefix;
     facts.videoOutputPath = runners[kVideo]->outputPath;
-    facts.videoTemporaryPath = DerivedPath(wxT(".video.") + codecSettings->outputExtension);
+    facts.videoTemporaryPath = ReserveDerivedPath(wxT(".video.") + codecSettings->outputExtension);
+    if (facts.videoTemporaryPath.empty()) {
+        ReportSessionError();
+        return true;
+    }
     facts.muxCommandPrefix = runners[kMux]->commandPrefix;
     facts.muxOutputPath = runners[kMux]->outputPath;
     facts.audioInputPart = audioInputPart;
@@ -100,14 +105,16 @@ bool CompressionSession::LaunchVideoCompression() {
     }
 
     const tvx::VideoCommandLines built = tvx::BuildVideoCommandLines(*codecSettings, facts);
-    frame.inputPixelKind = FramePixelKind(built.inputPixelKind);
-    frame.outputPixelKind = FramePixelKind(built.outputPixelKind);
+    frame.inputPixelKind = built.inputPixelKind;
+    frame.outputPixelKind = built.outputPixelKind;
     for (const auto& message : built.messages) {
         logLines.push_back(message.text);
         if (message.report)
             errorHandler->Error(message.text.utf8_string());
     }
     runners[kVideo]->outputPath = built.videoOutputPath;
+    if (built.videoOutputPath != facts.videoTemporaryPath)
+        EndReservationOf(facts.videoTemporaryPath); // the video goes straight to the output
     runners[kVideo]->commandLine = built.videoCommandLine;
     runners[kMux]->commandLine = built.muxCommandLine;
     videoOnlyMuxLine = built.videoOnlyMuxCommandLine;

@@ -3,6 +3,7 @@
 #include "platform/Files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -54,21 +55,34 @@ std::string UnusedDerivedPath(const std::string& folder, std::string_view base,
     return path;
 }
 
-std::string UnusedDerivedPathOnDisk(const std::string& folder, std::string_view base,
-                                    std::string_view suffix,
-                                    const std::function<bool(const std::string&)>& replaceable) {
-    return UnusedDerivedPath(folder, base, suffix, FileNameLimit(folder),
-                             [&](const std::string& path) {
-                                 std::error_code error;
-                                 const auto status = std::filesystem::symlink_status(path, error);
-                                 // A name that cannot be looked at is not free either.
-                                 if (error)
-                                     return error != std::errc::no_such_file_or_directory;
-                                 if (status.type() == std::filesystem::file_type::not_found)
-                                     return false;
-                                 return !(status.type() == std::filesystem::file_type::regular &&
-                                          replaceable && replaceable(path));
-                             });
+ReservedDerivedPath
+ReserveDerivedPathOnDisk(const std::string& folder, std::string_view base, std::string_view suffix,
+                         const std::function<bool(const std::string&)>& replaceable,
+                         std::string_view opening) {
+    ReservedDerivedPath chosen;
+    bool replacesEarlierFile = false;
+    chosen.path = UnusedDerivedPath(
+        folder, base, suffix, FileNameLimit(folder), [&](const std::string& path) {
+            if (chosen.reservation.Reserve(path, opening))
+                return false;
+            const int error = errno;
+            if (error != EEXIST) {
+                // No numbered variant fares better in this folder: the search ends here.
+                chosen.error = error;
+                return false;
+            }
+            std::error_code statusError;
+            const auto status = std::filesystem::symlink_status(path, statusError);
+            replacesEarlierFile = !statusError &&
+                                  status.type() == std::filesystem::file_type::regular &&
+                                  replaceable && replaceable(path);
+            return !replacesEarlierFile;
+        });
+    if (chosen.error == 0 && !chosen.reservation.Held() && !replacesEarlierFile) {
+        // Every numbered variant was taken.
+        chosen.error = EEXIST;
+    }
+    return chosen;
 }
 
 } // namespace tvx

@@ -5,29 +5,11 @@
 // processes: the bytes go to a sink, so the session hands them to its video runner and tests and
 // benchmarks look at them directly.
 //
-// CompressionSession keeps one FrameConversionState per render and wraps these as
-//
-//   PrepareFrameConversion(w, h, rowBytes, repeat, pixels, bottomUp, mayFlip, kind):
-//       tvx::DescribeHostFrame(frame, {w, h, rowBytes, repeat, pixels, bottomUp, mayFlip, kind},
-//                              flags);           // flags from the wxCodecInfo and the host
-//   (exporter, "Yv17") frame.secondPlane = ...; frame.thirdPlane = ...; (with their row bytes)
-//   UpdatePxConv(w, h, rowBytes, pixels):
-//       tvx::DescribeAfterEffectsWorld(frame, w, h, rowBytes, pixels, flags);
-//   WriteFrames():
-//       std::span<uint8_t> buffer(conversionBuffer, conversionBuffer ? frame.renderBufferSize : 0);
-//       bool ok = true;
-//       for (int32_t i = 0; i < frame.repeatCount; ++i) {
-//           uint64_t sent = 0;  // a converted frame's pieces say how much of it follows
-//           tvx::FrameWriteResult r = tvx::ConvertAndWriteFrame(frame, buffer,
-//               [&](const uint8_t* p, size_t n) {
-//                   sent += n;
-//                   return WriteCompression(p, n, 0, converted ? frame.bufferSize - sent : 0);
-//               });
-//           if (!r.refusal.empty()) { report wxString::FromUTF8(r.refusal); return false; }
-//           ok = r.written && ok;
-//           if (no error flagged) ++framesWritten;
-//       }
-//       return ok;
+// CompressionSession keeps one FrameConversionState per render. PrepareFrameConversion (the
+// exporter, which then sets the chroma planes of a "Yv17" frame) and UpdatePxConv (After Effects)
+// describe each frame through DescribeHostFrame and DescribeAfterEffectsWorld; WriteFrames runs
+// ConvertAndWriteFrame once for each time the host repeats the frame, handing the pieces to the
+// video runner, and counts a frame written only while the session holds no error.
 //
 // The first description of a render fixes what the encoder is started with (size, raw input
 // layout, vertical flip); LaunchVideoCompression reads frame.flip and the pixel kinds after it.

@@ -2,6 +2,7 @@
 
 #include "core/model/CodecTables.h"
 #include "core/model/wxCodecInfo.h"
+#include "core/session/FrameRateText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,43 @@ const ProResRow* FindProResRow(int codecKind) {
         if (row.codecKind == codecKind)
             return &row;
     return nullptr;
+}
+
+// An animated GIF's frame delays are whole hundredths of a second, and players (ffmpeg's decoder
+// too) play a delay below 2 as 10: no GIF shows more than 50 frames a second.
+constexpr double kGifFastestRate = 50.0;
+constexpr int kGifShortestDelay = 2;
+
+// A render faster than a GIF can play keeps every nth frame, n the least that brings the rate
+// within it: the kept frames stay evenly spaced in time, so the motion stays even, and each
+// delay is within a hundredth of its true length.
+struct GifThinning {
+    int keepEvery = 1;
+    wxString filter;      // the graph's first filter; the kept frames keep their times
+    wxString muxerOption; // the last frame's delay, so that the delays sum to the true length
+};
+
+GifThinning ThinForGif(const wxCodecInfo& info) {
+    GifThinning thinning;
+    const double rate = info.frameRate;
+    if (!(rate > kGifFastestRate) || !std::isfinite(rate))
+        return thinning;
+    thinning.keepEvery = static_cast<int>(std::ceil(rate / kGifFastestRate));
+    // Frames 0, n, 2n ...: each keeps its own time, from which the muxer makes the delays.
+    thinning.filter = wxString::Format("framestep=%d", thinning.keepEvery);
+    // The last kept frame stands for the frames up to the end of the render: its delay is what is
+    // left of the render's length once the delays before it are counted.
+    const int64_t frames = info.frameCount;
+    if (frames > 0) {
+        const int64_t lastKept = (frames - 1) / thinning.keepEvery * thinning.keepEvery;
+        const auto hundredths = [rate](int64_t frame) {
+            return std::llround(static_cast<double>(frame) * 100.0 / rate);
+        };
+        const long long lastDelay =
+            std::max<long long>(kGifShortestDelay, hundredths(frames) - hundredths(lastKept));
+        thinning.muxerOption = wxString::Format(" -final_delay %lld ", lastDelay);
+    }
+    return thinning;
 }
 
 const char* HapTextureEncoder(const wxCodecInfo& info) {
@@ -78,7 +116,8 @@ CodecOptions BuildProResOptions(const wxCodecInfo& info, bool isAfterEffects,
     options.codecText =
         wxString::Format(" -c:v %s -profile:v %d  %s  -pix_fmt %s %s ", "prores_ks -vendor apl0",
                          info.proresProfile, metadataText, pixelFormat, optionText);
-    // The frames arrive as full-range RGB; ProRes is video range with BT.709 colours.
+    // ProRes is video range with BT.709 colours. RGB frames arrive full range; the host's 8-bit
+    // YUV frames are already video range, and the encoder reads them so (-adobe_compat 1).
     options.extraFilter = "scale=in_range=full:out_range=mpeg:out_color_matrix=bt709";
     options.colourFlag = true;
     return options;
@@ -99,7 +138,7 @@ CodecOptions BuildHapOptions(const wxCodecInfo& info, const wxString& metadataTe
     return options;
 }
 
-CodecOptions BuildGifOptions(const wxCodecInfo& info, bool flip, int inputPixelKind) {
+CodecOptions BuildGifOptions(const wxCodecInfo& info, bool flip, FramePixelKind inputPixelKind) {
     CodecOptions options;
     options.clearFilters = true;
 
@@ -113,12 +152,16 @@ CodecOptions BuildGifOptions(const wxCodecInfo& info, bool flip, int inputPixelK
     const int colourCount = static_cast<int>(std::clamp(colours, 4.0, 256.0));
     const char* dither = colourPercent >= 80 ? "sierra2_4a" : "bayer:bayer_scale=3";
 
-    wxString prefix = flip ? "vflip," : "";
+    const GifThinning thinning = ThinForGif(info);
+    wxString prefix = thinning.filter.empty() ? wxString() : thinning.filter + ",";
+    if (flip)
+        prefix += "vflip,";
     bool formatWritten = false;
-    if (inputPixelKind == 5 || inputPixelKind == 9) {
+    if (inputPixelKind == FramePixelKind::AfterEffectsArgb ||
+        inputPixelKind == FramePixelKind::Bgra8) {
         prefix += "format=bgr24";
         formatWritten = true;
-    } else if (inputPixelKind == 6) {
+    } else if (inputPixelKind == FramePixelKind::Rgba64EncoderInput) {
         prefix += "format=rgb48le";
         formatWritten = true;
     }
@@ -128,7 +171,7 @@ CodecOptions BuildGifOptions(const wxCodecInfo& info, bool flip, int inputPixelK
     wxString head;
     wxString firstPad = "0:v";
     wxString secondPad = "0:v";
-    if (formatWritten || downscaleStep < 18) {
+    if (formatWritten || downscaleStep < 18 || !thinning.filter.empty()) {
         const wxString scaleText =
             downscaleStep < 18 ? wxString::Format("scale=%d:%d:flags=lanczos,", width, height)
                                : wxString();
@@ -140,6 +183,13 @@ CodecOptions BuildGifOptions(const wxCodecInfo& info, bool flip, int inputPixelK
         " -lavfi %s[%s]palettegen=max_colors=%d:stats_mode=single:reserve_transparent=false[pal],"
         "[%s][pal]paletteuse=new=1:dither=%s[out] -map [out] ",
         head, firstPad, colourCount, secondPad, dither);
+    if (thinning.keepEvery > 1) {
+        options.codecText += thinning.muxerOption;
+        options.logLines.push_back(wxString::Format(
+            "Animated GIF plays at most 50 frames a second: one frame in %d of this %s fps render "
+            "is kept, at the render's own speed.",
+            thinning.keepEvery, MakeFrameRateText(info.frameRate).text));
+    }
     return options;
 }
 

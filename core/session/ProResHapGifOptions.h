@@ -3,6 +3,7 @@
 // Encoder options of the ProRes kinds, the two Hap kinds and animated GIF.
 
 #include "core/session/CodecOptions.h"
+#include "core/session/FramePixelKind.h"
 
 #include <wx/string.h>
 
@@ -20,6 +21,6 @@ CodecOptions BuildHapOptions(const wxCodecInfo& info, const wxString& metadataTe
 
 // Animated GIF: one filter graph scales the frames and makes a palette for each. It replaces the
 // command line's filter list; a flip moves into the graph.
-CodecOptions BuildGifOptions(const wxCodecInfo& info, bool flip, int inputPixelKind);
+CodecOptions BuildGifOptions(const wxCodecInfo& info, bool flip, FramePixelKind inputPixelKind);
 
 } // namespace tvx

@@ -4,13 +4,16 @@ namespace tvx {
 namespace {
 
 struct RawPixelFormatRow {
-    int kind;
+    FramePixelKind kind;
     RawPixelFormat format;
 };
 
 constexpr RawPixelFormatRow kRawPixelFormats[] = {
-    {6, {"rgba64le", true}},  {9, {"bgra", true}},          {11, {"yuyv422", false}},
-    {12, {"yuv420p", false}}, {13, {"yuv422p10le", false}},
+    {FramePixelKind::Rgba64EncoderInput, {"rgba64le", true}},
+    {FramePixelKind::Bgra8, {"bgra", true}},
+    {FramePixelKind::Yuyv8, {"yuyv422", false}},
+    {FramePixelKind::Yuv420Planar8, {"yuv420p", false}},
+    {FramePixelKind::Yuv422Planar10, {"yuv422p10le", false}},
 };
 
 // After Effects 8-bit worlds and every other layout arrive as four bytes per pixel.
@@ -18,7 +21,7 @@ constexpr RawPixelFormat kDefaultRawPixelFormat = {"bgr32", true};
 
 } // namespace
 
-RawPixelFormat RawPixelFormatFor(int outputPixelKind) {
+RawPixelFormat RawPixelFormatFor(FramePixelKind outputPixelKind) {
     for (const auto& row : kRawPixelFormats)
         if (row.kind == outputPixelKind)
             return row.format;

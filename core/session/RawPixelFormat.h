@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/session/FramePixelKind.h"
+
 namespace tvx {
 
 // The encoder's name for the raw frames on its standard input, by output FramePixelKind.
@@ -8,6 +10,6 @@ struct RawPixelFormat {
     bool rgb; // an RGB layout: x264/x265 convert it to YUV with an explicit matrix
 };
 
-RawPixelFormat RawPixelFormatFor(int outputPixelKind);
+RawPixelFormat RawPixelFormatFor(FramePixelKind outputPixelKind);
 
 } // namespace tvx

@@ -76,7 +76,11 @@ VideoCommandLines BuildVideoCommandLines(wxCodecInfo& info, const VideoLaunchFac
     out.inputPixelKind = facts.inputPixelKind;
     out.outputPixelKind = facts.outputPixelKind;
     if (facts.isAfterEffects) {
-        out.inputPixelKind = out.outputPixelKind = info.encoderInput16Bit ? 6 : 5;
+        // After Effects describes every world as its own ARGB; the encoder that reads 16 bits
+        // gets them as 16-bit RGBA.
+        out.inputPixelKind = out.outputPixelKind = info.encoderInput16Bit
+                                                       ? FramePixelKind::Rgba64EncoderInput
+                                                       : FramePixelKind::AfterEffectsArgb;
     }
     const RawPixelFormat rawFormat = RawPixelFormatFor(out.outputPixelKind);
 

@@ -4,18 +4,12 @@
 // render's settings and a few facts of the session, so that the exact texts (which are logged and
 // which the encoder parses) can be built and checked without starting anything.
 //
-// CompressionSession::LaunchVideoCompression is meant to be a thin shell around this:
-//
-//   if (!running || !outputReady) return true;
-//   tvx::VideoLaunchFacts facts;            // filled from the host, the session and its runners
-//   tvx::VideoCommandLines built = tvx::BuildVideoCommandLines(*info, facts);
-//   input/output pixel kinds := built.inputPixelKind / built.outputPixelKind;
-//   for (auto& m : built.messages) { log lines += m.text; if (m.report) error handler reports
-//   m.text; } runner 0: output path := built.videoOutputPath, command line :=
-//   built.videoCommandLine; runner 2: command line := built.muxCommandLine; quoted video / final
-//   output paths := built.quotedVideoOutputPath / built.quotedFinalOutputPath; if (no error
-//   flagged) runner 0 StartListening();   // result not examined ReportSessionError(); return
-//   has-error flag;
+// CompressionSession::LaunchVideoCompression gathers the facts, takes the pixel kinds, paths and
+// lines back into the session and its video and mux runners, logs every message (reporting those
+// marked so), and starts the video runner only when no check failed and the session holds no
+// error; a runner that cannot start fails the render with the runner's own reason.
+
+#include "core/session/FramePixelKind.h"
 
 #include <cstdint>
 #include <vector>
@@ -40,8 +34,8 @@ struct VideoLaunchFacts {
 
     // Frame description of the first frame (the After Effects kinds are replaced here).
     bool flip = false;
-    int inputPixelKind = 0;
-    int outputPixelKind = 0;
+    FramePixelKind inputPixelKind = FramePixelKind::None;
+    FramePixelKind outputPixelKind = FramePixelKind::None;
 
     // Streams of the render (video present + audio present) and whether a mux runs at the end.
     int processCount = 1;
@@ -88,8 +82,8 @@ struct VideoCommandLines {
     wxString videoOutputPath;
     wxString quotedVideoOutputPath;
     wxString quotedFinalOutputPath; // empty for a render of one stream
-    int inputPixelKind = 0;
-    int outputPixelKind = 0;
+    FramePixelKind inputPixelKind = FramePixelKind::None;
+    FramePixelKind outputPixelKind = FramePixelKind::None;
     // Every message of the launch, in order: check failures (report) and notes (log only).
     std::vector<VideoLaunchMessage> messages;
     // A check failed: the video process must not be started.

@@ -10,5 +10,6 @@
 bool InitToolkit(bool allowRestart, bool cleanUpFirst, bool initialiseApp);
 
 // Ends the running application and cleans the toolkit up, with its logging suspended meanwhile.
-// Returns true.
+// Always answers true: the toolkit's cleanup reports no failure, and with no application running
+// there is nothing to do. Callers need not test it.
 bool ShutdownToolkit();

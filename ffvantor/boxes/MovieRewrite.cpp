@@ -319,6 +319,21 @@ RewriteResult AppendNewMovie(int fd, std::uint64_t fileSize, const FileLayout& l
 
 } // namespace
 
+bool HoldsFinishedMovie(const std::string& path) {
+    const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat status {};
+    if (!file.IsOpen() || fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    FileLayout layout;
+    std::string error;
+    return ReadFileLayout(
+        static_cast<std::uint64_t>(status.st_size),
+        [&](std::uint64_t offset, std::span<std::uint8_t> into, std::string& why) {
+            return ReadExactly(file.Get(), offset, into, why);
+        },
+        layout, error);
+}
+
 RewriteResult WriteOutputMetadata(const std::string& path, const ffvantor::OutputMetadata& metadata,
                                   const StopRequested& stopRequested) {
     RewriteResult result;

@@ -30,4 +30,9 @@ using StopRequested = std::function<bool()>;
 RewriteResult WriteOutputMetadata(const std::string& path, const ffvantor::OutputMetadata& metadata,
                                   const StopRequested& stopRequested = {});
 
+// Whether the regular file at path holds a finished movie: its top-level boxes fill it exactly and
+// one of them is the movie box. A writer killed before its trailer leaves no movie box, or one cut
+// short.
+bool HoldsFinishedMovie(const std::string& path);
+
 } // namespace tvx::boxes

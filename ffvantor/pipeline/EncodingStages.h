@@ -17,14 +17,25 @@
 
 namespace tvx::ffvantor {
 
+// How a raw-frame line's own encoding ended.
+struct RawEncodeOutcome {
+    int status = 0; // ffvantor's exit status, unless the line is handed back
+    // The input ended before its first whole frame: nothing was started or written, and the
+    // line goes to stock ffmpeg with `bytesRead` (less than a frame) as its input, so that the
+    // answer to an empty input is stock ffmpeg's own on every path.
+    bool handedBack = false;
+    std::string bytesRead;
+};
+
 struct EncodingStages {
     // RunHapQAlphaPipeline (HapQAlphaPipeline.h).
     int (*runHapQAlpha)(const std::string& ffmpeg, const std::vector<std::string>& arguments,
                         const std::optional<std::string>& report, StopSignals& signals);
     // EncoderTakesLines and RunRawEncodePipeline (RawEncodePipeline.h).
     bool (*encoderTakes)(const RawEncodeLines& lines);
-    int (*runRawEncode)(const std::string& ffmpeg, const RawEncodeLines& lines,
-                        const std::optional<std::string>& report, StopSignals& signals);
+    RawEncodeOutcome (*runRawEncode)(const std::string& ffmpeg, const RawEncodeLines& lines,
+                                     const std::optional<std::string>& report,
+                                     StopSignals& signals);
 };
 
 // The module's file name, in ffvantor's own folder, and the function that hands out its stages.
@@ -35,8 +46,9 @@ using EncodingStagesEntry = const EncodingStages* (*)();
 // The layout of EncodingStages and of the types it passes, as this build knows it. ffvantor asks
 // the module for its number before it takes the stages: a module left beside a newer ffvantor
 // (an update that replaced one file of the two) would otherwise be called through a table it was
-// not built for. Raise it with every change to EncodingStages, StopSignals or RawEncodeLines.
-inline constexpr std::uint32_t kEncodingStagesVersion = 1;
+// not built for. Raise it with every change to EncodingStages, StopSignals, RawEncodeLines or
+// RawEncodeOutcome.
+inline constexpr std::uint32_t kEncodingStagesVersion = 2;
 inline constexpr const char* kEncodingStagesVersionEntry = "tvx_ffvantor_encoding_stages_version";
 using EncodingStagesVersionEntry = std::uint32_t (*)();
 

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+extern "C" {
+#include <libavcodec/version.h>
+}
+
 namespace tvx::ffvantor {
 namespace {
 
@@ -101,6 +105,65 @@ bool IsOption(const std::string& token) {
     return token.size() > 1 && token[0] == '-';
 }
 
+// Filters that hand on each frame they get, once and with its time (FilterChangingFrames).
+constexpr std::string_view kFramesKeepingFilters[] = {"null",      "copy",     "format", "scale",
+                                                      "setparams", "setfield", "setsar", "setdar",
+                                                      "vflip",     "hflip",    "crop"};
+
+// The filters of one plain chain, as ffmpeg's parser splits it: at commas outside quotes and not
+// escaped. False when the text is more than one plain chain (labels, several chains).
+bool SplitChain(std::string_view chain, std::vector<std::string>& filters) {
+    filters.assign(1, std::string());
+    bool quoted = false;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        const char c = chain[i];
+        if (c == '\\' && i + 1 < chain.size()) {
+            filters.back() += chain.substr(i, 2);
+            ++i;
+            continue;
+        }
+        if (c == '\'')
+            quoted = !quoted;
+        else if (!quoted && (c == ';' || c == '['))
+            return false;
+        if (!quoted && c == ',')
+            filters.emplace_back();
+        else
+            filters.back() += c;
+    }
+    return true;
+}
+
+// A filter's name: what comes before its options and any instance name ("scale@first=...").
+std::string_view FilterName(std::string_view filter) {
+    const size_t first = filter.find_first_not_of(" \t\n\r");
+    if (first == std::string_view::npos)
+        return {};
+    filter.remove_prefix(first);
+    filter = filter.substr(0, filter.find_first_of("=@ \t\n\r"));
+    return filter;
+}
+
+// Whether flag text as ffmpeg evaluates it ("+genpts+bitexact", "-bitexact") leaves the bit-exact
+// flag set, starting from `set`: a name with + adds it, with - takes it away, alone sets the flags
+// to it.
+bool FlagsLeaveBitExact(std::string_view flags, bool set) {
+    size_t at = 0;
+    while (at < flags.size()) {
+        const char sign = flags[at] == '+' || flags[at] == '-' ? flags[at++] : 0;
+        const size_t end = std::min(flags.find_first_of("+-", at), flags.size());
+        const bool named = flags.substr(at, end - at) == "bitexact";
+        if (sign == '+')
+            set = set || named;
+        else if (sign == '-')
+            set = set && !named;
+        else
+            set = named;
+        at = end;
+    }
+    return set;
+}
+
 } // namespace
 
 std::string_view LineOption::Base() const {
@@ -155,6 +218,55 @@ bool ParseFfmpegLine(const std::vector<std::string>& arguments, FfmpegLine& line
         return false;
     }
     return true;
+}
+
+std::string FilterChangingFrames(std::string_view chain) {
+    if (chain.empty())
+        return {};
+    std::vector<std::string> filters;
+    if (!SplitChain(chain, filters))
+        return std::string(chain);
+    for (const std::string& filter : filters) {
+        if (!IsOneOf(FilterName(filter), kFramesKeepingFilters))
+            return filter;
+    }
+    return {};
+}
+
+std::string FramesKeepingFilters() {
+    std::string names;
+    for (const std::string_view name : kFramesKeepingFilters)
+        names += (names.empty() ? "" : ", ") + std::string(name);
+    return names;
+}
+
+LineOption EncoderTagOption(const LineFile& output, std::string_view encoder) {
+    // As ffmpeg decides it: the format's flags from the last -fflags alone, the encoder's from
+    // -bitexact and then the last -flags.
+    const std::string* formatFlags = nullptr;
+    const std::string* codecFlags = nullptr;
+    bool codecBitExact = false;
+    for (const LineOption& option : output.options) {
+        if (option.Base() == "-bitexact" && option.NamesVideo())
+            codecBitExact = true;
+        else if (option.Base() == "-fflags" && option.value)
+            formatFlags = &*option.value;
+        else if (option.Base() == "-flags" && option.NamesVideo() && option.value)
+            codecFlags = &*option.value;
+    }
+    const bool formatBitExact = formatFlags && FlagsLeaveBitExact(*formatFlags, false);
+    if (codecFlags)
+        codecBitExact = FlagsLeaveBitExact(*codecFlags, codecBitExact);
+    const std::string version = formatBitExact || codecBitExact ? "Lavc" : LIBAVCODEC_IDENT;
+    return {"-metadata:s:v", "encoder=" + version + " " + std::string(encoder)};
+}
+
+const LineOption* StreamMetadataMapping(const LineFile& output) {
+    for (const LineOption& option : output.options) {
+        if (option.Base() == "-map_metadata" && option.StreamSpecifier().starts_with("s"))
+            return &option;
+    }
+    return nullptr;
 }
 
 void AppendOptions(std::vector<std::string>& out, const std::vector<LineOption>& options) {

@@ -123,8 +123,23 @@ bool FrameSource::Configure(const AVFrame& decoded, std::string& error) {
         error = "out of memory";
         return false;
     }
-    // The scaler's settings ffmpeg's command line gives every filter graph.
+    // The graph as ffmpeg's command line makes a simple one, in its order: the scaler's settings,
+    // the line's chain ("null" when it has none), then the source before it and the encoder's
+    // layouts and the sink after it. The order is not a detail: where the conversions the graph
+    // needs are put depends on it (after a setparams at the chain's end, for one, not before it).
     graph_->scale_sws_opts = av_strdup("flags=bicubic");
+    AVFilterInOut* open = nullptr;
+    AVFilterInOut* given = nullptr;
+    int rc = avfilter_graph_parse2(graph_.get(), filters_.empty() ? "null" : filters_.c_str(),
+                                   &open, &given);
+    // The chain's loose ends, freed however the rest goes.
+    const AvPtr<AVFilterInOut> inputs(open);
+    const AvPtr<AVFilterInOut> outputs(given);
+    if (rc >= 0 && (inputs == nullptr || inputs->next != nullptr || outputs == nullptr ||
+                    outputs->next != nullptr)) {
+        error = "the video filters \"" + filters_ + "\" must have one input and one output";
+        return false;
+    }
     char arguments[256];
     std::snprintf(arguments, sizeof arguments,
                   "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", decoded.width,
@@ -134,34 +149,29 @@ bool FrameSource::Configure(const AVFrame& decoded, std::string& error) {
     if (rateNum_ > 0 && rateDen_ > 0)
         sourceArguments +=
             ":frame_rate=" + std::to_string(rateNum_) + "/" + std::to_string(rateDen_);
-    int rc = avfilter_graph_create_filter(&source_, avfilter_get_by_name("buffer"), "frames",
+    if (rc >= 0)
+        rc = avfilter_graph_create_filter(&source_, avfilter_get_by_name("buffer"), "frames",
                                           sourceArguments.c_str(), nullptr, graph_.get());
+    if (rc >= 0)
+        rc = avfilter_link(source_, 0, inputs->filter_ctx, unsigned(inputs->pad_idx));
     if (rc >= 0)
         rc = avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"), "encoder",
                                           nullptr, nullptr, graph_.get());
-    if (rc >= 0)
-        rc = av_opt_set_int_list(sink_, "pix_fmts", sinkFormats_.data(), AV_PIX_FMT_NONE,
-                                 AV_OPT_SEARCH_CHILDREN);
-    if (rc >= 0 && filters_.empty()) {
-        rc = avfilter_link(source_, 0, sink_, 0);
-    } else if (rc >= 0) {
-        // The chain's end points, freed however the parse goes.
-        AvPtr<AVFilterInOut> outputs(avfilter_inout_alloc());
-        AvPtr<AVFilterInOut> inputs(avfilter_inout_alloc());
-        if (!outputs || !inputs) {
-            error = "out of memory";
-            return false;
-        }
-        outputs->name = av_strdup("in");
-        outputs->filter_ctx = source_;
-        inputs->name = av_strdup("out");
-        inputs->filter_ctx = sink_;
-        AVFilterInOut* open = inputs.release();
-        AVFilterInOut* given = outputs.release();
-        rc = avfilter_graph_parse_ptr(graph_.get(), filters_.c_str(), &open, &given, nullptr);
-        inputs.reset(open);
-        outputs.reset(given);
+    // The layouts the encoder reads, named as ffmpeg names them to its format filter.
+    std::string layouts;
+    for (const int format : sinkFormats_) {
+        if (format != AV_PIX_FMT_NONE)
+            layouts += (layouts.empty() ? "" : "|") +
+                       std::string(av_get_pix_fmt_name(AVPixelFormat(format)));
     }
+    AVFilterContext* layoutFilter = nullptr;
+    if (rc >= 0)
+        rc = avfilter_graph_create_filter(&layoutFilter, avfilter_get_by_name("format"), "format",
+                                          layouts.c_str(), nullptr, graph_.get());
+    if (rc >= 0)
+        rc = avfilter_link(outputs->filter_ctx, unsigned(outputs->pad_idx), layoutFilter, 0);
+    if (rc >= 0)
+        rc = avfilter_link(layoutFilter, 0, sink_, 0);
     if (rc >= 0)
         rc = avfilter_graph_config(graph_.get(), nullptr);
     if (rc < 0) {
@@ -190,8 +200,9 @@ bool FrameSource::AdvanceRaw(std::string& error) {
     if (buffer == nullptr) {
         if (!error.empty())
             return false;
-        if (raw_->LeftoverBytes() > 0) {
-            // What ffmpeg's rawvideo decoder says of a short last frame, which it leaves out.
+        if (raw_->LeftoverBytes() > 0 && rawFrames_ > 0) {
+            // What ffmpeg's rawvideo decoder says of a short last frame, which it leaves out. (An
+            // input without a whole frame is its caller's to answer.)
             Say("Invalid buffer size, packet size " + std::to_string(raw_->LeftoverBytes()) +
                 " < expected frame_size " + std::to_string(rawFormat_.frameBytes) +
                 "\nError while decoding stream #0:0: Invalid argument");

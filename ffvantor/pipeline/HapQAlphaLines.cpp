@@ -114,7 +114,20 @@ bool BuildHapQAlphaLines(const std::vector<std::string>& arguments, HapQAlphaLin
     }
     if (!ReadSettings(hapOptions, lines.settings, error))
         return false;
-
+    // What stock ffmpeg would do with the filters and the stream's metadata if it could encode
+    // Hap Q Alpha (as it does Hap Q) is what the stand-in must do, or refuse.
+    if (const std::string filter = FilterChangingFrames(lines.filters); !filter.empty()) {
+        error = "the video filter \"" + filter +
+                "\" is not supported: ffvantor's own encoding runs only filters that hand on every "
+                "frame at its time, as ffmpeg would (" +
+                FramesKeepingFilters() + ")";
+        return false;
+    }
+    if (const LineOption* mapping = StreamMetadataMapping(output)) {
+        error = "the output option " + mapping->name + " is not supported";
+        return false;
+    }
+    writerOptions.insert(writerOptions.begin(), EncoderTagOption(output, "hap"));
     lines.writerStage = WriterStageLine(line, writerOptions);
     return true;
 }

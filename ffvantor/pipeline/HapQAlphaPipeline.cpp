@@ -4,9 +4,12 @@
 #include "ffvantor/pipeline/FrameSource.h"
 #include "ffvantor/pipeline/HapQAlphaLines.h"
 #include "ffvantor/pipeline/ParallelHapEncoder.h"
+#include "ffvantor/pipeline/StopSignalWatch.h"
 #include "ffvantor/pipeline/WriterStage.h"
+#include "platform/SystemError.h"
 
 #include <algorithm>
+#include <cerrno>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -19,18 +22,9 @@ namespace {
 // the memory they hold stays below this.
 constexpr std::size_t kFramesMemoryBudget = std::size_t(1) << 30;
 
-// Reads, filters and encodes every frame into the writer stage's input.
-bool Encode(const HapQAlphaLines& lines, WriterStage& writer, StageMovieWriter& movie,
-            std::string& error) {
-    FrameSource source;
-    if (!source.Open(lines.frames, lines.filters, error))
-        return false;
-    FramePtr first = source.Next(error);
-    if (!first) {
-        if (error.empty())
-            error = "no frames came in";
-        return false;
-    }
+// Encodes `first` and every frame after it into the writer stage's input.
+bool Encode(const HapQAlphaLines& lines, FrameSource& source, FramePtr first, WriterStage& writer,
+            StageMovieWriter& movie, std::string& error) {
     if (!movie.Open(writer.Input(), source.Facts(), error)) {
         writer.WriterFailed();
         return false;
@@ -79,10 +73,25 @@ int RunHapQAlphaPipeline(const std::string& ffmpeg, const std::vector<std::strin
         SayError("Hap Q Alpha: " + error);
         return 1;
     }
-    PrepareForStages();
+    const StagesSettings settings;
+    const auto failed = [](const std::string& why) {
+        SayError("Hap Q Alpha: " + why);
+        return 1;
+    };
+    // Watched from before the first frame is waited for until the writer stage is done, so that
+    // no stop finds either unwatched.
+    const StopSignalWatch watch(signals);
+    if (!watch.Watching())
+        return failed("cannot watch for stop signals: " + SystemErrorText(errno));
+    FrameSource source;
+    if (!source.Open(lines.frames, lines.filters, error))
+        return failed(error);
+    FramePtr first = source.Next(error);
+    if (!first)
+        return failed(error.empty() ? "no frames came in" : error);
     WriterStage writer(ffmpeg, lines.writerStage, "Hap Q Alpha");
-    return writer.Run(report, signals, [&](StageMovieWriter& movie, std::string& why) {
-        return Encode(lines, writer, movie, why);
+    return writer.Run(report, [&](StageMovieWriter& movie, std::string& why) {
+        return Encode(lines, source, std::move(first), writer, movie, why);
     });
 }
 

@@ -52,15 +52,18 @@ RawEncodeChoice ChooseRawEncode(const std::vector<std::string>& arguments, bool 
     RawEncodeChoice choice;
     RawFrameFormat format;
     std::string error;
-    if (!BuildRawEncodeLines(arguments, lines) ||
+    const bool split = BuildRawEncodeLines(arguments, lines, &choice.unlikeStock);
+    if ((!split && choice.unlikeStock.empty()) ||
         !ReadRawFrameFormat(lines.frames.videoSize, lines.frames.pixelFormat,
                             lines.frames.frameRate, format, error))
         return choice;
     const bool hap = lines.encoder == "hap";
+    choice.onlyHere = hap && NeedsTextureBlockPadding(format.width, format.height);
+    if (!split)
+        return choice;
     const int worthFrom = ProcessorsWorthReadingHere(lines);
     choice.worth = whereverItCan || hap || format.frameBytes > kPipePieceBytes ||
                    (worthFrom > 0 && processors >= worthFrom);
-    choice.onlyHere = hap && NeedsTextureBlockPadding(format.width, format.height);
     return choice;
 }
 

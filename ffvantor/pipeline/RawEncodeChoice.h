@@ -23,6 +23,9 @@ struct RawEncodeChoice {
     // number of texture blocks (ffvantor pads them, as the format allows). Such a line goes to
     // ffvantor whatever the comparison setting asks.
     bool onlyHere = false;
+    // Why ffvantor's own encoding would not write the file stock ffmpeg would (the line is then
+    // not worth it; refused when only ffvantor could encode it); empty when it would.
+    std::string unlikeStock;
 };
 
 RawEncodeChoice ChooseRawEncode(const std::vector<std::string>& arguments, bool whereverItCan,

@@ -26,11 +26,14 @@ constexpr std::string_view kFilterOptions[] = {"-vf", "-filter"};
 // video and the audio in the writer stage (where they set the stream's description).
 constexpr std::string_view kColourOptions[] = {"-color_range", "-color_primaries", "-color_trc",
                                                "-colorspace"};
-// Output options that touch no video stream: the writer stage's own.
+// Output options that touch no video stream: the writer stage's own. (-shortest is not among
+// them: the writer stage, copying video that is all there, ends such an output frames away from
+// where stock ffmpeg, encoding it, does.)
 constexpr std::string_view kWriterOptions[] = {
-    "-metadata", "-map",        "-map_metadata",   "-map_chapters", "-movflags", "-timecode",
-    "-f",        "-shortest",   "-write_tmcd",     "-acodec",       "-ab",       "-ar",
-    "-ac",       "-sample_fmt", "-channel_layout", "-af",           "-an"};
+    "-metadata", "-map", "-map_metadata", "-map_chapters",   "-movflags",
+    "-timecode", "-f",   "-write_tmcd",   "-acodec",         "-ab",
+    "-ar",       "-ac",  "-sample_fmt",   "-channel_layout", "-af",
+    "-an"};
 
 bool NamesAudio(const LineOption& option) {
     const std::string_view spec = option.StreamSpecifier();
@@ -60,7 +63,8 @@ bool ReadRawInput(const LineFile& input, RawVideoInput& frames) {
 
 } // namespace
 
-bool BuildRawEncodeLines(const std::vector<std::string>& arguments, RawEncodeLines& lines) {
+bool BuildRawEncodeLines(const std::vector<std::string>& arguments, RawEncodeLines& lines,
+                         std::string* unlikeStock) {
     FfmpegLine line;
     std::string error;
     if (!ParseFfmpegLine(arguments, line, error) || line.inputs.empty() || line.outputs.size() != 1)
@@ -74,9 +78,10 @@ bool BuildRawEncodeLines(const std::vector<std::string>& arguments, RawEncodeLin
     }
     if (!ReadRawInput(line.inputs.front(), lines.frames))
         return false;
+    const LineFile& output = line.outputs.front();
 
     std::vector<LineOption> writerOptions;
-    for (const LineOption& option : line.outputs.front().options) {
+    for (const LineOption& option : output.options) {
         const std::string_view base = option.Base();
         const bool video = option.NamesVideo() && option.value.has_value();
         if (NamesAudio(option) || IsOneOf(base, kWriterOptions)) {
@@ -103,6 +108,19 @@ bool BuildRawEncodeLines(const std::vector<std::string>& arguments, RawEncodeLin
     }
     if (lines.encoder.empty())
         return false;
+    std::string unlike;
+    if (const std::string filter = FilterChangingFrames(lines.filters); !filter.empty())
+        unlike = "its own encoding runs only video filters that hand on every frame at its time, "
+                 "as ffmpeg would, not \"" +
+                 filter + "\"";
+    else if (const LineOption* mapping = StreamMetadataMapping(output))
+        unlike = "its own encoding does not take the output option " + mapping->name;
+    if (!unlike.empty()) {
+        if (unlikeStock != nullptr)
+            *unlikeStock = unlike;
+        return false;
+    }
+    writerOptions.insert(writerOptions.begin(), EncoderTagOption(output, lines.encoder));
     lines.writerStage = WriterStageLine(line, writerOptions);
     return true;
 }

@@ -8,8 +8,11 @@
 //
 // Stock ffmpeg reads a large raw frame from a pipe in chunks into freshly allocated memory on the
 // thread that then filters and encodes it, and with a second input (the audio file) it polls
-// that input's queue with sleeps; here reading overlaps with filtering and encoding. A line with
-// anything not listed here is left to stock ffmpeg as it is.
+// that input's queue with sleeps; here reading overlaps with filtering and encoding. ffvantor takes
+// only lines whose file it writes exactly as stock ffmpeg would: a line with anything not listed
+// here, with video filters that change which frames there are or when they come
+// (FilterChangingFrames) or with stream metadata copied from an input is left to stock ffmpeg as
+// it is. The stream gets the encoder tag ffmpeg would give it (EncoderTagOption).
 
 #include <optional>
 #include <string>
@@ -36,7 +39,10 @@ struct RawEncodeLines {
     std::vector<std::string> writerStage; // ffmpeg's arguments, without the program
 };
 
-// True when ffvantor can encode the line's video itself; false leaves the line to stock ffmpeg.
-bool BuildRawEncodeLines(const std::vector<std::string>& arguments, RawEncodeLines& lines);
+// True when ffvantor can encode the line's video itself as stock ffmpeg would; false leaves the
+// line to stock ffmpeg. A line that splits but whose file ffvantor would not write as stock ffmpeg
+// writes it gives the reason in `unlikeStock` (and `lines` its frames and encoder).
+bool BuildRawEncodeLines(const std::vector<std::string>& arguments, RawEncodeLines& lines,
+                         std::string* unlikeStock = nullptr);
 
 } // namespace tvx::ffvantor

@@ -1,12 +1,17 @@
 #include "ffvantor/pipeline/RawEncodePipeline.h"
 
+#include "ffvantor/Say.h"
 #include "ffvantor/pipeline/FrameSource.h"
 #include "ffvantor/pipeline/LineEncoder.h"
 #include "ffvantor/pipeline/RawFrameReader.h"
+#include "ffvantor/pipeline/StopSignalWatch.h"
 #include "ffvantor/pipeline/TextureBlockPadding.h"
 #include "ffvantor/pipeline/WriterStage.h"
+#include "platform/SystemError.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <memory>
 #include <unistd.h>
 
 extern "C" {
@@ -26,24 +31,18 @@ constexpr std::size_t kReadAheadBytes = std::size_t(64) << 20;
 constexpr int kFewestBuffers = 1;
 constexpr int kMostBuffers = 4;
 
-// Reads, filters and encodes every frame into the writer stage's input.
-bool Encode(const RawEncodeLines& lines, const RawFrameFormat& format, WriterStage& writer,
-            StageMovieWriter& movie, std::string& error) {
-    const int buffers = int(
-        std::clamp<std::size_t>(kReadAheadBytes / format.frameBytes, kFewestBuffers, kMostBuffers));
-    RawFrameReader reader(STDIN_FILENO, format.frameBytes, buffers);
-    if (!reader.Start(error))
-        return false;
-    FrameSource source;
-    if (!source.OpenRaw(format, reader, lines.filters,
-                        EncoderLayouts(lines.encoder, lines.pixelFormat), error))
-        return false;
-    FramePtr frame = source.Next(error);
-    if (!frame) {
-        if (error.empty())
-            error = "no frames came in";
-        return false;
-    }
+// The line's frames: read from standard input on a thread of their own and filtered.
+struct RawFrames {
+    RawFrames(std::size_t frameBytes, int buffers) : reader(STDIN_FILENO, frameBytes, buffers) {}
+    RawFrameReader reader;
+    FrameSource source; // takes its frames from `reader`, so declared after it and gone first
+};
+
+// Encodes `first` and every frame after it into the writer stage's input; the frames' buffers go
+// once they are all encoded.
+bool Encode(const RawEncodeLines& lines, std::unique_ptr<RawFrames> frames, FramePtr frame,
+            WriterStage& writer, StageMovieWriter& movie, std::string& error) {
+    FrameSource& source = frames->source;
     // Hap's texture blocks: the encoder gets whole blocks, the movie the picture's own size.
     const bool padded =
         lines.encoder == "hap" && NeedsTextureBlockPadding(frame->width, frame->height);
@@ -83,6 +82,7 @@ bool Encode(const RawEncodeLines& lines, const RawFrameFormat& format, WriterSta
     }
     if (!error.empty())
         return false;
+    frames.reset();
     return encoder.Encode(nullptr, pass, error);
 }
 
@@ -93,26 +93,49 @@ bool EncoderTakesLines(const RawEncodeLines& lines) {
            EncoderTakes(lines.encoder, lines.encoderOptions);
 }
 
-int RunRawEncodePipeline(const std::string& ffmpeg, const RawEncodeLines& lines,
-                         const std::optional<std::string>& report, StopSignals& signals) {
-    PrepareForStages();
+RawEncodeOutcome RunRawEncodePipeline(const std::string& ffmpeg, const RawEncodeLines& lines,
+                                      const std::optional<std::string>& report,
+                                      StopSignals& signals) {
+    const StagesSettings settings;
     if (!lines.cpuFlags.empty()) {
         // The line's processor features hold for ffvantor's own use of the libraries too.
         unsigned flags = unsigned(av_get_cpu_flags());
         if (av_parse_cpu_caps(&flags, lines.cpuFlags.c_str()) >= 0)
             av_force_cpu_flags(int(flags));
     }
-    WriterStage writer(ffmpeg, lines.writerStage, lines.encoder);
+    const auto failed = [&](const std::string& error) {
+        SayError(lines.encoder + ": " + error);
+        return RawEncodeOutcome{1, false, {}};
+    };
     RawFrameFormat format;
     std::string error;
     if (!ReadRawFrameFormat(lines.frames.videoSize, lines.frames.pixelFormat,
-                            lines.frames.frameRate, format, error)) {
-        writer.Say(error);
-        return 1;
+                            lines.frames.frameRate, format, error))
+        return failed(error);
+    // Watched from before the first frame is waited for until the writer stage is done, so that
+    // no stop finds either unwatched.
+    const StopSignalWatch watch(signals);
+    if (!watch.Watching())
+        return failed("cannot watch for stop signals: " + SystemErrorText(errno));
+    const int buffers = int(
+        std::clamp<std::size_t>(kReadAheadBytes / format.frameBytes, kFewestBuffers, kMostBuffers));
+    auto frames = std::make_unique<RawFrames>(format.frameBytes, buffers);
+    if (!frames->reader.Start(error) ||
+        !frames->source.OpenRaw(format, frames->reader, lines.filters,
+                                EncoderLayouts(lines.encoder, lines.pixelFormat), error))
+        return failed(error);
+    FramePtr first = frames->source.Next(error);
+    if (!first) {
+        if (!error.empty())
+            return failed(error);
+        // Nothing to encode: stock ffmpeg's answer to the same input is the line's.
+        return {0, true, frames->reader.BytesBeforeAnyFrame()};
     }
-    return writer.Run(report, signals, [&](StageMovieWriter& movie, std::string& why) {
-        return Encode(lines, format, writer, movie, why);
+    WriterStage writer(ffmpeg, lines.writerStage, lines.encoder);
+    const int status = writer.Run(report, [&](StageMovieWriter& movie, std::string& why) {
+        return Encode(lines, std::move(frames), std::move(first), writer, movie, why);
     });
+    return {status, false, {}};
 }
 
 } // namespace tvx::ffvantor

@@ -7,6 +7,7 @@
 // fails, or ffvantor is stopped, the child is killed before it finishes the output.
 
 #include "ffvantor/StopSignals.h"
+#include "ffvantor/pipeline/EncodingStages.h"
 #include "ffvantor/pipeline/RawEncodeLines.h"
 
 #include <optional>
@@ -21,8 +22,10 @@ bool EncoderTakesLines(const RawEncodeLines& lines);
 
 // Runs the line with `ffmpeg` as the writer stage; `report` is the FFREPORT setting that stage
 // gets, if any. A stop signal while it runs ends ffvantor by that signal once the writer stage is
-// dead; one that comes after it stays in `signals`. Returns ffvantor's exit status.
-int RunRawEncodePipeline(const std::string& ffmpeg, const RawEncodeLines& lines,
-                         const std::optional<std::string>& report, StopSignals& signals);
+// dead; one that comes after it stays in `signals`. Returns ffvantor's exit status, or hands the
+// line back when its input ended before a whole frame.
+RawEncodeOutcome RunRawEncodePipeline(const std::string& ffmpeg, const RawEncodeLines& lines,
+                                      const std::optional<std::string>& report,
+                                      StopSignals& signals);
 
 } // namespace tvx::ffvantor

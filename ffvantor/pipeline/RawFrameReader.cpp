@@ -142,8 +142,10 @@ void RawFrameReader::ReadLoop() {
         std::string error;
         const bool read = ReadFull(buffer.get(), frameBytes_, got, error);
         if (!read || got < frameBytes_) {
-            pool_->Give(std::move(buffer));
             leftover_ = read ? got : 0;
+            if (!frameRead_)
+                beforeAnyFrame_.assign(reinterpret_cast<const char*>(buffer.get()), leftover_);
+            pool_->Give(std::move(buffer));
             Deliver({nullptr, error});
             return;
         }
@@ -165,6 +167,7 @@ void RawFrameReader::ReadLoop() {
         // Both are the reference's now, handed back by its release.
         buffer.release();
         owner.release();
+        frameRead_ = true;
         Deliver({std::move(frame), {}});
     }
 }

@@ -36,6 +36,9 @@ public:
     AvPtr<AVBufferRef> Next(std::string& error);
     // Bytes at the end of the input that made no whole frame; known once Next gave null.
     std::size_t LeftoverBytes() const { return leftover_; }
+    // Those bytes themselves when the input ended before its first whole frame (so that the line
+    // can be handed to stock ffmpeg with what came); empty otherwise.
+    const std::string& BytesBeforeAnyFrame() const { return beforeAnyFrame_; }
     std::size_t FrameBytes() const { return frameBytes_; }
 
 private:
@@ -59,6 +62,8 @@ private:
     std::deque<Item> items_;
     bool ended_ = false;
     std::size_t leftover_ = 0;
+    std::string beforeAnyFrame_;
+    bool frameRead_ = false;
     std::thread thread_;
 };
 

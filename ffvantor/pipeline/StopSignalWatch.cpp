@@ -5,28 +5,11 @@
 
 #include <csignal>
 #include <cstdint>
-#include <pthread.h>
 #include <string>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace tvx::ffvantor {
-namespace {
-
-// Ends ffvantor by `signal`, as the signal would have without being taken.
-[[noreturn]] void EndBy(int signal) {
-    struct sigaction defaults {};
-    defaults.sa_handler = SIG_DFL;
-    sigaction(signal, &defaults, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    raise(signal);
-    _exit(128 + signal); // not reached: every stop signal ends a process by default
-}
-
-} // namespace
 
 StopSignalWatch::StopSignalWatch(StopSignals& signals) : wake_(eventfd(0, EFD_CLOEXEC)) {
     if (wake_.IsOpen())
@@ -59,7 +42,7 @@ void StopSignalWatch::Watch(StopSignals& signals) {
         Say(stoppedBy + "; the writer stage was killed before it finished the output.");
     else
         Say(stoppedBy + ".");
-    EndBy(signal);
+    EndBySignal(signal);
 }
 
 } // namespace tvx::ffvantor

@@ -1,7 +1,6 @@
 #include "ffvantor/pipeline/WriterStage.h"
 
 #include "ffvantor/Say.h"
-#include "ffvantor/pipeline/StopSignalWatch.h"
 #include "platform/SystemError.h"
 
 #include <cerrno>
@@ -116,14 +115,8 @@ int WriterStage::Start(const std::optional<std::string>& report) {
 }
 
 int WriterStage::Run(
-    const std::optional<std::string>& report, StopSignals& signals,
+    const std::optional<std::string>& report,
     const std::function<bool(StageMovieWriter& movie, std::string& error)>& encode) {
-    // Watched from before the writer stage starts, so that no stop finds it unwatched.
-    const StopSignalWatch watch(signals);
-    if (!watch.Watching()) {
-        Say("cannot watch for stop signals: " + SystemErrorText(errno));
-        return 1;
-    }
     if (const int failed = Start(report))
         return failed;
     StageMovieWriter movie;
@@ -176,11 +169,11 @@ int WriterStage::ExitWithWriter() const {
     return writer_.ExitCode();
 }
 
-void PrepareForStages() {
+StagesSettings::StagesSettings() {
     // A closed pipe is an error to report, never a signal that ends ffvantor.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, nullptr);
+    sigaction(SIGPIPE, &ignore, &previousPipeAction_);
     // Frames of several megabytes come and go many times a second. Left to itself, the allocator
     // hands each back to the system and the next one is faulted in page by page, which costs
     // more than encoding a flat frame: they stay in the heap instead.
@@ -188,6 +181,10 @@ void PrepareForStages() {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     // The libraries say what went wrong in their own words too; their notes stay out.
     av_log_set_level(AV_LOG_ERROR);
+}
+
+StagesSettings::~StagesSettings() {
+    sigaction(SIGPIPE, &previousPipeAction_, nullptr);
 }
 
 } // namespace tvx::ffvantor

@@ -25,9 +25,11 @@ public:
     WriterStage(const std::string& ffmpeg, const std::vector<std::string>& arguments,
                 std::string label);
 
-    // Watches for stop signals, starts the writer stage (with `report`, the FFREPORT setting it
-    // gets, if any) and has `encode` write the movie into it; ffvantor's exit status.
-    int Run(const std::optional<std::string>& report, StopSignals& signals,
+    // Starts the writer stage (with `report`, the FFREPORT setting it gets, if any) and has
+    // `encode` write the movie into it; ffvantor's exit status. Started once the line's first
+    // frame is in, so that an input without frames starts none. The caller watches for stop
+    // signals (StopSignalWatch) from before it reads a frame until this returns.
+    int Run(const std::optional<std::string>& report,
             const std::function<bool(StageMovieWriter& movie, std::string& error)>& encode);
 
     // Where the encoded movie goes.
@@ -56,8 +58,18 @@ private:
     bool writerFailed_ = false;
 };
 
-// Sets ffvantor up for running its own stages: a closed pipe is an error, not a death, large
-// frames stay in the heap, the libraries report errors only.
-void PrepareForStages();
+// ffvantor set up for running its own stages while it lives: a closed pipe is an error, not a
+// death, large frames stay in the heap, the libraries report errors only. The closed pipe's old
+// action comes back at its end, for an ffmpeg the line is handed to after all.
+class StagesSettings {
+public:
+    StagesSettings();
+    ~StagesSettings();
+    StagesSettings(const StagesSettings&) = delete;
+    StagesSettings& operator=(const StagesSettings&) = delete;
+
+private:
+    struct sigaction previousPipeAction_ {};
+};
 
 } // namespace tvx::ffvantor

@@ -1,6 +1,7 @@
 #include "testhosts/ae/AeHost.h"
 
 #include "testhosts/ae/GuardedRecord.h"
+#include "testhosts/common/Utf16Names.h"
 
 #include <cstdio>
 #include <utility>
@@ -293,8 +294,8 @@ ae::Err AeHost::SetOutputFile(ae::OutputModuleRec& om) {
     return Call(om, "SetOutputFile",
                 [&](const ae::FunctionBlock& callbacks, const ae::BasicData& basic, bool&) {
                     TVX_REQUIRE_SLOT(SetOutputFile);
-                    const std::u16string path(om.spec.facts.outputPath.begin(),
-                                              om.spec.facts.outputPath.end());
+                    const std::u16string path =
+                        testhost::ExactUtf16(om.spec.facts.outputPath).value_or(u"");
                     return callbacks.SetOutputFile(&basic, &om.spec, path.c_str());
                 });
 }

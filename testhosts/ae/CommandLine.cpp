@@ -2,10 +2,16 @@
 
 #include "platform/ProgramFolder.h"
 #include "testhosts/ae/OptionTable.h"
+#include "testhosts/common/Utf16Names.h"
 
 namespace tvx::aehost {
 
 namespace {
+
+// The options whose value names a file that the host hands to the plug-in.
+bool NamesAFile(const std::string& option) {
+    return option == "--out" || option == "--project" || option == "--module";
+}
 
 // What each verb adds to the options it shares: the word after it, what it needs in the end, and
 // how it completes the job.
@@ -145,6 +151,11 @@ bool ParseOptions(int argc, char** argv, int i, const VerbParser& verb, AeHostOp
             error = testhost::BadValue(arg, value);
             return false;
         }
+        if (NamesAFile(arg)) {
+            error = testhost::Utf16NameProblem(arg, value);
+            if (!error.empty())
+                return false;
+        }
         if (option->kind == OptionKind::Help) {
             return true;
         }
@@ -182,6 +193,11 @@ bool ApplyRenderArgs(const std::vector<std::string>& args, RenderJobOptions& job
         if (!option->apply(value, targets)) {
             error = testhost::BadValue(option->text.name, value);
             return false;
+        }
+        if (NamesAFile(option->text.name)) {
+            error = testhost::Utf16NameProblem(option->text.name, value);
+            if (!error.empty())
+                return false;
         }
     }
     return true;

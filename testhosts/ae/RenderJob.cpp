@@ -56,22 +56,54 @@ struct FileStamp {
 };
 using OutputFiles = std::map<std::string, FileStamp>;
 
-// The files that could be the render's output for the output path: the module may have changed
-// its extension (an animated GIF) or added to its name (the encoding options), never its folder or
-// stem.
-OutputFiles OutputCandidates(const std::string& outputPath) {
+// The extension of the module's files, as it registered it (".mov"), without its dot.
+std::string ModuleExtension(const AeHost& host, const ae::OutputModuleRec& om) {
+    const auto& modules = host.Registration().modules;
+    if (om.spec.registration < 0 || std::size_t(om.spec.registration) >= modules.size()) {
+        return {};
+    }
+    const char* extension = modules[std::size_t(om.spec.registration)].info.createExtension;
+    return std::string(extension + 1, extension + sizeof modules[0].info.createExtension);
+}
+
+// Whether `name` is one the module may give the render's file for the output file name `given`:
+// the given name with its extension (the module's, `extension`) replaced by the file's (the
+// module's, or "gif" for an animated GIF), and the encoding options in brackets before it when
+// the user asked for them. The module never changes the folder, nor the rest of the name.
+bool MayBeOutputName(const std::string& name, const std::string& given,
+                     const std::string& extension) {
+    for (const std::string& written : {extension, std::string("gif")}) {
+        const std::string dotted = "." + written;
+        const std::size_t at = given.rfind("." + extension);
+        std::string base = at == std::string::npos ? given : given.substr(0, at) + dotted;
+        if (base.size() >= dotted.size() &&
+            base.compare(base.size() - dotted.size(), dotted.size(), dotted) == 0) {
+            base.resize(base.size() - dotted.size());
+        }
+        if (name == base + dotted) {
+            return true;
+        }
+        const std::string opening = base + " [";
+        const std::string closing = "]" + dotted;
+        if (name.size() > opening.size() + closing.size() && name.rfind(opening, 0) == 0 &&
+            name.compare(name.size() - closing.size(), closing.size(), closing) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The files that could be the render's output for the output path, each as it lies now.
+OutputFiles OutputCandidates(const std::string& outputPath, const std::string& extension) {
     const std::filesystem::path path(outputPath);
-    const std::string stem = path.stem().string();
+    const std::string given = path.filename().string();
     std::error_code error;
     const std::filesystem::path folder =
         path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     OutputFiles files;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
-        const std::string extension = entry.path().extension().string();
-        if (name.rfind(stem, 0) != 0 || extension == ".log" ||
-            name.find(".audio.") != std::string::npos ||
-            name.find(".video.") != std::string::npos || !entry.is_regular_file(error)) {
+        if (!MayBeOutputName(name, given, extension) || !entry.is_regular_file(error)) {
             continue;
         }
         FileStamp stamp;
@@ -90,8 +122,9 @@ OutputFiles OutputCandidates(const std::string& outputPath) {
 // Whether the render wrote a file for the output path: one that is new, or changed since
 // `before`. A file that lay there before the render and is as it was (a stale output a failed
 // render left alone) was not written by it.
-bool OutputWritten(const std::string& outputPath, const OutputFiles& before) {
-    for (const auto& [name, stamp] : OutputCandidates(outputPath)) {
+bool OutputWritten(const std::string& outputPath, const std::string& extension,
+                   const OutputFiles& before) {
+    for (const auto& [name, stamp] : OutputCandidates(outputPath, extension)) {
         const auto earlier = before.find(name);
         if (earlier == before.end() || !(earlier->second == stamp)) {
             return true;
@@ -132,7 +165,8 @@ public:
         // What lies at each output's name already: only a file this render wrote counts as its
         // output.
         for (const ae::OutputModuleRec* om : modules_) {
-            before_.push_back(OutputCandidates(om->spec.facts.outputPath));
+            extensions_.push_back(ModuleExtension(host_, *om));
+            before_.push_back(OutputCandidates(om->spec.facts.outputPath, extensions_.back()));
         }
         sound_.channels = job.audioChannels;
         sound_.sampleSize = job.sampleSize;
@@ -198,7 +232,7 @@ public:
             // A render whose every callback succeeded owes the user a file of its own making; one
             // the user stopped owes none, as it may have stopped before the first frame.
             if (started_[i] && outcome_.callbacksSucceeded && !userStopped_ &&
-                !OutputWritten(modules_[i]->spec.facts.outputPath, before_[i])) {
+                !OutputWritten(modules_[i]->spec.facts.outputPath, extensions_[i], before_[i])) {
                 outcome_.Fail("output module " + std::to_string(i + 1) + " wrote no file for " +
                               modules_[i]->spec.facts.outputPath);
             }
@@ -279,6 +313,7 @@ private:
     RenderOutcome& outcome_;
     const std::int64_t frames_;
     std::vector<bool> started_;
+    std::vector<std::string> extensions_; // each module's own, as it registered it
     std::vector<OutputFiles> before_;
     SoundFormat sound_;
     std::int64_t soundLimit_ = 0;

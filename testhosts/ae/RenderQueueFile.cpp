@@ -1,5 +1,7 @@
 #include "testhosts/ae/RenderQueueFile.h"
 
+#include "testhosts/common/Utf16Names.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -104,6 +106,13 @@ bool LoadRenderQueue(const std::string& path, RenderQueueFile& queue, std::strin
         if (!ParseLine(line, queue)) {
             error = path + ":" + std::to_string(number) + ": not a line of a render queue";
             return false;
+        }
+    }
+    for (const QueuedItem& item : queue.items) {
+        for (const QueuedModule& m : item.modules) {
+            error = testhost::Utf16NameProblem(path + ": an output path", m.outputPath);
+            if (!error.empty())
+                return false;
         }
     }
     return true;

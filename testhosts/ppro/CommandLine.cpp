@@ -1,6 +1,7 @@
 #include "testhosts/ppro/CommandLine.h"
 
 #include "platform/ProgramFolder.h"
+#include "testhosts/common/Utf16Names.h"
 #include "testhosts/ppro/OptionTable.h"
 
 namespace tvx::pprohost {
@@ -36,6 +37,11 @@ bool ParseCommandLine(int argc, char** argv, HostOptions& host, JobOptions& job,
         if (!option->apply(value, host, job)) {
             error = testhost::BadValue(arg, value);
             return false;
+        }
+        if (arg == "--out") {
+            error = testhost::Utf16NameProblem(arg, value);
+            if (!error.empty())
+                return false;
         }
     }
     return true;

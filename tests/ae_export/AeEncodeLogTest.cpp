@@ -1,7 +1,11 @@
 // The encode log beside an output is the last render's: each render replaces the log an earlier
-// one left, and a file of the user's at that name stays as it is.
+// one left, a file of the user's at that name stays as it is, and renders running at once keep
+// their logs and reports apart. A log goes only to a folder the user gave, and the error box names
+// it only when it could be written.
 
 #include "AeExport.h"
+#include "tests/shared/EncodeLogReports.h"
+#include "tests/shared/SmallDisk.h"
 
 namespace tvx::aeexporttest {
 namespace {
@@ -52,6 +56,87 @@ TEST_F(AeEncodeLogTest, UsersFileAtTheLogsNameStays) {
     const std::string log = test::ReadText(scratch / "wl.mov-1.log");
     EXPECT_EQ(Renders(log), 1u) << log;
     EXPECT_NE(log.find("Exported frames count : \t 5"), std::string::npos) << log;
+}
+
+// One item with a .mov and a .mp4 module of one name: the two renders run side by side in one
+// process, and each chooses its report files while the other's encoders start. Each log holds the
+// reports of its own encoders, under names no other render used.
+TEST_F(AeEncodeLogTest, TwoModulesOfOneItemKeepTheirReportsApart) {
+    const HostRun run =
+        RunAeHost({"render", "--out", scratch / "comp.mov", "--codec", "7", "--frames", "4",
+                   "--audio", "2", "--module", "mp4:3:" + scratch / "comp.mp4"},
+                  scratch);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(scratch.Files(),
+              (std::set<std::string>{"comp.mov", "comp.mov.log", "comp.mp4", "comp.mp4.log"}));
+    std::set<std::string> asked;
+    for (const char* name : {"comp.mov.log", "comp.mp4.log"}) {
+        const std::string log = test::ReadText(scratch / name);
+        // Video, sound and the mux.
+        const auto reports = test::LoggedReports(log);
+        EXPECT_EQ(reports.size(), 3u) << log;
+        for (const auto& report : reports) {
+            EXPECT_TRUE(asked.insert(report.asked).second)
+                << report.asked << " is named by both renders";
+            EXPECT_EQ(report.held, report.asked) << name << " holds another report:\n" << log;
+        }
+    }
+}
+
+// A render engine without a home: a render refused at its start says why and leaves no log in
+// the working folder, nor anywhere else.
+TEST_F(AeEncodeLogTest, NoHomeLeavesNoLogInTheWorkingFolder) {
+    fs::create_directories(scratch.Path() / "cwd");
+    const auto run =
+        test::RunProgram({"/usr/bin/env", "-C", scratch / "cwd", "-u", "HOME", "-u",
+                          "XDG_CONFIG_HOME", std::string(TVX_BIN_DIR) + "/tvx-ae-host", "render",
+                          "--out", scratch / "missing/comp.mov", "--frames", "2"});
+    ASSERT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.errors.find("Cannot write into the output folder " + scratch / "missing"),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(run.errors.find("LastLog.txt"), std::string::npos) << run.errors;
+    EXPECT_EQ(scratch.Files(), std::set<std::string>{"cwd"});
+    EXPECT_TRUE(fs::is_empty(scratch.Path() / "cwd"));
+}
+
+// The disk fills during the render (another program took the space): the log cannot be written,
+// and the user, told where it would be, is told that it is not there and why; no empty or cut log
+// stays.
+TEST_F(AeEncodeLogTest, LogThatCannotBeWrittenOnAFullDiskIsNotNamed) {
+    const std::string disk = scratch / "disk";
+    fs::create_directories(disk);
+    const std::string encoder = scratch / "filling-ffmpeg";
+    std::ofstream(encoder) << "#!/bin/sh\n"
+                              "case \"$*\" in *rawvideo*|*\"-i pipe:0\"*)\n"
+                              "  head -c 20000 >/dev/null\n"
+                              "  cat /dev/zero > '"
+                           << disk
+                           << "/ballast' 2>/dev/null\n"
+                              "  seq 4000 | sed 's/^/what the encoder said, line /' >&2\n"
+                              "  exit 3;;\n"
+                              "esac\n"
+                              "exec " TVX_FFMPEG_PATH " \"$@\"\n";
+    fs::permissions(encoder, fs::perms::owner_all);
+    const std::string listing = scratch / "listing";
+    const auto run = test::RunProgram(test::OnSmallDisk(
+        disk, "2m", listing,
+        {"/usr/bin/env", "TVX_FFMPEG=" + encoder, std::string(TVX_BIN_DIR) + "/tvx-ae-host",
+         "render", "--out", disk + "/comp.mov", "--codec", "7", "--frames", "12", "--audio", "2"}));
+    if (!fs::exists(listing))
+        GTEST_SKIP() << "no file system of its own can be mounted here: " << run.errors;
+    ASSERT_EQ(run.exitCode, 1) << run.errors;
+    const std::string box = "Tessavox Error: ";
+    const size_t last = run.errors.rfind(box);
+    ASSERT_NE(last, std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.substr(last + box.size())
+                  .rfind("Error occured while encoding, the log file could not be written : \n" +
+                             disk + "/comp.mov.log\r\nNo space left on device",
+                         0),
+              0u)
+        << run.errors;
+    const std::string left = test::ReadText(listing);
+    EXPECT_EQ(left.find("comp.mov.log"), std::string::npos) << left;
 }
 
 } // namespace

@@ -97,6 +97,55 @@ INSTANTIATE_TEST_SUITE_P(
                     Leftovers::LogOnly}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A host call of a frame, sound or end callback that fails mid-render: the render is a failure,
+// with no short movie under the output's name and nothing else of it but the encode log.
+struct CallbackFailureCase {
+    const char* name;
+    const char* failure;
+    const char* hostComplaint;
+    const char* reason;
+};
+
+void PrintTo(const CallbackFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CallbackFailureTest : public ::testing::TestWithParam<CallbackFailureCase> {
+protected:
+    void SetUp() override { unsetenv("TVX_FFMPEG"); }
+    ScratchFolder scratch;
+};
+
+TEST_P(CallbackFailureTest, EndsTheRenderAsAFailure) {
+    const CallbackFailureCase& c = GetParam();
+    const HostRun run = RunAeHost(
+        {"render", "--out", scratch / "o.mov", "--frames", "3", "--fail", c.failure}, scratch);
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_EQ(run.errors.find("unbalanced"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find(c.hostComplaint), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find(c.reason), std::string::npos) << run.errors;
+    EXPECT_EQ(scratch.Files(), std::set<std::string>{"o.mov.log"});
+    EXPECT_NE(test::ReadText(scratch / "o.mov.log").find(c.reason), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostCalls, CallbackFailureTest,
+    ::testing::Values(
+        CallbackFailureCase{"OptionsOfTheSecondFrame", "AEGP_GetOutSpecOptionsHandle@6",
+                            "AddFrame of output module 1 answered 17 at frame 1",
+                            "Render frame error : After Effects answered 17 when the output "
+                            "module's options were opened"},
+        CallbackFailureCase{"OptionsLockAfterASoundChunk", "AEGP_LockMemHandle@12",
+                            "AddSoundChunk answered 17",
+                            "Write sound error : After Effects answered 17 when the output "
+                            "module's options were opened"},
+        // The end itself cannot read the options: the render still ends, as a failure.
+        CallbackFailureCase{"OptionsOfTheEnd", "AEGP_GetOutSpecOptionsHandle@10",
+                            "EndAdding answered 1",
+                            "Render end error : After Effects answered 17 when the output "
+                            "module's options were opened"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // An ffmpeg whose mux (the two temporaries joined, video copied) fails; any other line runs the
 // real one.
 std::string WriteFailingMuxer(const std::string& path) {

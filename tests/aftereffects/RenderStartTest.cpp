@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 
 namespace tvx::aeplugintest {
 namespace {
@@ -120,6 +121,63 @@ INSTANTIATE_TEST_SUITE_P(EndAdding, StartAddingFailureTest, ::testing::Bool(),
                          [](const auto& info) {
                              return std::string(info.param ? "HostEndsTheRender" : "HostStops");
                          });
+
+// A host call inside a frame, sound or end callback that fails, each in turn: a render that a
+// callback failed ends as a failure, whatever the call. Its encoders end, and nothing of it stays
+// but the encode log: no short movie under the output's name, no temporary or report file. A
+// render whose callbacks all succeeded despite the failed call is whole.
+TEST(RenderCallbackFailureTest, EveryFailingHostCallOfAFrameSoundOrEndFailsTheRender) {
+    unsetenv("TVX_FFMPEG");
+    test::ScratchFolder scratch;
+    AeHostOptions options = PluginOptions();
+    options.trace = true;
+    AeHost host(options);
+    std::string error;
+    ASSERT_TRUE(host.Load(error)) << error;
+    ASSERT_EQ(host.CallEntry(), ae::kErrNone);
+    RenderJobOptions traced = SmallRender(scratch);
+    traced.modules[0].outputPath = scratch / "traced.mov";
+    std::FILE* out = std::tmpfile();
+    const RenderOutcome clean = aehost::RunRender(host, traced, out);
+    ASSERT_TRUE(clean.callbacksSucceeded) << Join(clean.failures);
+    fs::remove(scratch / "traced.mov");
+    std::vector<HostCall> calls;
+    for (const char* callback : {"AddFrame", "AddSoundChunk", "EndAdding"}) {
+        const std::vector<HostCall> inside = CallsInside(host.Trace(), callback);
+        calls.insert(calls.end(), inside.begin(), inside.end());
+    }
+    ASSERT_GE(calls.size(), 12u) << "each callback opens the options; frames lock a buffer";
+    host.Options().trace = false;
+
+    int failedRenders = 0;
+    for (const HostCall& call : calls) {
+        SCOPED_TRACE(call.function + "@" + std::to_string(call.nth));
+        host.Failures() = aehost::FailurePlan();
+        host.Failures().AddFailure(call.function, call.nth, ae::kErrHostFailure);
+        testing::internal::CaptureStderr();
+        const RenderOutcome outcome = aehost::RunRender(host, SmallRender(scratch), out);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(LiveChildren().empty()) << "an encoder outlived the render";
+        EXPECT_TRUE(host.BalanceProblems().empty()) << Join(host.BalanceProblems());
+        if (outcome.callbacksSucceeded) {
+            const auto video =
+                test::StreamsOfType(test::Probe(scratch / "out.mov", scratch), "video");
+            ASSERT_EQ(video.size(), 1u);
+            EXPECT_EQ(video[0].at("nb_frames"), "2");
+            EXPECT_EQ(scratch.Files(), std::set<std::string>{"out.mov"});
+        } else {
+            ++failedRenders;
+            // The encode log says why.
+            EXPECT_EQ(scratch.Files(), std::set<std::string>{"out.mov.log"})
+                << Join(outcome.failures) << errors;
+        }
+        for (const std::string& name : scratch.Files()) {
+            fs::remove(scratch / name);
+        }
+    }
+    EXPECT_GE(failedRenders, 10);
+    std::fclose(out);
+}
 
 // A module whose options cannot be initialised: the render fails with the callback's answer, and
 // the books balance once the module is dropped (the old options the host handed in are the

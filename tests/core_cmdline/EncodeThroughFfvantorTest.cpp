@@ -23,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::RunProgram;
 using testing_support::Derived;
+using K = FramePixelKind;
 
 // Above 576 lines, where H.264 carries the BT.709 description.
 constexpr int kWidth = 80;
@@ -142,7 +143,7 @@ struct EncodeCase {
     int kind;
     void (*tweak)(wxCodecInfo&);
     bool afterEffects;
-    int pixelKind; // the adapter's kind; After Effects always gives 5
+    FramePixelKind pixelKind; // the adapter's kind; After Effects always gives its ARGB
     bool flip;
     const char* extension;
     const char* probe; // expected ffprobe lines
@@ -184,10 +185,10 @@ TEST_P(EncodeThroughFfvantor, ProducesWhatTheLineAsks) {
 
     const char* formats[] = {"bgr32", "rgba64le"};
     std::string rawFormat = "bgra";
-    if (lines.outputPixelKind == 11)
+    if (lines.outputPixelKind == K::Yuyv8)
         rawFormat = "yuyv422";
     else if (c.afterEffects)
-        rawFormat = formats[lines.outputPixelKind == 6 ? 1 : 0];
+        rawFormat = formats[lines.outputPixelKind == K::Rgba64EncoderInput ? 1 : 0];
     ASSERT_NE(lines.videoCommandLine.Find(" -pixel_format " + rawFormat + " "), wxNOT_FOUND)
         << lines.videoCommandLine;
 
@@ -210,18 +211,18 @@ INSTANTIATE_TEST_SUITE_P(
     Families, EncodeThroughFfvantor,
     testing::Values(
         // A flipped exporter BGRA frame in TV range: white 235, black 16, top stays on top.
-        EncodeCase{"H264", 1, [](wxCodecInfo&) {}, false, 9, true, "mov",
+        EncodeCase{"H264", 1, [](wxCodecInfo&) {}, false, K::Bgra8, true, "mov",
                    "codec_name=h264\nprofile=High\ncodec_tag_string=avc1\nwidth=80\nheight=600\n"
                    "pix_fmt=yuv420p\n",
                    235, 16, false},
         // Full range is encoded full range, not only tagged: white 255, black 0.
-        EncodeCase{"H264FullRange", 1, [](wxCodecInfo& i) { i.colorRange = 2; }, false, 9, true,
-                   "mov",
+        EncodeCase{"H264FullRange", 1, [](wxCodecInfo& i) { i.colorRange = 2; }, false, K::Bgra8,
+                   true, "mov",
                    "codec_name=h264\nprofile=High\ncodec_tag_string=avc1\nwidth=80\nheight=600\n"
                    "pix_fmt=yuvj420p\n",
                    255, 0, false},
-        EncodeCase{"H264SdFullRange", 1, [](wxCodecInfo& i) { i.colorRange = 2; }, false, 9, true,
-                   "mov",
+        EncodeCase{"H264SdFullRange", 1, [](wxCodecInfo& i) { i.colorRange = 2; }, false, K::Bgra8,
+                   true, "mov",
                    "codec_name=h264\nprofile=High\ncodec_tag_string=avc1\nwidth=64\nheight=48\n"
                    "pix_fmt=yuvj420p\n",
                    255, 0, false, true},
@@ -231,25 +232,27 @@ INSTANTIATE_TEST_SUITE_P(
                        i.bitDepth = 2;
                        i.chroma = 3;
                    },
-                   true, 5, false, "mp4",
+                   true, K::AfterEffectsArgb, false, "mp4",
                    "codec_name=h264\nprofile=High 4:2:2\ncodec_tag_string=avc1\nwidth=80\n"
                    "height=600\npix_fmt=yuv422p10le\n",
                    1023, 0, true},
-        EncodeCase{"H264Rgb", 2, [](wxCodecInfo& i) { i.rateMode = 2; }, false, 9, false, "mov",
+        EncodeCase{"H264Rgb", 2, [](wxCodecInfo& i) { i.rateMode = 2; }, false, K::Bgra8, false,
+                   "mov",
                    "codec_name=h264\nprofile=High 4:4:4 Predictive\ncodec_tag_string=avc1\n"
                    "width=80\nheight=600\npix_fmt=gbrp\n",
                    -1, -1, false},
-        EncodeCase{"H265FromYuyv", 3, [](wxCodecInfo&) {}, false, 11, false, "mov",
+        EncodeCase{"H265FromYuyv", 3, [](wxCodecInfo&) {}, false, K::Yuyv8, false, "mov",
                    "codec_name=hevc\nprofile=Main\ncodec_tag_string=hvc1\nwidth=80\nheight=600\n"
                    "pix_fmt=yuv420p\n",
                    235, 16, false},
-        EncodeCase{"H264YouTubeMp4", 14, [](wxCodecInfo& i) { i.container = 3; }, false, 9, true,
-                   "mp4",
+        EncodeCase{"H264YouTubeMp4", 14, [](wxCodecInfo& i) { i.container = 3; }, false, K::Bgra8,
+                   true, "mp4",
                    "codec_name=h264\nprofile=High\ncodec_tag_string=avc1\nwidth=80\nheight=600\n"
                    "pix_fmt=yuv420p\n",
                    235, 16, false},
         EncodeCase{"ProResHqFromAfterEffects16Bit", 7,
-                   [](wxCodecInfo& i) { i.encoderInput16Bit = true; }, true, 5, false, "mov",
+                   [](wxCodecInfo& i) { i.encoderInput16Bit = true; }, true, K::AfterEffectsArgb,
+                   false, "mov",
                    "codec_name=prores\nprofile=HQ\ncodec_tag_string=apch\nwidth=80\nheight=600\n"
                    "pix_fmt=yuv422p10le\n",
                    940, 64, true},
@@ -259,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                        i.exportAlpha = true;
                        i.alphaDepth8 = true;
                    },
-                   true, 5, false, "mov",
+                   true, K::AfterEffectsArgb, false, "mov",
                    "codec_name=prores\nprofile=4444\ncodec_tag_string=ap4h\nwidth=80\nheight=600\n"
                    "pix_fmt=yuva444p12le\n", // the decoder gives 4444 as 12 bits
                    -1, -1, false},
@@ -268,22 +271,23 @@ INSTANTIATE_TEST_SUITE_P(
                        i.hapChunks = 4;
                        i.hapDxtEncoder = 3;
                    },
-                   true, 5, false, "mov",
+                   true, K::AfterEffectsArgb, false, "mov",
                    "codec_name=hap\nprofile=unknown\ncodec_tag_string=Hap1\nwidth=80\nheight="
                    "600\npix_fmt=rgb0\n",
                    -1, -1, false},
-        EncodeCase{"HapQ", 10, [](wxCodecInfo& i) { i.hapSnappy = false; }, false, 9, true, "mov",
+        EncodeCase{"HapQ", 10, [](wxCodecInfo& i) { i.hapSnappy = false; }, false, K::Bgra8, true,
+                   "mov",
                    "codec_name=hap\nprofile=unknown\ncodec_tag_string=HapY\nwidth=80\nheight="
                    "600\npix_fmt=rgb0\n",
                    -1, -1, false},
-        EncodeCase{"HapAlpha", 9, [](wxCodecInfo& i) { i.exportAlpha = true; }, false, 9, true,
-                   "mov",
+        EncodeCase{"HapAlpha", 9, [](wxCodecInfo& i) { i.exportAlpha = true; }, false, K::Bgra8,
+                   true, "mov",
                    "codec_name=hap\nprofile=unknown\ncodec_tag_string=Hap5\nwidth=80\nheight="
                    "600\npix_fmt=rgba\n",
                    -1, -1, false},
         EncodeCase{
-            "GifHalfSize", 15, [](wxCodecInfo& i) { i.gifDownscaleStep = 8; }, false, 9, true,
-            "gif",
+            "GifHalfSize", 15, [](wxCodecInfo& i) { i.gifDownscaleStep = 8; }, false, K::Bgra8,
+            true, "gif",
             "codec_name=gif\nprofile=unknown\ncodec_tag_string=[0][0][0][0]\nwidth=40\nheight=300\n"
             "pix_fmt=bgra\n",
             -1, -1, false}),
@@ -305,7 +309,7 @@ TEST(EncodeThroughFfvantor, NtscStartTimeCodeFromAfterEffects) {
     });
     VideoLaunchFacts facts;
     facts.isAfterEffects = true;
-    facts.inputPixelKind = facts.outputPixelKind = 5;
+    facts.inputPixelKind = facts.outputPixelKind = K::AfterEffectsArgb;
     facts.videoCommandPrefix = facts.muxCommandPrefix = CommandPrefix();
     facts.videoOutputPath = facts.muxOutputPath = wxString::FromUTF8(output.string());
     facts.enableXmp = true;
@@ -341,7 +345,7 @@ TEST(EncodeThroughFfvantor, MuxLineJoinsTheTemporaryFiles) {
     });
     VideoLaunchFacts facts;
     facts.isAfterEffects = true;
-    facts.inputPixelKind = facts.outputPixelKind = 5;
+    facts.inputPixelKind = facts.outputPixelKind = K::AfterEffectsArgb;
     facts.processCount = 2;
     facts.muxNeeded = true;
     facts.videoCommandPrefix = facts.muxCommandPrefix = CommandPrefix();
@@ -393,7 +397,7 @@ TEST(EncodeThroughFfvantor, ExporterVideoLineTakesTheAudioFile) {
     VideoLaunchFacts facts;
     facts.isPremiereFamily = true;
     facts.flip = true;
-    facts.inputPixelKind = facts.outputPixelKind = 9;
+    facts.inputPixelKind = facts.outputPixelKind = K::Bgra8;
     facts.processCount = 2;
     facts.videoCommandPrefix = facts.muxCommandPrefix = CommandPrefix();
     facts.videoOutputPath = facts.muxOutputPath = wxString::FromUTF8(output.string());

@@ -189,17 +189,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RawPixelFormat, ByOutputKind) {
+    using K = FramePixelKind;
     struct Row {
-        int kind;
+        K kind;
         const char* name;
         bool rgb;
     };
-    const Row rows[] = {{6, "rgba64le", true},  {9, "bgra", true},          {11, "yuyv422", false},
-                        {12, "yuv420p", false}, {13, "yuv422p10le", false}, {5, "bgr32", true},
-                        {0, "bgr32", true},     {7, "bgr32", true},         {10, "bgr32", true}};
+    const Row rows[] = {{K::Rgba64EncoderInput, "rgba64le", true},
+                        {K::Bgra8, "bgra", true},
+                        {K::Yuyv8, "yuyv422", false},
+                        {K::Yuv420Planar8, "yuv420p", false},
+                        {K::Yuv422Planar10, "yuv422p10le", false},
+                        {K::AfterEffectsArgb, "bgr32", true},
+                        {K::None, "bgr32", true},
+                        {K::HostVuya, "bgr32", true},
+                        {K::HostBgraUpper, "bgr32", true}};
     for (const auto& row : rows) {
-        EXPECT_STREQ(RawPixelFormatFor(row.kind).name, row.name) << row.kind;
-        EXPECT_EQ(RawPixelFormatFor(row.kind).rgb, row.rgb) << row.kind;
+        EXPECT_STREQ(RawPixelFormatFor(row.kind).name, row.name) << int(row.kind);
+        EXPECT_EQ(RawPixelFormatFor(row.kind).rgb, row.rgb) << int(row.kind);
     }
 }
 

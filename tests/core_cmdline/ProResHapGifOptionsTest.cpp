@@ -11,6 +11,7 @@ namespace tvx {
 namespace {
 
 using testing_support::Derived;
+using K = FramePixelKind;
 
 const wxString kMeta = "<META>";
 const wxString kProResColour = " -color_range mpeg -color_primaries bt709 -color_trc bt709 "
@@ -154,7 +155,7 @@ struct GifCase {
     uint64_t downscaleStep;
     uint64_t colourStep;
     bool flip;
-    int inputKind;
+    FramePixelKind inputKind;
     const char* text;
 };
 
@@ -181,36 +182,99 @@ TEST_P(Gif, FilterGraph) {
 INSTANTIATE_TEST_SUITE_P(
     Graphs, Gif,
     testing::Values(
-        GifCase{"HalfSizeFlippedBgra", 1920, 1080, 8, 18, true, 9,
+        GifCase{"HalfSizeFlippedBgra", 1920, 1080, 8, 18, true, K::Bgra8,
                 " -lavfi "
                 "[0:v]vflip,format=bgr24,scale=960:540:flags=lanczos,split=2[vs1][vs2];[vs1]"
                 "palettegen=max_colors=256:stats_mode=single:reserve_transparent=false[pal],[vs2]["
                 "pal]paletteuse=new=1:dither=sierra2_4a[out] -map [out] "},
-        GifCase{"FullSizeYuvHasNoHead", 640, 360, 18, 13, false, 11,
+        GifCase{"FullSizeYuvHasNoHead", 640, 360, 18, 13, false, K::Yuyv8,
                 " -lavfi "
                 "[0:v]palettegen=max_colors=186:stats_mode=single:reserve_transparent=false[pal],["
                 "0:v][pal]paletteuse=new=1:dither=bayer:bayer_scale=3[out] -map [out] "},
-        GifCase{"FullSizeAfterEffects16Bit", 640, 360, 18, 0, false, 6,
+        GifCase{"FullSizeAfterEffects16Bit", 640, 360, 18, 0, false, K::Rgba64EncoderInput,
                 " -lavfi "
                 "[0:v]format=rgb48le,split=2[vs1][vs2];[vs1]palettegen=max_colors=4:stats_mode="
                 "single:reserve_transparent=false[pal],[vs2][pal]paletteuse=new=1:dither=bayer:"
                 "bayer_scale=3[out] -map [out] "},
-        GifCase{"TinyNeverScalesToZero", 15, 9, 0, 14, false, 5,
+        GifCase{"TinyNeverScalesToZero", 15, 9, 0, 14, false, K::AfterEffectsArgb,
                 " -lavfi "
                 "[0:v]format=bgr24,scale=1:1:flags=lanczos,split=2[vs1][vs2];[vs1]palettegen=max_"
                 "colors=200:stats_mode=single:reserve_transparent=false[pal],[vs2][pal]paletteuse="
                 "new=1:dither=sierra2_4a[out] -map [out] "},
-        GifCase{"ScaledYuv", 1280, 720, 13, 1, false, 12,
+        GifCase{"ScaledYuv", 1280, 720, 13, 1, false, K::Yuv420Planar8,
                 " -lavfi "
                 "[0:v]scale=960:540:flags=lanczos,split=2[vs1][vs2];[vs1]palettegen=max_colors=18:"
                 "stats_mode=single:reserve_transparent=false[pal],[vs2][pal]paletteuse=new=1:"
                 "dither=bayer:bayer_scale=3[out] -map [out] "}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A render faster than the 50 frames a second a GIF can play keeps every nth frame, each at its
+// own time; the last frame's delay makes the delays sum to the render's length, never below the 2
+// hundredths players honour.
+struct FastGifCase {
+    const char* name;
+    float rate;
+    int frames;
+    const char* head;       // "" when the graph keeps its own head
+    const char* finalDelay; // "" when the muxer is told nothing
+};
+
+void PrintTo(const FastGifCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FastGif : public testing::TestWithParam<FastGifCase> {};
+
+TEST_P(FastGif, KeepsEvenlySpacedFramesAtTheRendersSpeed) {
+    const auto& c = GetParam();
+    const wxCodecInfo info = Derived(15, [&](wxCodecInfo& i) {
+        i.width = 640;
+        i.height = 360;
+        i.gifDownscaleStep = 18;
+        i.gifColorsStep = 18;
+        i.frameRate = c.rate;
+        i.frameCount = c.frames;
+    });
+    const CodecOptions options = BuildGifOptions(info, false, K::Yuyv8);
+    const wxString graph =
+        "palettegen=max_colors=256:stats_mode=single:reserve_transparent=false[pal],";
+    if (*c.head) {
+        EXPECT_TRUE(options.codecText.StartsWith(wxString(" -lavfi [0:v]") + c.head +
+                                                 "split=2[vs1][vs2];[vs1]" + graph))
+            << options.codecText;
+        ASSERT_EQ(options.logLines.size(), 1u);
+        EXPECT_TRUE(options.logLines[0].StartsWith("Animated GIF plays at most 50 frames a second"))
+            << options.logLines[0];
+    } else {
+        EXPECT_TRUE(options.codecText.StartsWith(" -lavfi [0:v]" + graph)) << options.codecText;
+        EXPECT_TRUE(options.logLines.empty());
+    }
+    EXPECT_TRUE(options.codecText.EndsWith(wxString("-map [out] ") + c.finalDelay))
+        << options.codecText;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, FastGif,
+    testing::Values(
+        FastGifCase{"Sixty", 60.0f, 60, "framestep=2,", " -final_delay 3 "},
+        FastGifCase{"SixtyOneFrameMore", 60.0f, 61, "framestep=2,", " -final_delay 2 "},
+        FastGifCase{"NtscSixty", 60000.0f / 1001.0f, 60, "framestep=2,", " -final_delay 3 "},
+        FastGifCase{"HundredTwenty", 120.0f, 120, "framestep=3,", " -final_delay 2 "},
+        FastGifCase{"HundredFortyFour", 144.0f, 144, "framestep=3,", " -final_delay 2 "},
+        FastGifCase{"Hundred", 100.0f, 100, "framestep=2,", " -final_delay 2 "},
+        FastGifCase{"Fractional", 75.5f, 150, "framestep=2,", " -final_delay 3 "},
+        // The last kept frame's true delay, 1 hundredth, would play as 10.
+        FastGifCase{"LastDelayNeverBelowTwo", 100.0f, 37, "framestep=2,", " -final_delay 2 "},
+        // A single frame is kept, for the whole length.
+        FastGifCase{"OneFrame", 120.0f, 1, "framestep=3,", " -final_delay 2 "},
+        FastGifCase{"UnknownLength", 60.0f, 0, "framestep=2,", ""},
+        FastGifCase{"Fifty", 50.0f, 50, "", ""}, FastGifCase{"TwentyFour", 24.0f, 48, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Gif, ColourCountsOfEveryStep) {
     for (uint64_t step = 0; step <= 18; ++step) {
         const wxCodecInfo info = Derived(15, [&](wxCodecInfo& i) { i.gifColorsStep = step; });
-        const wxString text = BuildGifOptions(info, false, 11).codecText;
+        const wxString text = BuildGifOptions(info, false, K::Yuyv8).codecText;
         const int expected = static_cast<int>(4 + 14 * step);
         EXPECT_NE(text.Find(wxString::Format("max_colors=%d:", expected)), wxNOT_FOUND)
             << step << " " << text;

@@ -12,13 +12,14 @@ namespace tvx {
 namespace {
 
 using testing_support::Derived;
+using K = FramePixelKind;
 
 // An exporter render of an 8-bit BGRA frame that the encoder flips, video only.
 VideoLaunchFacts ExporterFacts() {
     VideoLaunchFacts facts;
     facts.isPremiereFamily = true;
     facts.flip = true;
-    facts.inputPixelKind = facts.outputPixelKind = 9;
+    facts.inputPixelKind = facts.outputPixelKind = K::Bgra8;
     facts.videoCommandPrefix = "<P0> ";
     facts.videoOutputPath = "/out/clip.mov";
     facts.muxCommandPrefix = "<P2> ";
@@ -157,7 +158,7 @@ TEST(VideoLine, AfterEffectsWithAudioEncodesATemporaryFileAndMuxes) {
     facts.isPremiereFamily = false;
     facts.isAfterEffects = true;
     facts.flip = false;
-    facts.inputPixelKind = facts.outputPixelKind = 5;
+    facts.inputPixelKind = facts.outputPixelKind = K::AfterEffectsArgb;
     facts.processCount = 2;
     facts.muxNeeded = true;
     facts.audioLayoutOption = " -guess_layout_max 2 ";
@@ -165,8 +166,8 @@ TEST(VideoLine, AfterEffectsWithAudioEncodesATemporaryFileAndMuxes) {
     facts.metadataTimecode = false;
     const VideoCommandLines lines = BuildVideoCommandLines(info, facts);
 
-    EXPECT_EQ(lines.inputPixelKind, 5);
-    EXPECT_EQ(lines.outputPixelKind, 5);
+    EXPECT_EQ(lines.inputPixelKind, K::AfterEffectsArgb);
+    EXPECT_EQ(lines.outputPixelKind, K::AfterEffectsArgb);
     EXPECT_EQ(lines.videoOutputPath, "/out/clip.mov.video.mov");
     EXPECT_EQ(lines.quotedVideoOutputPath, "\"/out/clip.mov.video.mov\"");
     EXPECT_EQ(lines.quotedFinalOutputPath, "\"/out/clip.mov\"");
@@ -199,10 +200,10 @@ TEST(VideoLine, AfterEffectsDeepFramesGoAs16BitRgba) {
     VideoLaunchFacts facts = ExporterFacts();
     facts.isPremiereFamily = false;
     facts.isAfterEffects = true;
-    facts.inputPixelKind = facts.outputPixelKind = 5;
+    facts.inputPixelKind = facts.outputPixelKind = K::AfterEffectsArgb;
     const VideoCommandLines lines = BuildVideoCommandLines(info, facts);
-    EXPECT_EQ(lines.inputPixelKind, 6);
-    EXPECT_EQ(lines.outputPixelKind, 6);
+    EXPECT_EQ(lines.inputPixelKind, K::Rgba64EncoderInput);
+    EXPECT_EQ(lines.outputPixelKind, K::Rgba64EncoderInput);
     EXPECT_NE(lines.videoCommandLine.Find(" -pixel_format rgba64le "), wxNOT_FOUND);
 }
 
@@ -214,7 +215,7 @@ TEST(VideoLine, ExporterWithAudioTakesTheAudioFileAsSecondInput) {
     });
     VideoLaunchFacts facts = ExporterFacts();
     facts.flip = false;
-    facts.inputPixelKind = facts.outputPixelKind = 11;
+    facts.inputPixelKind = facts.outputPixelKind = K::Yuyv8;
     facts.processCount = 2;
     facts.muxNeeded = false;
     facts.audioInputPart = " <AUDIO-INPUT> ";
@@ -262,7 +263,7 @@ struct FilterCase {
     bool flip;
     uint64_t aspectNum;
     uint64_t aspectDen;
-    int pixelKind;
+    FramePixelKind pixelKind;
     const char* filterText; // between the movie flags and the VR text
 };
 
@@ -290,23 +291,23 @@ TEST_P(Filters, FilterText) {
 INSTANTIATE_TEST_SUITE_P(
     Lists, Filters,
     testing::Values(
-        FilterCase{"H264UpperFieldFirst", 1, 1, false, 1, 1, 11,
+        FilterCase{"H264UpperFieldFirst", 1, 1, false, 1, 1, K::Yuyv8,
                    "  -x264-params tff=1:b_pyramid=0 -vf setfield=tff"},
-        FilterCase{"H264LowerFieldFirstFlippedRgb", 1, 2, true, 1, 1, 9,
+        FilterCase{"H264LowerFieldFirstFlippedRgb", 1, 2, true, 1, 1, K::Bgra8,
                    "  -x264-params bff=1:b_pyramid=0 -vf "
                    "setfield=bff,vflip,scale=out_color_matrix=bt709"},
-        FilterCase{"H265FieldsGoToX264ParamsToo", 3, 1, false, 1, 1, 12,
+        FilterCase{"H265FieldsGoToX264ParamsToo", 3, 1, false, 1, 1, K::Yuv420Planar8,
                    "  -x264-params tff=1 -vf setfield=tff"},
-        FilterCase{"UnknownFieldOrderAddsNothing", 2, 7, false, 1, 1, 9, "  "},
-        FilterCase{"PixelAspect", 1, 0, false, 4, 3, 11,
+        FilterCase{"UnknownFieldOrderAddsNothing", 2, 7, false, 1, 1, K::Bgra8, "  "},
+        FilterCase{"PixelAspect", 1, 0, false, 4, 3, K::Yuyv8,
                    "  -x264-params b_pyramid=0 -vf setfield=prog,setsar=sar=4/3"},
-        FilterCase{"PixelAspectWithoutDenominator", 1, 0, false, 4, 0, 11,
+        FilterCase{"PixelAspectWithoutDenominator", 1, 0, false, 4, 0, K::Yuyv8,
                    "  -x264-params b_pyramid=0 -vf setfield=prog"},
-        FilterCase{"ProResScalesLast", 7, 2, true, 10, 11, 6,
+        FilterCase{"ProResScalesLast", 7, 2, true, 10, 11, K::Rgba64EncoderInput,
                    "-vf "
                    "setfield=bff,vflip,setsar=sar=10/11,scale=in_range=full:out_range=mpeg:out_"
                    "color_matrix=bt709"},
-        FilterCase{"HapKeepsFieldAndAspect", 9, 1, false, 2, 1, 9,
+        FilterCase{"HapKeepsFieldAndAspect", 9, 1, false, 2, 1, K::Bgra8,
                    "-vf setfield=tff,setsar=sar=2/1"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -30,8 +30,8 @@ struct SizeCase {
     HostRow row;
     PxConvName conversion;
     // The output pixel kind the video launcher names the raw format by (After Effects' worlds are
-    // renamed 5 or 6 at the launch).
-    int namedKind;
+    // renamed at the launch: their own ARGB, or 16-bit RGBA).
+    FramePixelKind namedKind;
 };
 
 void PrintTo(const SizeCase& c, std::ostream* os) {
@@ -45,20 +45,24 @@ constexpr FrameEncodingFlags kAe8To16{false, true, false, false, false};
 constexpr FrameEncodingFlags kPremiereProRes16{false, true, false, true, true};
 
 const SizeCase kCases[] = {
-    {"AeDeepToRgba64", kDeep, true, K::AfterEffectsArgb, HostRow::Argb16, C::Argb16ToRgba64, 6},
-    {"Ae8ToRgba64", kAe8To16, true, K::AfterEffectsArgb, HostRow::Argb8, C::Argb8ToRgba64, 6},
-    {"Ae8AsBgr32", k8, true, K::AfterEffectsArgb, HostRow::Argb8, C::Argb8AsBgr32, 5},
-    {"Bgra", kPremiere8, false, K::Bgra8, HostRow::Argb8, C::Bgra8PassThrough, 9},
+    {"AeDeepToRgba64", kDeep, true, K::AfterEffectsArgb, HostRow::Argb16, C::Argb16ToRgba64,
+     K::Rgba64EncoderInput},
+    {"Ae8ToRgba64", kAe8To16, true, K::AfterEffectsArgb, HostRow::Argb8, C::Argb8ToRgba64,
+     K::Rgba64EncoderInput},
+    {"Ae8AsBgr32", k8, true, K::AfterEffectsArgb, HostRow::Argb8, C::Argb8AsBgr32,
+     K::AfterEffectsArgb},
+    {"Bgra", kPremiere8, false, K::Bgra8, HostRow::Argb8, C::Bgra8PassThrough, K::Bgra8},
     {"BgraToRgba64ProRes", kPremiereProRes16, false, K::Rgba64EncoderInput, HostRow::Argb8,
-     C::Bgra8ToRgba64ProRes, 6},
+     C::Bgra8ToRgba64ProRes, K::Rgba64EncoderInput},
     {"YuyvWholePairs", kPremiere8, false, K::Yuyv8, HostRow::WholeYuyvPairs, C::Yuyv8PassThrough,
-     11},
-    {"YuyvCutPairs", kPremiere8, false, K::Yuyv8, HostRow::CutYuyvPairs, C::Yuyv8PassThrough, 11},
+     K::Yuyv8},
+    {"YuyvCutPairs", kPremiere8, false, K::Yuyv8, HostRow::CutYuyvPairs, C::Yuyv8PassThrough,
+     K::Yuyv8},
     {"Planar420", kPremiere8, false, K::Yuv420Planar8, HostRow::Planar420,
-     C::Yuv420PlanarPassThrough, 12},
-    {"Vuya", kPremiere8, false, K::HostVuya, HostRow::Argb8, C::Argb8AsBgr32, 7},
+     C::Yuv420PlanarPassThrough, K::Yuv420Planar8},
+    {"Vuya", kPremiere8, false, K::HostVuya, HostRow::Argb8, C::Argb8AsBgr32, K::HostVuya},
     {"HostBgraUpper", kPremiere8, false, K::HostBgraUpper, HostRow::Argb8, C::HostBgraUpperAsBgr32,
-     10},
+     K::HostBgraUpper},
 };
 
 int64_t HostRowLength(HostRow row, int64_t width) {

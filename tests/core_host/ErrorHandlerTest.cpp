@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 #include <wx/log.h>
+#include <wx/time.h>
 
 namespace {
 
@@ -45,6 +46,7 @@ struct LogEntry {
     std::string file;
     int line;
     std::string function;
+    wxLongLong_t timestampMS;
 };
 
 class LogRecorder : public wxLog {
@@ -56,14 +58,15 @@ public:
 protected:
     void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override {
         if (level == wxLOG_Message)
-            entries.push_back({msg.utf8_string(), info.filename, info.line, info.func});
+            entries.push_back(
+                {msg.utf8_string(), info.filename, info.line, info.func, info.timestampMS});
     }
 
 private:
     wxLog* previous = nullptr;
 };
 
-enum class Op { Report, ReportOnThread, Quiet, Forward, Extra, Reset, Copy };
+enum class Op { Report, ReportInOwnBox, ReportOnThread, Quiet, Forward, Extra, Reset, Copy };
 
 struct Step {
     Op op;
@@ -98,6 +101,10 @@ TEST_P(ErrorSequences, ShowFirstBoxRecordLastError) {
         switch (step.op) {
         case Op::Report:
             returned.push_back(handler->Error(step.text));
+            EXPECT_EQ(returned.back(), handler->ExtraText() + "\n" + step.text);
+            break;
+        case Op::ReportInOwnBox:
+            returned.push_back(handler->ErrorInItsOwnBox(step.text));
             EXPECT_EQ(returned.back(), handler->ExtraText() + "\n" + step.text);
             break;
         case Op::ReportOnThread: {
@@ -168,14 +175,49 @@ INSTANTIATE_TEST_SUITE_P(
                               {},
                               true,
                               "50% of /tmp/a%sb",
-                              {"\n50% of /tmp/a%sb"}},
+                              {"50% of /tmp/a%sb"}},
                     ErrorCase{"ForwardAndBox",
                               {{Op::Forward}, {Op::Report, "x"}, {Op::Report, "y"}},
                               {"\nx"},
                               {kTitle},
                               true,
                               "y",
-                              {"\nx", "\ny"}},
+                              {"x", "y"}},
+                    ErrorCase{"ForwardKeepsTheExtraTextsLine",
+                              {{Op::Quiet}, {Op::Forward}, {Op::Extra, "E"}, {Op::Report, "r"}},
+                              {},
+                              {},
+                              true,
+                              "r",
+                              {"E\nr"}},
+                    ErrorCase{"OwnBoxShowsAfterAnotherBox",
+                              {{Op::Report, "load"}, {Op::ReportInOwnBox, "save"}},
+                              {"\nload", "\nsave"},
+                              {kTitle, kTitle},
+                              true,
+                              "save",
+                              {}},
+                    ErrorCase{"OwnBoxStaysQuiet",
+                              {{Op::Quiet}, {Op::Report, "load"}, {Op::ReportInOwnBox, "save"}},
+                              {},
+                              {},
+                              true,
+                              "save",
+                              {}},
+                    ErrorCase{"OwnBoxReachesTheLog",
+                              {{Op::Forward}, {Op::ReportInOwnBox, "save"}},
+                              {"\nsave"},
+                              {kTitle},
+                              true,
+                              "save",
+                              {"save"}},
+                    ErrorCase{"OwnBoxLeavesLaterErrorsToTheFirstBox",
+                              {{Op::ReportInOwnBox, "save"}, {Op::Report, "later"}},
+                              {"\nsave"},
+                              {kTitle},
+                              true,
+                              "later",
+                              {}},
                     ErrorCase{"ResetShowsAgainAndKeepsLastError",
                               {{Op::Report, "a"}, {Op::Reset}},
                               {"\na"},
@@ -232,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {},
                               true,
                               "r",
-                              {"\nr"}},
+                              {"r"}},
                     ErrorCase{"ReportFromReaderThread",
                               {{Op::ReportOnThread, "encoder said no"}, {Op::Report, "later"}},
                               {"\nencoder said no"},
@@ -257,6 +299,21 @@ TEST(ErrorHandler, ConcurrentReportsShowOneBoxAndCountAll) {
     EXPECT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_TRUE(handler.HasError());
     EXPECT_EQ(handler.LastError().rfind("thread ", 0), 0u);
+}
+
+// A log that stamps its entries with the time (the desktop program's standard error) shows when
+// the error happened, not the epoch.
+TEST(ErrorHandler, ForwardedEntryCarriesTheTimeOfTheReport) {
+    LogRecorder log;
+    qmErrorHandler handler("", "Title");
+    handler.SetQuiet(true);
+    handler.SetForwardToLog(true);
+    const wxLongLong_t before = wxGetUTCTimeMillis().GetValue();
+    handler.Error("late");
+    const wxLongLong_t after = wxGetUTCTimeMillis().GetValue();
+    ASSERT_EQ(log.entries.size(), 1u);
+    EXPECT_GE(log.entries[0].timestampMS, before);
+    EXPECT_LE(log.entries[0].timestampMS, after);
 }
 
 TEST(ErrorHandler, ConstructionAndCopyFields) {

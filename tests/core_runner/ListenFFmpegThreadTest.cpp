@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -270,11 +271,36 @@ TEST_F(Runner, ProcessLeftBehindHoldingTheOutputIsEndedAtTheBound) {
         EXPECT_TRUE(runner->IsJoined());
         EXPECT_TRUE(runner->IsReaderFinished());
         EXPECT_TRUE(runner->WasKilled());
+        EXPECT_TRUE(runner->LeftOutputOpen());
         EXPECT_EQ(runner->GetExitCode(), 0);
         const pid_t left = LeftBehind(JoinedOutput(*runner));
         ASSERT_GT(left, 0) << JoinedOutput(*runner);
         EXPECT_TRUE(Ended(left));
     }
+}
+
+// A reader that a busy machine runs long after the child ended, with nothing holding the child's
+// output any more, still reads all of it: a bounded stop is no reason to cut it short, and
+// nothing was killed.
+TEST_F(Runner, ReaderRunLateAfterABoundedStopReadsEverything) {
+    auto runner = std::make_unique<ListenFFmpegThread>(source);
+    runner->enabled = true;
+    runner->title = "Video Encoding";
+    runner->commandLine = ChildCommand("say \"last words\" 1");
+    runner->exitWaitLimit = 10000ms;
+    bool firstRead = true;
+    runner->beforeEachRead = [&firstRead] {
+        if (std::exchange(firstRead, false))
+            std::this_thread::sleep_for(1500ms);
+    };
+    ASSERT_FALSE(runner->StartListening());
+    EXPECT_FALSE(runner->StopListening()); // its exit status 1
+    EXPECT_EQ(JoinedOutput(*runner), "last words");
+    EXPECT_FALSE(runner->WasKilled());
+    EXPECT_FALSE(runner->LeftOutputOpen());
+    EXPECT_EQ(runner->GetExitCode(), 1);
+    const std::string error = LastError(*runner);
+    EXPECT_NE(error.find("ended with exit code 1.\nlast words"), std::string::npos) << error;
 }
 
 // After a normal end the child is waited for as long as it takes, but what it left behind
@@ -379,6 +405,69 @@ TEST_F(Runner, NonZeroExitIsAFailureWithTheEncodersWords) {
     EXPECT_NE(error.find("ffvantor (Video Encoding) ended with exit code 3."), std::string::npos)
         << error;
     EXPECT_NE(error.find("Error: the encoder gave up"), std::string::npos) << error;
+}
+
+// ffmpeg exits 0 when it could not write the end of its file: what it said is the truth.
+struct UnfinishedCase {
+    const char* name;
+    const char* said;
+    bool fails;
+};
+
+void PrintTo(const UnfinishedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnfinishedFile : public Runner, public testing::WithParamInterface<UnfinishedCase> {};
+
+TEST_P(UnfinishedFile, ExitZeroAfterSayingSoIsAFailure) {
+    const UnfinishedCase& c = GetParam();
+    auto runner = Start("say " + Quote(wxString::FromUTF8(c.said)) + " 0");
+    runner->outputPath = "/media/disk/clip.mov";
+    EXPECT_EQ(runner->StopListening(), !c.fails);
+    EXPECT_EQ(runner->GetExitCode(), 0);
+    const std::string error = LastError(*runner);
+    if (c.fails) {
+        EXPECT_NE(error.find("ffvantor (Video Encoding) did not finish writing its file "
+                             "/media/disk/clip.mov."),
+                  std::string::npos)
+            << error;
+        // The encoder's own words say why.
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
+    } else {
+        EXPECT_EQ(error, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encoders, UnfinishedFile,
+    testing::Values(
+        UnfinishedCase{"TrailerNotWritten",
+                       "Error writing trailer of /media/disk/clip.mov: No space left on device\n"
+                       "Error closing file /media/disk/clip.mov: No space left on device\n",
+                       true},
+        UnfinishedCase{"FileNotClosed",
+                       "[mp4 @ 0x55] something first\r\nError closing file /media/disk/clip.mov: "
+                       "Input/output error\n",
+                       true},
+        UnfinishedCase{"NothingWritten",
+                       "Nothing was written into output file 0 (/media/disk/clip.mov), because at "
+                       "least one of its streams received no packets.\n",
+                       true},
+        // Warnings of a render that finished its file are no failure.
+        UnfinishedCase{"WarningOnly", "[libx264 @ 0x55] frame size changed\n", false}),
+    [](const testing::TestParamInfo<UnfinishedCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST(UnfinishedOutputLine, IsTheWholeLineThatSaysSo) {
+    EXPECT_EQ(ListenFFmpegThread::UnfinishedOutputLine(
+                  "frame=  12 fps=0\rError writing trailer of a.mov: No space left on device\n"
+                  "next\n"),
+              "Error writing trailer of a.mov: No space left on device");
+    EXPECT_EQ(ListenFFmpegThread::UnfinishedOutputLine("Error writing trailer of a.mov: x"),
+              "Error writing trailer of a.mov: x");
+    EXPECT_EQ(ListenFFmpegThread::UnfinishedOutputLine("all good\n"), "");
 }
 
 TEST_F(Runner, StoppingTwiceOrNeverLaunchedDoesNothing) {

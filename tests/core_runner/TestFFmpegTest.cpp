@@ -9,7 +9,10 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -248,6 +251,57 @@ TEST_F(ProbeTest, NothingFoundLeavesTheLastAttemptsTextAndABareCommand) {
     EXPECT_EQ(probe->foundFolder, "");
     EXPECT_EQ(probe->locationText, "");
     EXPECT_EQ(probe->encoderCommand, Quote("ffvantor"));
+}
+
+// A loaded machine runs the probe runner's reader late: the banner is still read, however long
+// after the encoder ended, and the encoder found.
+TEST_F(ProbeTest, ReaderTheSystemRunsLateStillFindsAWorkingEncoder) {
+    TempFolder local;
+    PlaceEncoder(local.path, "print 1\nffvantor version 4.1-103 late\n");
+    setenv("PATH", "/nonexistent", 1);
+    auto probe = Probe(local.Folder());
+    bool firstRead = true;
+    probe->beforeEachRead = [&firstRead] {
+        // Long after the encoder printed its banner and ended.
+        if (std::exchange(firstRead, false))
+            std::this_thread::sleep_for(1500ms);
+    };
+    ASSERT_TRUE(probe->CheckEncoderOnce()) << probe->resultText;
+    EXPECT_EQ(probe->resultText, "ffvantor version 4.1-103 late");
+    EXPECT_EQ(probe->locationText, "Local (" + local.Folder() + ")");
+}
+
+// What a probe that found nothing saw at each location, for the render's log.
+TEST_F(ProbeTest, FindingsSayWhatEachLocationShowed) {
+    TempFolder local;
+    PlaceEncoder(local.path, "silent 3\n");
+    setenv("PATH", "/nonexistent", 1);
+    PlaceEncoder(defaultFolder.path, "print 1\nffvantor version 3.9\n");
+    auto probe = Probe(local.Folder());
+    EXPECT_FALSE(probe->CheckEncoderOnce());
+    const std::vector<wxString> expected = {
+        "Local (" + local.Folder() + "): " + local.Folder() +
+            "ffvantor wasn't found or doesn't work (it printed nothing and ended with exit "
+            "code 3)",
+        "OS (): file doesn't exists !",
+        "Default MediaCore (" + defaultFolder.Folder() + "): ffvantor version 3.9"};
+    EXPECT_EQ(probe->locationFindings, expected);
+}
+
+TEST_F(ProbeTest, FindingOfAnExecutableThatCannotStartSaysWhy) {
+    TempFolder local;
+    std::ofstream(local.path / "ffvantor") << "not a program";
+    fs::permissions(local.path / "ffvantor", fs::perms::owner_read | fs::perms::owner_write);
+    setenv("PATH", "/nonexistent", 1);
+    auto probe = Probe(local.Folder());
+    EXPECT_FALSE(probe->TryEncoderLocation(local.Folder(), "Local"));
+    // The result text the help panel shows stays the same as for one that printed nothing.
+    EXPECT_EQ(probe->resultText, local.Folder() + "ffvantor wasn't found or doesn't work");
+    ASSERT_EQ(probe->locationFindings.size(), 1u);
+    EXPECT_TRUE(probe->locationFindings[0].StartsWith(
+        "Local (" + local.Folder() + "): " + local.Folder() +
+        "ffvantor wasn't found or doesn't work (it could not be started: "))
+        << probe->locationFindings[0];
 }
 
 TEST_F(ProbeTest, ProbesOnlyOnce) {

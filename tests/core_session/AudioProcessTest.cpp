@@ -3,6 +3,7 @@
 
 #include "RenderDriver.h"
 #include "core/runner/ListenFFmpegThread.h"
+#include "tests/shared/DescriptorCeiling.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -161,6 +162,44 @@ TEST(AudioPadding, FailedSilenceWriteIsAnErrorOfTheSession) {
     // The child's own reason comes with it.
     EXPECT_NE(render.LastError().find("exit code"), std::string::npos) << render.LastError();
     EXPECT_LT(render.session->audioSamplesDelivered, render.ExpectedSamples());
+}
+
+// An audio encoder that cannot be started (here: no descriptor left for its pipes) fails the
+// launch with the runner's own reason in the session's error, which is what the host shows.
+TEST(AudioLaunch, AnEncoderThatCannotStartGivesTheSessionItsReason) {
+    TempFolder folder;
+    RenderSpec spec;
+    {
+        // The encoder probe runs once per process: it must find the encoder before descriptors
+        // run short.
+        RenderDriver first(spec, folder / "first.mov");
+        ASSERT_TRUE(first.Render()) << first.LastError();
+    }
+    // The fewest descriptors that let the launch reach the audio start differ with the system;
+    // each allowance is tried until the start itself is what fails.
+    bool reachedTheStart = false;
+    for (int free = 0; free < 64 && !reachedTheStart; ++free) {
+        RenderDriver render(spec, folder / ("clip" + std::to_string(free) + ".mov"));
+        bool launchFailed = false;
+        {
+            DescriptorCeiling ceiling(free);
+            launchFailed = render.session->LaunchCodec();
+        }
+        if (!launchFailed)
+            break;
+        const std::string runnerError = render.session->Runner(1)->GetErrorHandler().LastError();
+        if (runnerError.find("CreatePipe") == std::string::npos)
+            continue;
+        reachedTheStart = true;
+        EXPECT_TRUE(render.session->HasError());
+        EXPECT_NE(render.LastError().find("The audio encoder could not be started"),
+                  std::string::npos)
+            << render.LastError();
+        EXPECT_NE(render.LastError().find("ERROR WAPI    = CreatePipe."), std::string::npos)
+            << render.LastError();
+        render.session->EndCompression();
+    }
+    EXPECT_TRUE(reachedTheStart) << "no descriptor allowance made the audio start itself fail";
 }
 
 TEST(AudioWrite, BeforeTheLaunchWritesNothingAndSucceeds) {

@@ -6,6 +6,8 @@
 #include "SessionFixture.h"
 #include "core/session/EncodeLogFile.h"
 
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
@@ -110,9 +112,12 @@ TEST_P(EncodeLogName, ReplacesOnlyAnEarlierLog) {
     // An earlier log under the first numbered name is taken in place of a second number.
     std::ofstream(folder / "clip.mov-1.log", std::ios::binary) << log;
 
-    const std::string path =
-        tvx::UnusedDerivedPathOnDisk(folder.path.string(), "clip.mov", ".log", tvx::IsEncodeLog);
-    EXPECT_EQ(path, (folder.path / c.expected).string());
+    const tvx::ReservedDerivedPath chosen =
+        tvx::ReserveDerivedPathOnDisk(folder.path.string(), "clip.mov", ".log", tvx::IsEncodeLog);
+    EXPECT_EQ(chosen.error, 0);
+    EXPECT_EQ(chosen.path, (folder.path / c.expected).string());
+    // Only a name that was free is reserved; an earlier log is replaced where it lies.
+    EXPECT_EQ(chosen.reservation.Held(), what.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(AtTheName, EncodeLogName,
@@ -122,5 +127,48 @@ INSTANTIATE_TEST_SUITE_P(AtTheName, EncodeLogName,
                                          LogNameCase{"LinkToALog", "link to log", "clip.mov-1.log"},
                                          LogNameCase{"Folder", "folder", "clip.mov-1.log"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Two renders that choose at the same moment never get one name: the first holds it from the
+// moment it chose it, before anything is written there.
+TEST(ReservedName, IsNeverChosenTwice) {
+    tvx::test::TempFolder folder;
+    const std::string at = folder.path.string();
+    tvx::ReservedDerivedPath first = tvx::ReserveDerivedPathOnDisk(at, "a", "_0.log");
+    tvx::ReservedDerivedPath second = tvx::ReserveDerivedPathOnDisk(at, "a", "_0.log");
+    EXPECT_EQ(first.path, at + "/a_0.log");
+    EXPECT_EQ(second.path, at + "/a-1_0.log");
+    EXPECT_TRUE(first.reservation.Held());
+    EXPECT_TRUE(second.reservation.Held());
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a-1_0.log", "a_0.log"}));
+}
+
+// A reservation that ends unused leaves nothing; a file its render wrote stays, as does a file
+// someone put in its place.
+TEST(ReservedName, EndsWithoutTrace) {
+    tvx::test::TempFolder folder;
+    const std::string at = folder.path.string();
+    const std::string opening = "opening\n";
+    {
+        tvx::ReservedDerivedPath unused =
+            tvx::ReserveDerivedPathOnDisk(at, "clip.mov", ".log", {}, opening);
+        EXPECT_EQ(tvx::test::ReadFile(unused.path), opening);
+        tvx::ReservedDerivedPath written = tvx::ReserveDerivedPathOnDisk(at, "clip", "_0.log");
+        std::ofstream(written.path, std::ios::binary) << "the encoder's report\n";
+        tvx::ReservedDerivedPath replaced = tvx::ReserveDerivedPathOnDisk(at, "clip", "_1.log");
+        std::filesystem::remove(replaced.path);
+        std::ofstream(replaced.path, std::ios::binary); // empty, but not the reserved file
+    }
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"clip_0.log", "clip_1.log"}));
+}
+
+// A folder that takes no new file gives its reason at once, without trying numbered names.
+TEST(ReservedName, FolderThatTakesNoFileGivesTheReason) {
+    tvx::test::TempFolder folder;
+    const std::string missing = (folder.path / "missing").string();
+    const tvx::ReservedDerivedPath chosen = tvx::ReserveDerivedPathOnDisk(missing, "a", "_0.log");
+    EXPECT_EQ(chosen.error, ENOENT);
+    EXPECT_EQ(chosen.path, missing + "/a_0.log");
+    EXPECT_FALSE(chosen.reservation.Held());
+}
 
 } // namespace

@@ -373,6 +373,60 @@ TEST(EndOfRenderFailure, FailedMuxKeepsTheTemporaryFilesAndNamesThem) {
     EXPECT_TRUE(fs::is_directory(folder / "clip.mov"));
 }
 
+// An ffmpeg that ends its run on `cut` (the file its last argument names) without a word and with
+// exit status 0, having left half of the file: as a disk that filled at the end leaves a movie
+// whose movie box never reached it. Every other run is the real one's.
+std::string WriteSilentlyCuttingFfmpeg(const fs::path& script, const fs::path& cut) {
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "for last; do :; done\n" TVX_FFMPEG_PATH " \"$@\" || exit $?\n"
+                             "if [ \"$last\" = '"
+                          << cut.string()
+                          << "' ]; then\n"
+                             "  size=$(stat -c %s \"$last\")\n"
+                             "  truncate -s $((size / 2)) \"$last\"\n"
+                             "fi\n";
+    fs::permissions(script, fs::perms::owner_all);
+    return script.string();
+}
+
+class SilentlyUnfinished : public testing::Test {
+protected:
+    void TearDown() override { unsetenv("TVX_FFMPEG"); }
+    TempFolder folder;
+};
+
+// The video encoder writes the output itself: a half file under the output's name is a failed
+// render, and it goes.
+TEST_F(SilentlyUnfinished, OutputTheVideoEncoderLeftHalfWrittenFailsTheRender) {
+    setenv("TVX_FFMPEG", WriteSilentlyCuttingFfmpeg(folder / "ffmpeg", folder / "clip.mov").c_str(),
+           1);
+    RenderSpec spec;
+    spec.hostKind = 2;
+    RenderDriver render(spec, folder / "clip.mov");
+    EXPECT_FALSE(render.Render());
+    const std::string error = render.LastError();
+    EXPECT_TRUE(Contains(error, "its output file is not complete (it ")) << error;
+    EXPECT_FALSE(fs::exists(folder / "clip.mov"));
+    EXPECT_EQ(folder.Names(), (Names{"clip.mov.log", "ffmpeg"}));
+}
+
+// The muxer writes the output: the complete temporary files stay, named, and the half file goes.
+TEST_F(SilentlyUnfinished, OutputTheMuxerLeftHalfWrittenKeepsTheTemporaryFiles) {
+    setenv("TVX_FFMPEG", WriteSilentlyCuttingFfmpeg(folder / "ffmpeg", folder / "clip.mov").c_str(),
+           1);
+    RenderSpec spec;
+    spec.hostKind = 1;
+    RenderDriver render(spec, folder / "clip.mov");
+    EXPECT_FALSE(render.Render());
+    const std::string error = render.LastError();
+    EXPECT_TRUE(Contains(error, "Muxing failed")) << error;
+    EXPECT_TRUE(Contains(error, "its output file is not complete (it ")) << error;
+    EXPECT_TRUE(Contains(error, (folder / "clip.mov.video.mov").string())) << error;
+    EXPECT_FALSE(fs::exists(folder / "clip.mov"));
+    ExpectProResHq(ProbeStreams(folder / "clip.mov.video.mov"), 12);
+    ExpectStereoPcm(ProbeStreams(folder / "clip.mov.audio.wav"), 24000);
+}
+
 // A streaming render whose sound never came has the muxer copy its video into the output; when
 // that fails, the video file stays, named in the error, and the soundless audio file goes.
 TEST(EndOfRenderFailure, FailedCopyOfAStreamingVideoKeepsTheVideoFile) {

@@ -77,6 +77,17 @@ TEST(NoEncoder, LaunchFailsWithoutAskingWhenNoToolkitCanAsk) {
     for (const wxString& line : session.logLines)
         warned = warned || line == wxT("Warning : ffmpeg wasn't found !");
     EXPECT_TRUE(warned);
+    // The log says where the encoder was looked for and what was there.
+    std::vector<wxString> probeLines;
+    for (const wxString& line : session.logLines)
+        if (line.StartsWith(wxT("Encoder probe : ")))
+            probeLines.push_back(line);
+    const std::vector<wxString> expected = {
+        wxT("Encoder probe : Local (/nonexistent-tvx-module/): file doesn't exists !"),
+        wxT("Encoder probe : OS (): file doesn't exists !"),
+        wxT("Encoder probe : Default MediaCore (/nonexistent-tvx-mediacore/): file doesn't "
+            "exists !")};
+    EXPECT_EQ(probeLines, expected);
 
     // The end still runs: nothing was rendered, the log tells why.
     session.EndCompression();

@@ -15,6 +15,7 @@
 #include <wx/hyperlink.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 using namespace tvxtest;
 
@@ -425,6 +426,71 @@ TEST_P(DialogOnScreen, HelpTextScrollsWhenItDoesNotFit) {
             << "three codec help texts fit the help panel";
         SaveScreenshot(dialog, ShotName("long_help"));
         ParkPointer(wxPoint(2, 2));
+        PressCancel(dialog);
+    });
+}
+
+// Whether the help text shows its last line.
+bool ScrolledToTheEnd(wxRichTextCtrl& help) {
+    return help.GetScrollPos(wxVERTICAL) + help.GetScrollThumb(wxVERTICAL) >=
+           help.GetScrollRange(wxVERTICAL);
+}
+
+// The user reads a control's help that the panel cannot show whole: moving the pointer from the
+// control onto the help text keeps that text (the way there passes places near no control), and
+// the wheel over it scrolls it to its end.
+TEST_P(DialogOnScreen, AHelpTextOnShowCanBeReadToItsEnd) {
+    auto host = MakeHost(GetParam().hostKind);
+    auto settings = ConfirmedSettings();
+    OpenDialog(*host, *settings, GetParam().firstPage, [&](MyDialog& dialog) {
+        WaitUntilSettled(dialog);
+        SwitchToPage(dialog, 0);
+        wxRichTextCtrl& help = *dialog.helpText;
+        struct Row {
+            int id;
+            const char* begins;
+        };
+        for (const Row& row :
+             {Row{1025, "Colors settings :"}, Row{1006, "Codecs currently available are :"}}) {
+            const std::string context = Context("help of " + std::to_string(row.id));
+            wxWindow& control = Control<wxChoice>(dialog, row.id);
+            ASSERT_TRUE(MovePointerOnto(control)) << context;
+            ASSERT_TRUE(PumpUntil([&] { return dialog.ShownHelpId() == row.id; })) << context;
+            const wxString shown = HelpText(dialog);
+            ASSERT_TRUE(shown.Contains(row.begins)) << context << ": " << shown;
+
+            // Straight across to the help text, as a hand moves, through the margins (and over
+            // the row's other controls, whose help is the same).
+            const wxRect from = control.GetScreenRect();
+            const wxRect to = help.GetScreenRect();
+            const int y = std::clamp(from.y + from.height / 2, to.y + 10, to.GetBottom() - 10);
+            wxUIActionSimulator sim;
+            for (int x = from.GetRight(); x < to.x + 24; x += 6) {
+                sim.MouseMove(x, y);
+                Pump(5);
+            }
+            ASSERT_TRUE(MovePointerOnto(help, wxPoint(to.x + 24, y))) << context;
+            EXPECT_TRUE(PumpUntil([&] { return HelpText(dialog) == shown; }))
+                << context << ": on the help text it reads " << HelpText(dialog);
+
+            help.LayoutContent();
+            Pump(20);
+            const bool overflows = help.GetBuffer().GetCachedSize().y > help.GetClientSize().y;
+            for (int notch = 0; notch < 100 && !ScrolledToTheEnd(help); ++notch) {
+                ASSERT_TRUE(TurnWheelOver(help, wxPoint(to.x + 24, y), 1, true));
+                const int before = help.GetScrollPos(wxVERTICAL);
+                PumpUntil([&] { return help.GetScrollPos(wxVERTICAL) != before; }, 500);
+            }
+            EXPECT_TRUE(ScrolledToTheEnd(help))
+                << context << ": the wheel stopped at " << help.GetScrollPos(wxVERTICAL) << " of "
+                << help.GetScrollRange(wxVERTICAL) << " (thumb " << help.GetScrollThumb(wxVERTICAL)
+                << ")";
+            EXPECT_EQ(HelpText(dialog), shown) << context;
+            if (overflows)
+                EXPECT_GT(help.GetScrollPos(wxVERTICAL), 0) << context;
+            SaveScreenshot(dialog, ShotName("help_" + std::to_string(row.id) + "_read"));
+            ParkPointer(wxPoint(2, 2));
+        }
         PressCancel(dialog);
     });
 }

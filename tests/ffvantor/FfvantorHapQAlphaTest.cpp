@@ -1,7 +1,7 @@
-// ffvantor encoding Hap Q Alpha with the real ffmpeg: the output is what the same line gives in
-// Hap Q, but for the codec tag; every way it can fail or be stopped ends with the failing stage's
-// status, nothing left running and no output that passes for complete, unless the stop came once
-// the output was finished.
+// ffvantor encoding Hap Q Alpha with the real ffmpeg: the output is what stock ffmpeg writes of the
+// same line in Hap Q, but for the codec tag; every way it can fail or be stopped ends with the
+// failing stage's status, nothing left running and no output that passes for complete, unless the
+// stop came once the output was finished.
 
 #include "SessionVrText.h"
 #include "platform/ChildProcess.h"
@@ -200,6 +200,7 @@ bool LooksComplete(const fs::path& file) {
 struct WhatHapQWritesCase {
     const char* name;
     Args hapOptions;
+    bool encoderTag = true; // the line names its stream's encoder tag
 };
 
 void PrintTo(const WhatHapQWritesCase& c, std::ostream* os) {
@@ -215,7 +216,15 @@ TEST_P(HapQAlphaOutput, IsWhatHapQWritesButForTheCodecTag) {
     std::map<std::string, std::map<std::string, std::string>> described;
     for (const std::string format : {"hap_q", "hap_q_alpha"}) {
         const fs::path out = folder.path / (format + ".mov");
-        RunningEncoder encoder(HapLine(sources, format, GetParam().hapOptions, out));
+        Args line = HapLine(sources, format, GetParam().hapOptions, out);
+        if (!GetParam().encoderTag) {
+            const auto tag = std::find(line.begin(), line.end(), "-metadata:s");
+            line.erase(tag, tag + 2);
+        }
+        // Hap Q as stock ffmpeg writes it.
+        setenv("TVX_STOCK_FFMPEG", format == "hap_q" ? "1" : "0", 1);
+        RunningEncoder encoder(line);
+        unsetenv("TVX_STOCK_FFMPEG");
         ASSERT_TRUE(encoder.started);
         EXPECT_TRUE(encoder.Feed(frames));
         ASSERT_EQ(encoder.Finish(), 0) << encoder.errors;
@@ -248,7 +257,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(WhatHapQWritesCase{"SnappyOneChunk", {"-compressor", "snappy"}},
                     WhatHapQWritesCase{"SnappyFourChunks",
                                        {"-compressor", "snappy", "-chunks", "4"}},
-                    WhatHapQWritesCase{"Uncompressed", {"-compressor", "none"}}),
+                    WhatHapQWritesCase{"Uncompressed", {"-compressor", "none"}},
+                    // The stream then takes the tag ffmpeg gives it, its compressor name.
+                    WhatHapQWritesCase{"WithoutEncoderTag", {"-compressor", "snappy"}, false}),
     [](const testing::TestParamInfo<WhatHapQWritesCase>& info) {
         return std::string(info.param.name);
     });
@@ -308,11 +319,12 @@ TEST_P(HapQAlphaStopped, LeavesNothingRunningAndNoFinishedFile) {
     options.insert(options.end(), {"-compressor", "snappy"});
     RunningEncoder encoder(HapLine(sources, c.format, options, out));
     ASSERT_TRUE(encoder.started);
-    ASSERT_TRUE(encoder.FindWriterStage());
-    // Frames until the writer stage has begun the output: the run is under way.
+    // Frames until the writer stage (started once the first frame is in) has begun the output:
+    // the run is under way.
     for (int n = 0; n < 2000 && (!fs::exists(out) || fs::file_size(out) == 0); ++n)
         ASSERT_TRUE(encoder.Feed(frame)) << encoder.errors;
     ASSERT_TRUE(fs::exists(out));
+    ASSERT_TRUE(encoder.FindWriterStage());
     const pid_t stopped = c.target == StopTarget::WriterStage ? encoder.writerPid
                           : c.target == StopTarget::Group     ? -encoder.child.Pid()
                                                               : encoder.child.Pid();
@@ -373,7 +385,6 @@ TEST_P(WriterStageSignalled, GoesOnToTheLastFrame) {
     const fs::path out = folder.path / "signalled.mov";
     RunningEncoder encoder(HapLine(sources, "hap_q_alpha", {"-compressor", "snappy"}, out));
     ASSERT_TRUE(encoder.started);
-    ASSERT_TRUE(encoder.FindWriterStage());
     ASSERT_TRUE(encoder.Feed(frames.substr(0, half)));
     for (auto deadline = std::chrono::steady_clock::now() + 60s;
          (!fs::exists(out) || fs::file_size(out) == 0) &&
@@ -381,6 +392,7 @@ TEST_P(WriterStageSignalled, GoesOnToTheLastFrame) {
          std::this_thread::sleep_for(5ms)) {
     }
     ASSERT_TRUE(fs::exists(out)) << encoder.errors;
+    ASSERT_TRUE(encoder.FindWriterStage());
     ASSERT_EQ(kill(encoder.writerPid, GetParam()), 0);
     EXPECT_TRUE(encoder.Feed(frames.substr(half)));
     ASSERT_EQ(encoder.Finish(), 0) << encoder.errors;
@@ -658,36 +670,36 @@ Args Replaced(Args line, const std::string& from, const std::string& to) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, HapQAlphaFailure,
-    testing::Values(FailureCase{"OutputFolderMissing",
-                                [](const Sources& s, const fs::path& out) {
-                                    return HapLine(s, "hap_q_alpha", {},
-                                                   out.parent_path() / "none" / "x.mov");
-                                },
-                                1, "writing the file failed: ffmpeg ended with exit code 1"},
-                    FailureCase{"FramesInAnUnknownLayout",
-                                [](const Sources& s, const fs::path& out) {
-                                    return Replaced(HapLine(s, "hap_q_alpha", {}, out), "bgra",
-                                                    "nosuch");
-                                },
-                                1, "ffvantor: error: Hap Q Alpha: the frames cannot be read"},
-                    FailureCase{"FilterThatDoesNotExist",
-                                [](const Sources& s, const fs::path& out) {
-                                    return Replaced(HapLine(s, "hap_q_alpha", {}, out),
-                                                    "setfield=prog,vflip,setsar=sar=4/3",
-                                                    "nosuchfilter");
-                                },
-                                1, "the video filters \"nosuchfilter\" cannot be set up"},
-                    FailureCase{"ChunksOutOfRange",
-                                [](const Sources& s, const fs::path& out) {
-                                    return HapLine(s, "hap_q_alpha", {"-chunks", "100"}, out);
-                                },
-                                1, "-chunks must be a whole number from 1 to 64"},
-                    FailureCase{"FfmpegMissing",
-                                [](const Sources& s, const fs::path& out) {
-                                    setenv("TVX_FFMPEG", "/nonexistent/ffmpeg", 1);
-                                    return HapLine(s, "hap_q_alpha", {}, out);
-                                },
-                                127, "cannot run /nonexistent/ffmpeg"}),
+    testing::Values(
+        FailureCase{"OutputFolderMissing",
+                    [](const Sources& s, const fs::path& out) {
+                        return HapLine(s, "hap_q_alpha", {}, out.parent_path() / "none" / "x.mov");
+                    },
+                    1, "writing the file failed: ffmpeg ended with exit code 1"},
+        FailureCase{"FramesInAnUnknownLayout",
+                    [](const Sources& s, const fs::path& out) {
+                        return Replaced(HapLine(s, "hap_q_alpha", {}, out), "bgra", "nosuch");
+                    },
+                    1, "ffvantor: error: Hap Q Alpha: the frames cannot be read"},
+        FailureCase{"FilterThatDoesNotExist",
+                    [](const Sources& s, const fs::path& out) {
+                        return Replaced(HapLine(s, "hap_q_alpha", {}, out),
+                                        "setfield=prog,vflip,setsar=sar=4/3", "nosuchfilter");
+                    },
+                    1,
+                    "ffvantor: error: Hap Q Alpha: the video filter \"nosuchfilter\" is "
+                    "not supported"},
+        FailureCase{"ChunksOutOfRange",
+                    [](const Sources& s, const fs::path& out) {
+                        return HapLine(s, "hap_q_alpha", {"-chunks", "100"}, out);
+                    },
+                    1, "-chunks must be a whole number from 1 to 64"},
+        FailureCase{"FfmpegMissing",
+                    [](const Sources& s, const fs::path& out) {
+                        setenv("TVX_FFMPEG", "/nonexistent/ffmpeg", 1);
+                        return HapLine(s, "hap_q_alpha", {}, out);
+                    },
+                    127, "cannot run /nonexistent/ffmpeg"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST(HapQAlpha, FailingHalfWayLeavesNoFinishedFile) {

@@ -57,6 +57,15 @@ std::vector<std::string> TopLevel(const BoxLister& boxes) {
     return types;
 }
 
+// The packets of every stream ffmpeg reads from the file.
+int Packets(const fs::path& file) {
+    std::istringstream lines(PacketHashes(file));
+    int count = 0;
+    for (std::string line; std::getline(lines, line);)
+        count += !line.empty() && line[0] != '#';
+    return count;
+}
+
 // --- VR video: every mode, both containers, with and without fast start ---
 
 struct VrExpectation {
@@ -396,9 +405,33 @@ bool ReadUntil(tvx::ChildProcess& child, const std::string& text, std::string& s
     return true;
 }
 
-class PassedSignals : public StandInChild, public testing::WithParamInterface<int> {};
+// Reads the child's standard error to its end and waits for the child, all within `bound`; false
+// when it does not end by then.
+bool EndsWithin(tvx::ChildProcess& child, std::string& seen, std::chrono::seconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    const auto left = [&] {
+        return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            deadline - std::chrono::steady_clock::now()),
+                        std::chrono::milliseconds(0));
+    };
+    char buffer[512];
+    for (;;) {
+        if (left().count() == 0)
+            return false;
+        const ptrdiff_t n = child.ReadError(buffer, sizeof buffer, left());
+        if (n == 0 || (n < 0 && errno != EAGAIN))
+            break;
+        if (n > 0)
+            seen.append(buffer, size_t(n));
+    }
+    return child.Wait(left());
+}
 
-TEST_P(PassedSignals, ReachFfmpeg) {
+class StopsOnASupervisedLine : public StandInChild, public testing::WithParamInterface<int> {};
+
+// ffmpeg runs with the stop signals blocked, and ffvantor answers a stop itself: the child is
+// killed before it can finish its output, whatever it would have made of the signal.
+TEST_P(StopsOnASupervisedLine, KillFfmpegAndEndTheStandInByTheSignal) {
     setenv("TVX_CHILD_AWAIT_SIGNAL", "1", 1);
     tvx::ChildProcess standIn;
     tvx::ChildProcess::StartStep step;
@@ -408,10 +441,14 @@ TEST_P(PassedSignals, ReachFfmpeg) {
     std::string seen;
     ASSERT_TRUE(ReadUntil(standIn, "waiting\n", seen)) << seen;
     kill(standIn.Pid(), GetParam());
-    ReadUntil(standIn, "\n\n", seen); // to the end
-    ASSERT_TRUE(standIn.Wait(std::chrono::seconds(60)));
-    EXPECT_EQ(standIn.ExitCode(), 40 + GetParam()) << seen;
-    EXPECT_NE(seen.find("got signal " + std::to_string(GetParam())), std::string::npos) << seen;
+    ASSERT_TRUE(EndsWithin(standIn, seen, std::chrono::seconds(60))) << seen;
+    EXPECT_EQ(standIn.ExitCode(), 128 + GetParam()) << seen;
+    EXPECT_TRUE(standIn.KilledBySignal()) << seen;
+    EXPECT_NE(seen.find("ffvantor: stopped by signal " + std::to_string(GetParam()) +
+                        "; ffmpeg was killed before it finished the output.\n"),
+              std::string::npos)
+        << seen;
+    EXPECT_EQ(seen.find("got signal"), std::string::npos) << "ffmpeg took the stop: " << seen;
     EXPECT_FALSE(fs::exists(folder.path / "out.mov"));
 }
 
@@ -422,8 +459,8 @@ std::string SignalName(const testing::TestParamInfo<int>& info) {
                                   : "Quit";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, PassedSignals, testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT),
-                         SignalName);
+INSTANTIATE_TEST_SUITE_P(Signals, StopsOnASupervisedLine,
+                         testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT), SignalName);
 
 // The real ffmpeg, reading frames from us.
 // Stock ffmpeg supervised by the stand-in: a ProRes line would have its raw frames encoded in
@@ -449,12 +486,14 @@ protected:
     // The stand-in's ffmpeg, once it has started it. The stand-in has a second child, the
     // watcher that ends it with its host: the one that runs ffmpeg is looked for.
     pid_t Ffmpeg() { return tvx::test::ChildRunning(standIn.Pid(), "ffmpeg"); }
-    // Whether the process has its own handler for the signal yet.
-    static bool Catches(pid_t pid, int signal) {
+    // Whether the signal waits, blocked, in the process's queue.
+    static bool Pending(pid_t pid, int signal) {
         std::ifstream status("/proc/" + std::to_string(pid) + "/status");
         for (std::string line; std::getline(status, line);) {
-            if (line.rfind("SigCgt:", 0) == 0)
-                return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+            if (line.rfind("ShdPnd:", 0) == 0 || line.rfind("SigPnd:", 0) == 0) {
+                if ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1)
+                    return true;
+            }
         }
         return false;
     }
@@ -474,28 +513,98 @@ TEST_F(Encoding, KillingTheStandInLeavesNoFfmpegRunning) {
         << "ffmpeg " << ffmpeg << " outlived the stand-in";
 }
 
+// The stop meets ffmpeg's end of input: ffmpeg either is killed before it finishes the file, or
+// finishes it first. Either way it is the stop's answer, 128 + the signal, and the file is what the
+// answer says, as on ffvantor's own encoding: not finished, or finished without the metadata.
 TEST_F(Encoding, AStoppedEncodeGetsNoMetadata) {
     ASSERT_TRUE(Start());
-    const pid_t ffmpeg = Ffmpeg();
-    ASSERT_GT(ffmpeg, 0);
-    // Until ffmpeg has its handler the signal simply ends it (status 143); with it, ffmpeg
-    // finishes the file and says it was stopped.
-    for (int i = 0; i < 3000 && !Catches(ffmpeg, SIGTERM); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(Catches(ffmpeg, SIGTERM));
+    ASSERT_GT(Ffmpeg(), 0);
     kill(standIn.Pid(), SIGTERM);
     standIn.CloseInput();
     std::string seen;
-    ReadUntil(standIn, "\n\n", seen);
-    ASSERT_TRUE(standIn.Wait(std::chrono::seconds(60)));
-    // Either ffmpeg takes the signal and ends with its own "stopped" status, or, on a loaded
-    // machine, it reads the end of its input first and ends well, and the stand-in reports the
-    // stop itself. Both say the encode was stopped; neither puts the metadata in.
-    const int exitCode = standIn.ExitCode().value_or(-1);
-    EXPECT_TRUE(exitCode == 255 || exitCode == 128 + SIGTERM) << exitCode << "\n" << seen;
+    ASSERT_TRUE(EndsWithin(standIn, seen, std::chrono::seconds(60))) << seen;
+    EXPECT_EQ(standIn.ExitCode(), 128 + SIGTERM) << seen;
+    const bool killed = seen.find("ffvantor: stopped by signal 15; ffmpeg was killed before it "
+                                  "finished the output.\n") != std::string::npos;
+    const bool finished =
+        seen.find("ffvantor: stopped by signal 15 before the VR video metadata went into '" +
+                  out.string() + "'; the file stays as it was encoded.\n") != std::string::npos;
+    EXPECT_NE(killed, finished) << seen;
     const BoxLister boxes = ListBoxes(out.string());
-    EXPECT_EQ(boxes.OfType("moov").size(), 1u) << "ffmpeg finished the file";
+    EXPECT_EQ(boxes.OfType("moov").size(), finished ? 1u : 0u) << seen;
     EXPECT_TRUE(boxes.OfType("uuid").empty());
+    if (finished) {
+        EXPECT_EQ(Packets(out), 3) << "every frame";
+    }
+    EXPECT_TRUE(tvx::test::GroupEnded(standIn.Pid(), std::chrono::seconds(30)));
+}
+
+enum class StopTarget { StandIn, Group };
+
+struct EncodingStopCase {
+    const char* name;
+    StopTarget target;
+    int signal;
+};
+
+void PrintTo(const EncodingStopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EncodingStopped : public Encoding, public testing::WithParamInterface<EncodingStopCase> {};
+
+// A stop while ffmpeg still has frames to come, sent to the stand-in alone or to its whole process
+// group (Ctrl-C in a terminal): ffmpeg is killed before it finishes the file, which stays without
+// a movie box, and the stand-in ends by the signal.
+TEST_P(EncodingStopped, LeavesNoFinishedFile) {
+    const EncodingStopCase& c = GetParam();
+    ASSERT_TRUE(Start());
+    ASSERT_GT(Ffmpeg(), 0);
+    // Until ffmpeg has begun the file.
+    for (int i = 0; i < 3000 && (!fs::exists(out) || fs::file_size(out) == 0); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(out));
+    kill(c.target == StopTarget::Group ? -standIn.Pid() : standIn.Pid(), c.signal);
+    std::string seen;
+    ASSERT_TRUE(EndsWithin(standIn, seen, std::chrono::seconds(60))) << seen;
+    EXPECT_EQ(standIn.ExitCode(), 128 + c.signal) << seen;
+    EXPECT_NE(seen.find("ffvantor: stopped by signal " + std::to_string(c.signal) +
+                        "; ffmpeg was killed before it finished the output.\n"),
+              std::string::npos)
+        << seen;
+    const BoxLister boxes = ListBoxes(out.string());
+    EXPECT_TRUE(boxes.OfType("moov").empty()) << "ffmpeg finished the file";
+    EXPECT_TRUE(boxes.OfType("uuid").empty());
+    EXPECT_TRUE(tvx::test::GroupEnded(standIn.Pid(), std::chrono::seconds(30)))
+        << "the stand-in left a process";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, EncodingStopped,
+    testing::Values(EncodingStopCase{"StandInTerminated", StopTarget::StandIn, SIGTERM},
+                    EncodingStopCase{"StandInInterrupted", StopTarget::StandIn, SIGINT},
+                    EncodingStopCase{"StandInHungUp", StopTarget::StandIn, SIGHUP},
+                    EncodingStopCase{"GroupInterrupted", StopTarget::Group, SIGINT},
+                    EncodingStopCase{"GroupTerminated", StopTarget::Group, SIGTERM}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A stop signal that reaches ffmpeg alone is not the stand-in's: ffmpeg neither ends on it nor
+// finishes the file early, and the run ends with every frame and the metadata.
+TEST_F(Encoding, AStopSentToFfmpegAloneChangesNothing) {
+    ASSERT_TRUE(Start());
+    const pid_t ffmpeg = Ffmpeg();
+    ASSERT_GT(ffmpeg, 0);
+    ASSERT_EQ(kill(ffmpeg, SIGTERM), 0);
+    // Until ffmpeg has had the signal: its pending or its taken stops show in its status.
+    for (int i = 0; i < 3000 && !Pending(ffmpeg, SIGTERM); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(Pending(ffmpeg, SIGTERM)) << "ffmpeg took the signal";
+    standIn.CloseInput();
+    std::string seen;
+    ASSERT_TRUE(EndsWithin(standIn, seen, std::chrono::seconds(60))) << seen;
+    EXPECT_EQ(standIn.ExitCode(), 0) << seen;
+    EXPECT_EQ(ListBoxes(out.string()).OfType("uuid").size(), 1u);
+    EXPECT_EQ(Packets(out), 3);
 }
 
 } // namespace

@@ -251,17 +251,16 @@ TEST(Ffvantor, LoadsItsEncodingStagesOnlyForTheLinesItEncodes) {
     EXPECT_FALSE(fs::exists(hapOut));
 
     // Through a link, the module is found beside the program itself: the same line gets as far
-    // as its (missing) frames.
+    // as its (missing) frames, and without a frame the answer is stock ffmpeg's, an empty movie.
     const fs::path linked = folder.path / "linked" / "ffvantor";
     fs::create_directories(linked.parent_path());
     fs::create_symlink(kFfvantor, linked);
     const auto throughLink =
         RunProgram({linked.string(), "-loglevel", "error", "-y", "-f", "rawvideo", "-video_size",
                     "64x48", "-pixel_format", "bgra", "-i", "-", "-c:v", "hap", hapOut.string()});
-    EXPECT_NE(throughLink.exitCode, 0);
+    EXPECT_EQ(throughLink.exitCode, 0) << throughLink.errors;
     EXPECT_EQ(throughLink.errors.find("cannot load"), std::string::npos) << throughLink.errors;
-    EXPECT_NE(throughLink.errors.find("no frames came in"), std::string::npos)
-        << throughLink.errors;
+    EXPECT_TRUE(fs::exists(hapOut));
 }
 
 } // namespace

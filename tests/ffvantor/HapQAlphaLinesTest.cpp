@@ -7,10 +7,18 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavcodec/version.h>
+}
+
 namespace tvx::ffvantor {
 namespace {
 
 using Args = std::vector<std::string>;
+
+// The tag ffmpeg gives a stream its Hap encoder encodes: the writer stage's own, before the
+// line's options.
+const char* const kHapTag = "encoder=" LIBAVCODEC_IDENT " hap";
 
 // The exporter's video line as stock ffmpeg reads it (after the dialect's translation).
 Args ExporterLine(const Args& hapOptions) {
@@ -86,6 +94,8 @@ TEST(HapQAlphaLines, ExporterLineSplitsAroundTheEncoder) {
                          "/tmp/a \"b\"/clip.mov.audio.wav",
                          "-metadata:s:v",
                          "handler_name=",
+                         "-metadata:s:v",
+                         kHapTag,
                          "-map",
                          "0:v:0",
                          "-map",
@@ -138,7 +148,8 @@ TEST(HapQAlphaLines, AfterEffectsLineWithoutSoundOrFilterOptions) {
                          "-xerror",       "-f",
                          "mov",           "-i",
                          "pipe:0",        "-metadata:s:v",
-                         "handler_name=", "-c:v",
+                         "handler_name=", "-metadata:s:v",
+                         kHapTag,         "-c:v",
                          "copy",          "out.mov.video.mov"};
     EXPECT_EQ(lines.writerStage, writer);
 }
@@ -205,8 +216,102 @@ INSTANTIATE_TEST_SUITE_P(
                     "belong to no output"},
         RefusedCase{"NoHapEncoder",
                     Args{"-i", "-", "-c:v", "prores_ks", "-format", "hap_q_alpha", "a.mov"},
-                    "no Hap encoder"}),
+                    "no Hap encoder"},
+        // What ffmpeg would make of these with Hap Q, the stand-in does not: it says so rather
+        // than write something else.
+        RefusedCase{"FramesDropped",
+                    Args{"-i", "-", "-c:v", "hap", "-format", "hap_q_alpha", "-vf",
+                         "vflip,select=not(mod(n\\,3))", "a.mov"},
+                    "the video filter \"select=not(mod(n\\,3))\" is not supported: ffvantor's "
+                    "own encoding runs only filters that hand on every frame at its time, as "
+                    "ffmpeg would (null, copy, format, scale, setparams, setfield, setsar, setdar, "
+                    "vflip, hflip, crop)"},
+        RefusedCase{"FramesRetimed",
+                    Args{"-i", "-", "-c:v", "hap", "-format", "hap_q_alpha", "-filter:v",
+                         "setpts=2*PTS", "a.mov"},
+                    "\"setpts=2*PTS\" is not supported"},
+        RefusedCase{"StreamMetadataCopied",
+                    Args{"-i", "-", "-i", "b.mov", "-c:v", "hap", "-format", "hap_q_alpha",
+                         "-map_metadata:s:v", "1:s:v", "a.mov"},
+                    "the output option -map_metadata:s:v is not supported"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+struct FilterCase {
+    const char* name;
+    const char* chain;
+    const char* changing; // what FilterChangingFrames names, "" for none
+};
+
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FiltersKeepingFrames : public testing::TestWithParam<FilterCase> {};
+
+TEST_P(FiltersKeepingFrames, AreToldFromTheOthers) {
+    EXPECT_EQ(FilterChangingFrames(GetParam().chain), GetParam().changing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, FiltersKeepingFrames,
+    testing::Values(
+        FilterCase{"None", "", ""},
+        FilterCase{"ThePlugInsChain",
+                   "setfield=tff,vflip,setsar=sar=4/3,scale=in_range=full:out_range=mpeg:out_"
+                   "color_matrix=bt709,setparams=range=tv:color_primaries=bt709",
+                   ""},
+        FilterCase{"NamedInstancesAndSpaces", " scale@first=32:16 , hflip,crop='iw/2:ih'", ""},
+        FilterCase{"EscapedCommaInsideAFilter", "select=not(mod(n\\,3)),null",
+                   "select=not(mod(n\\,3))"},
+        FilterCase{"QuotedCommaInsideAFilter", "crop='min(iw,64)':ih,vflip", ""},
+        FilterCase{"Retimed", "null,setpts=2*PTS", "setpts=2*PTS"},
+        FilterCase{"NewRate", "fps=12", "fps=12"},
+        FilterCase{"FramesRepeated", "vflip,tpad=stop=4", "tpad=stop=4"},
+        FilterCase{"Labels", "[in]null[out]", "[in]null[out]"},
+        FilterCase{"TwoChains", "null;null", "null;null"},
+        FilterCase{"Unknown", "nosuchfilter", "nosuchfilter"}),
+    [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
+
+struct TagCase {
+    const char* name;
+    Args output; // the output's options
+    const char* tag;
+};
+
+void PrintTo(const TagCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EncoderTag : public testing::TestWithParam<TagCase> {};
+
+// As ffmpeg tags a stream it encodes: its libavcodec version unless the output is bit-exact.
+TEST_P(EncoderTag, IsTheOneFfmpegGives) {
+    Args line = {"-i", "-"};
+    line.insert(line.end(), GetParam().output.begin(), GetParam().output.end());
+    line.push_back("a.mov");
+    FfmpegLine parsed;
+    std::string error;
+    ASSERT_TRUE(ParseFfmpegLine(line, parsed, error)) << error;
+    const LineOption tag = EncoderTagOption(parsed.outputs.front(), "prores_ks");
+    EXPECT_EQ(tag.name, "-metadata:s:v");
+    EXPECT_EQ(tag.value, std::string("encoder=") + GetParam().tag);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, EncoderTag,
+    testing::Values(TagCase{"Plain", {"-c:v", "prores_ks"}, LIBAVCODEC_IDENT " prores_ks"},
+                    TagCase{"BitExactFormat", {"-fflags", "+genpts+bitexact"}, "Lavc prores_ks"},
+                    TagCase{"BitExactEncoder", {"-flags:v", "+bitexact"}, "Lavc prores_ks"},
+                    TagCase{"BitExactOption", {"-bitexact"}, "Lavc prores_ks"},
+                    TagCase{"BitExactTakenAway",
+                            {"-bitexact", "-flags", "-bitexact"},
+                            LIBAVCODEC_IDENT " prores_ks"},
+                    TagCase{
+                        "BitExactSound", {"-flags:a", "+bitexact"}, LIBAVCODEC_IDENT " prores_ks"},
+                    TagCase{"LastFormatFlagsCount",
+                            {"-fflags", "+bitexact", "-fflags", "+genpts"},
+                            LIBAVCODEC_IDENT " prores_ks"}),
+    [](const testing::TestParamInfo<TagCase>& info) { return std::string(info.param.name); });
 
 TEST(FfmpegLine, GlobalOptionsAnywhereFilesInOrder) {
     FfmpegLine line;

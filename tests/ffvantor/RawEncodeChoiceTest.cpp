@@ -22,6 +22,12 @@ Args RawLine(const std::string& size, const std::string& layout, const std::stri
     return line;
 }
 
+// The line with `options` before its output's name.
+Args With(Args line, const Args& options) {
+    line.insert(line.end() - 1, options.begin(), options.end());
+    return line;
+}
+
 struct ChoiceCase {
     const char* name;
     Args line;
@@ -82,6 +88,23 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"ProRes4k8Bit", RawLine("3840x2160", "bgra", "prores_ks"), false, false},
         ChoiceCase{"UnknownLayout", RawLine("64x48", "no_such_layout", "hap"), true, false},
         ChoiceCase{"NotASize", RawLine("big", "bgra", "hap"), true, false},
+        // Only lines whose file ffvantor writes as stock ffmpeg does.
+        ChoiceCase{"HapWithFramesDropped",
+                   With(RawLine("64x48", "bgra", "hap"), {"-vf", "select=not(mod(n\\,3))"}), true,
+                   false},
+        ChoiceCase{"ProResWithFramesRetimed",
+                   With(RawLine("3840x2160", "rgba64le", "prores_ks"), {"-vf", "setpts=2*PTS"}),
+                   false, false},
+        ChoiceCase{"HapWithFramesKept",
+                   With(RawLine("64x48", "bgra", "hap"), {"-vf", "setfield=prog,vflip,null"}), true,
+                   true},
+        // Where stock ffmpeg ends such an output (itself not the same from run to run) is not
+        // where the writer stage, copying the video, would.
+        ChoiceCase{"HapEndingWithTheShortest", With(RawLine("64x48", "bgra", "hap"), {"-shortest"}),
+                   true, false},
+        ChoiceCase{"HapWithStreamMetadataCopied",
+                   With(RawLine("64x48", "bgra", "hap"), {"-map_metadata:s:v", "0:s:v"}), true,
+                   false},
         ChoiceCase{"SoundPass",
                    {"-f", "s16le", "-ar", "48000", "-channels", "2", "-i", "-", "-c:a", "pcm_s16le",
                     "out.wav"},
@@ -124,6 +147,18 @@ INSTANTIATE_TEST_SUITE_P(
                       OnlyHereCase{"ProResOddSize", RawLine("3841x2161", "rgba64le", "prores_ks"),
                                    false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A Hap line only ffvantor could encode, but not as stock ffmpeg would: it is not taken, and the
+// choice says why, for a clear refusal.
+TEST(OnlyTheStandInUnlikeStock, IsNotTakenAndSaysWhy) {
+    RawEncodeLines lines;
+    const RawEncodeChoice choice =
+        ChooseRawEncode(With(RawLine("321x181", "bgra", "hap"), {"-vf", "fps=12"}), true, 8, lines);
+    EXPECT_FALSE(choice.worth);
+    EXPECT_TRUE(choice.onlyHere);
+    EXPECT_EQ(choice.unlikeStock, "its own encoding runs only video filters that hand on every "
+                                  "frame at its time, as ffmpeg would, not \"fps=12\"");
+}
 
 } // namespace
 } // namespace tvx::ffvantor

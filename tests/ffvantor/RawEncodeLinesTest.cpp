@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavcodec/version.h>
+}
+
 namespace tvx::ffvantor {
 namespace {
 
@@ -97,6 +101,8 @@ TEST(RawEncodeLines, ProResLineSplitsAroundTheEncoder) {
                          "/tmp/a b/clip.mov.audio.wav",
                          "-metadata:s:v",
                          "handler_name=",
+                         "-metadata:s:v",
+                         "encoder=" LIBAVCODEC_IDENT " prores_ks",
                          "-map",
                          "0:v:0",
                          "-map",
@@ -132,9 +138,21 @@ TEST(RawEncodeLines, HapLineKeepsItsEncoderOptionsAndCpuFlags) {
     const std::vector<std::pair<std::string, std::string>> options = {
         {"format", "hap_q"}, {"compressor", "snappy"}, {"chunks", "4"}};
     EXPECT_EQ(lines.encoderOptions, options);
-    const Args writer = {
-        "-cpuflags",     "-avx512",       "-y",   "-xerror", "-f",     "mov", "-i", "pipe:0",
-        "-metadata:s:v", "handler_name=", "-c:v", "copy",    "out.mov"};
+    const Args writer = {"-cpuflags",
+                         "-avx512",
+                         "-y",
+                         "-xerror",
+                         "-f",
+                         "mov",
+                         "-i",
+                         "pipe:0",
+                         "-metadata:s:v",
+                         "handler_name=",
+                         "-metadata:s:v",
+                         "encoder=" LIBAVCODEC_IDENT " hap",
+                         "-c:v",
+                         "copy",
+                         "out.mov"};
     EXPECT_EQ(lines.writerStage, writer);
 }
 

@@ -1,6 +1,7 @@
 // ffvantor beside an encoding stages module from another build: it must refuse the module, say
 // why and fail, never call through a table whose layout it does not know.
 
+#include "ffvantor/pipeline/EncodingStages.h"
 #include "tests/shared/RunProgram.h"
 #include "tests/shared/TempFolder.h"
 
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 struct StaleCase {
     const char* name;
     const char* module; // built from stale/StaleStages.cc
-    const char* says;   // after "the encoding stages <path>"
+    std::string says;   // after "the encoding stages <path>"
 };
 
 void PrintTo(const StaleCase& c, std::ostream* os) {
@@ -52,8 +53,11 @@ TEST_P(StaleStagesModule, IsRefusedWithAClearMessage) {
 INSTANTIATE_TEST_SUITE_P(
     OtherBuild, StaleStagesModule,
     testing::Values(StaleCase{"OtherVersion", TVX_STALE_STAGES,
-                              " are version 2 but this ffvantor needs version 1; they come from "
-                              "another build (install the two together)"},
+                              " are version " +
+                                  std::to_string(tvx::ffvantor::kEncodingStagesVersion + 1) +
+                                  " but this ffvantor needs version " +
+                                  std::to_string(tvx::ffvantor::kEncodingStagesVersion) +
+                                  "; they come from another build (install the two together)"},
                     StaleCase{"NoVersion", TVX_UNVERSIONED_STAGES,
                               " carry no version; they come from another build of ffvantor "
                               "(install the two together)"}),

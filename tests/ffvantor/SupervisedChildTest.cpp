@@ -45,9 +45,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SupervisedChildRun,
     testing::Values(
         SupervisedCase{"ExitCode", {"/bin/sh", "-c", "exit 3"}, 3, ""},
-        // The stop signals are blocked in ffvantor but not in its child: a stop ends it.
+        // The stop signals stay blocked in the child, for ffvantor alone to answer: one sent to
+        // the child itself (here by itself) waits and does not end it. Other signals are back
+        // as they were.
+        SupervisedCase{"StopSignalsStayBlockedInTheProgram",
+                       {"/bin/sh", "-c", "kill -TERM $$; kill -INT $$; kill -HUP $$; exit 5"},
+                       5,
+                       ""},
         SupervisedCase{
-            "StopSignalReachesTheProgram", {"/bin/sh", "-c", "kill -TERM $$"}, 128 + 15, ""},
+            "OtherSignalsReachTheProgram", {"/bin/sh", "-c", "kill -USR1 $$"}, 128 + 10, ""},
         SupervisedCase{"MissingProgram",
                        {"/nonexistent/ffmpeg", "-version"},
                        127,

@@ -130,3 +130,39 @@ TEST(LaunchDetached, SaysWhyAProgramCannotRun) {
 }
 
 } // namespace
+
+namespace {
+
+// What came before, read again: a program given the bytes as its input reads exactly them and
+// then the end, in place of the process that held them (its id kept).
+TEST(ReplaceProcess, RunsTheProgramWithTheBytesAsItsInput) {
+    const std::string bytes = std::string("frames\0and more\n", 16) + std::string(300000, 'x');
+    tvx::UniqueFd input, outRead, outWrite;
+    ASSERT_TRUE(tvx::MakeBytesInput(bytes, input));
+    EXPECT_GT(input.Get(), STDERR_FILENO);
+    EXPECT_NE(fcntl(input.Get(), F_GETFD) & FD_CLOEXEC, 0);
+    ASSERT_TRUE(tvx::MakePipe(outRead, outWrite));
+    const std::vector<std::string> argv = {"/bin/sh", "-c", "echo $$; wc -c; cat >/dev/null"};
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (dup2(outWrite.Get(), STDOUT_FILENO) < 0)
+            _exit(90);
+        tvx::ReplaceProcess(argv, input.Get());
+        _exit(91);
+    }
+    outWrite.Reset();
+    std::string said;
+    char buffer[64];
+    ssize_t n;
+    while ((n = read(outRead.Get(), buffer, sizeof buffer)) > 0)
+        said.append(buffer, size_t(n));
+    EXPECT_EQ(ExitCodeOf(child), 0);
+    EXPECT_EQ(said, std::to_string(child) + "\n" + std::to_string(bytes.size()) + "\n");
+}
+
+TEST(ReplaceProcess, SaysWhyAProgramCannotRun) {
+    EXPECT_EQ(tvx::ReplaceProcess({"/nonexistent/ffmpeg"}), ENOENT);
+}
+
+} // namespace

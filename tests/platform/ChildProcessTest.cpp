@@ -1,5 +1,6 @@
 #include "platform/ChildProcess.h"
 
+#include "platform/PollUntil.h"
 #include "tests/shared/DescriptorCeiling.h"
 
 #include <cerrno>
@@ -145,6 +146,27 @@ TEST(ChildProcess, ClosingOneChildsInputEndsItWhileAnotherStillRuns) {
     ASSERT_TRUE(second.CloseInput());
     EXPECT_EQ(ReadAllErrors(second), "bytes=3\n");
     EXPECT_TRUE(second.Wait(5s));
+}
+
+// Whether anything still writes the child's standard error, told without reading it: the child
+// that ended says so with its words unread, the one that left a process behind holding it does
+// not until that process is gone, and a closed end has no writer to wait for.
+TEST(ChildProcess, ErrorWritersGoneOnlyOnceNothingHoldsTheOutput) {
+    ChildProcess ended;
+    StartOrFail(ended, Child({"say", "unread words", "0"}));
+    ASSERT_TRUE(ended.Wait(10s));
+    EXPECT_TRUE(ended.ErrorWritersGone());
+    EXPECT_EQ(ReadAllErrors(ended), "unread words");
+
+    ChildProcess orphaning;
+    StartOrFail(orphaning, Child({"orphan"}));
+    ASSERT_TRUE(orphaning.Wait(10s));
+    EXPECT_FALSE(orphaning.ErrorWritersGone());
+    orphaning.KillGroup();
+    EXPECT_TRUE(tvx::PollUntil(10s, [&] { return orphaning.ErrorWritersGone(); }));
+
+    EXPECT_TRUE(orphaning.CloseError());
+    EXPECT_TRUE(orphaning.ErrorWritersGone());
 }
 
 TEST(ChildProcess, ChildRunsInItsOwnGroupWithOutputToNowhere) {

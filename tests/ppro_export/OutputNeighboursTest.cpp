@@ -2,6 +2,7 @@
 // makes for itself, under names no file of the user's has, and touches nothing else; two renders
 // never write one file at once; the output's name is the one the user gave.
 
+#include "tests/shared/EncodeLogReports.h"
 #include "tests/shared/EndToEnd.h"
 
 #include <chrono>
@@ -133,6 +134,41 @@ TEST_F(OutputNeighboursTest, SecondRenderIntoTheSameFileFailsAndTheFirstFinishes
         const PictureReading r = ReadFrame(scratch / "clip.mov", n, 320, 180, scratch);
         EXPECT_EQ(std::string(r.quadrant, 4), "rgby") << "frame " << n;
         EXPECT_EQ(r.frameNumber, std::uint32_t(n));
+    }
+}
+
+// Two renders of one name in two containers, running at once, never share a file beside their
+// outputs: the first holds the names it chose from its launch on, before its encoder has written
+// anything there, and each log holds its own render's reports.
+TEST_F(OutputNeighboursTest, TwoRendersAtOnceKeepTheirFilesApart) {
+    WriteLogOn(scratch);
+    const std::string go = scratch / "go";
+    // The first render's sound encoder waits, once started, until the second render has ended.
+    auto first =
+        StartFirstRender("for i in $(seq 1200); do [ -e '" + go +
+                             "' ] && break; sleep 0.1; done\nexec " TVX_FFMPEG_PATH " \"$@\"\n",
+                         {"--width", "160", "--height", "90", "--frames", "4"});
+    const auto second =
+        RunHost({"--out", scratch / "clip.mp4", "--codec", "1", "--container", "mp4", "--width",
+                 "160", "--height", "90", "--frames", "4", "--audio", "2"});
+    std::ofstream{go};
+    std::string errors;
+    ASSERT_EQ(first->Finish(errors), 0) << errors;
+    ASSERT_EQ(second.exitCode, 0) << second.errors;
+
+    EXPECT_EQ(scratch.Files(),
+              (std::set<std::string>{"clip.mov", "clip.mov.log", "clip.mp4", "clip.mp4.log",
+                                     "first-ffmpeg", "first-started", "go"}));
+    std::set<std::string> asked;
+    for (const char* name : {"clip.mov.log", "clip.mp4.log"}) {
+        const std::string log = ReadText(scratch / name);
+        const auto reports = test::LoggedReports(log);
+        EXPECT_EQ(reports.size(), 2u) << log;
+        for (const auto& report : reports) {
+            EXPECT_TRUE(asked.insert(report.asked).second)
+                << report.asked << " is named by both renders";
+            EXPECT_EQ(report.held, report.asked) << name << " holds another report:\n" << log;
+        }
     }
 }
 

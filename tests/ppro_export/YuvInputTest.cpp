@@ -28,13 +28,7 @@ std::string DecodeRgb(const std::string& path, int n, const ScratchFolder& scrat
 // every binary cell.
 std::vector<std::pair<int, int>> PatchCentres() {
     const pprohost::PatternGeometry g(kWidth, kHeight);
-    std::vector<std::pair<int, int>> points;
-    for (int q = 0; q < 4; ++q) {
-        int x = 0, y = 0;
-        g.QuadrantCentre(q, x, y);
-        points.emplace_back(x, y);
-    }
-    points.emplace_back(g.corner.width / 2, g.corner.height / 2);
+    std::vector<std::pair<int, int>> points = test::FlatPatchCentres(g);
     points.emplace_back(2, g.band.y + g.band.height / 2);
     for (int bit = 0; bit < pprohost::PatternGeometry::kFrameBits; ++bit) {
         int x = 0, y = 0;

@@ -327,6 +327,12 @@ bool MovePointerOnto(wxWindow& window) {
     return MovePointerOnto(window, wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
 }
 
+bool TurnWheelAtPointer(int notches, bool away); // WheelTurns.cpp
+
+bool TurnWheelOver(wxWindow& window, wxPoint screenPoint, int notches, bool away) {
+    return MovePointerOnto(window, screenPoint) && TurnWheelAtPointer(notches, away);
+}
+
 void ParkPointer(wxPoint screenPoint) {
     // The simulator scales by the application's top window, which must be on the screen: a
     // small frame under the target point serves while no other window is there.

@@ -67,6 +67,11 @@ bool MovePointerOnto(wxWindow& window, wxPoint screenPoint);
 // The same at the window's centre.
 bool MovePointerOnto(wxWindow& window);
 
+// Moves the real pointer onto `screenPoint` over `window` (as MovePointerOnto) and turns the real
+// wheel there by `notches`, away from the user (down) or towards. Returns whether it was sent;
+// the caller waits for what it changes.
+bool TurnWheelOver(wxWindow& window, wxPoint screenPoint, int notches, bool away);
+
 // Moves the real pointer to a screen point where no window of the test is, before one opens.
 void ParkPointer(wxPoint screenPoint);
 

@@ -391,6 +391,13 @@ bool PressKey(const std::string& key) {
 }
 
 bool ParkPointer(int x, int y) {
+    // A synchronous move waits until the pointer has moved, which it never does when it is
+    // already there (the previous test parked it): xdotool gives up only after seconds.
+    if (const auto where = Xdotool({"getmouselocation", "--shell"})) {
+        if (where->find("X=" + std::to_string(x) + "\n") != std::string::npos &&
+            where->find("Y=" + std::to_string(y) + "\n") != std::string::npos)
+            return true;
+    }
     // Looked up through the window tree too (see FindWindow): a failed move is tried again.
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y)}))

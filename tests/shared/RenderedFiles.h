@@ -15,6 +15,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tvx::test {
@@ -81,6 +82,19 @@ inline std::vector<StreamFacts> StreamsOfType(const std::vector<StreamFacts>& al
         }
     }
     return out;
+}
+
+// Where the test pattern is one colour at any size: each quadrant's centre, then the corner
+// square's.
+inline std::vector<std::pair<int, int>> FlatPatchCentres(const testhost::PatternGeometry& g) {
+    std::vector<std::pair<int, int>> points;
+    for (int q = 0; q < 4; ++q) {
+        int x = 0, y = 0;
+        g.QuadrantCentre(q, x, y);
+        points.emplace_back(x, y);
+    }
+    points.emplace_back(g.corner.width / 2, g.corner.height / 2);
+    return points;
 }
 
 // What a decoded frame shows: the dominant colour of each quadrant, the corner mark, the number.

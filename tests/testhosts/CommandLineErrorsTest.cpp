@@ -69,6 +69,32 @@ const BadCommandLine kBadCommandLines[] = {
      {"render", "--out", "x.mov", "--alpha", "bad"},
      "bad value for --alpha: bad"},
     {"AeNoValue", "tvx-ae-host", {"register", "--item"}, "--item needs a value"},
+    // Both hosts hand file names over in UTF-16: bytes that are not UTF-8 would name another file.
+    {"PproOutNotUtf8",
+     "tvx-ppro-host",
+     {"--out", "\xff\xfeinvalid.mov"},
+     "--out is not UTF-8 text: the host keeps file names in UTF-16, where these bytes would name "
+     "another file"},
+    {"AeOutNotUtf8",
+     "tvx-ae-host",
+     {"render", "--out", "\xff\xfeinvalid.mov"},
+     "--out is not UTF-8 text: the host keeps file names in UTF-16, where these bytes would name "
+     "another file"},
+    {"AeProjectNotUtf8",
+     "tvx-ae-host",
+     {"render", "--out", "x.mov", "--project", "\xc3(.aep"},
+     "--project is not UTF-8 text: the host keeps file names in UTF-16, where these bytes would "
+     "name another file"},
+    {"AeModuleNotUtf8",
+     "tvx-ae-host",
+     {"render", "--out", "x.mov", "--module", "mp4:3:\xed\xa0\x80.mp4"},
+     "--module is not UTF-8 text: the host keeps file names in UTF-16, where these bytes would "
+     "name another file"},
+    {"AeQueuedOutNotUtf8",
+     "tvx-ae-host",
+     {"queue", "--queue", "q.txt", "add", "--out", "\xfe.mov"},
+     "--out is not UTF-8 text: the host keeps file names in UTF-16, where these bytes would name "
+     "another file"},
 };
 
 class CommandLineErrorsTest : public ::testing::TestWithParam<BadCommandLine> {};

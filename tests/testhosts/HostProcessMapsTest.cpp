@@ -43,7 +43,7 @@ TEST_P(HostProcessMapsTest, NoGuiWebEngineOrCurlBeforeThePlugin) {
     const HostCase& host = GetParam();
     TempFolder folder("tvx-host-maps");
     const std::string mapsPath = (folder.path / "maps").string();
-    const std::string probe = std::string(TVX_TEST_CHILDREN_DIR) + "/tvx-maps-probe.so";
+    const std::string probe = TVX_MAPS_PROBE;
     std::vector<std::string> argv = {"/usr/bin/env", "TVX_MAPS_PROBE_OUT=" + mapsPath,
                                      std::string(TVX_BIN_DIR) + "/" + host.program};
     argv.insert(argv.end(), host.words.begin(), host.words.end());

@@ -112,6 +112,41 @@ TEST_F(HelpPanelTest, ThreePixelsFromEveryControlShowsThePageText) {
     });
 }
 
+// The user changes the codec with the wheel, the pointer resting on the choice: the panel says
+// what is chosen now, not what was.
+TEST_F(HelpPanelTest, AChangeUnderTheRestingPointerRewritesTheSummary) {
+    auto host = MakeHost(kHostDesktop);
+    wxCodecInfo info;
+    OpenDialog(*host, info, 0, [&](MyDialog& dialog) {
+        auto& codec = Control<wxChoice>(dialog, 1006);
+        EXPECT_TRUE(HoverShows(dialog, codec, Summary() + "Codecs currently available"));
+        const wxRect r = codec.GetScreenRect();
+        const wxPoint centre(r.x + r.width / 2, r.y + r.height / 2);
+        // Three notches from H.264, past H.264 YouTube and H.264 RGB, to H.265.
+        ASSERT_TRUE(TurnWheelOver(codec, centre, 3, true));
+        ASSERT_TRUE(PumpUntil([&] { return codec.GetSelection() == 3; }))
+            << codec.GetStringSelection();
+        EXPECT_TRUE(PumpUntil([&] {
+            return HelpText(dialog).StartsWith("Video : H265 Q=70 S=5\n") &&
+                   HelpText(dialog).Contains("Codecs currently available");
+        })) << HelpText(dialog);
+        EXPECT_EQ(dialog.ShownHelpId(), 1006);
+
+        // Any change of a setting does the same: the Speed text follows the tradeoff.
+        auto& speed = Control<qmSpinSlider>(dialog, 1014);
+        EXPECT_TRUE(HoverShows(dialog, speed, "Video : H265 Q=70 S=5"));
+        ASSERT_TRUE(PumpUntil([&] { return HelpText(dialog).Contains("Video encoding speed"); }));
+        EXPECT_TRUE(HelpText(dialog).Contains("while keeping the same quality."));
+        Click(Control<wxRadioButton>(dialog, 1003));
+        EXPECT_TRUE(PumpUntil([&] {
+            return HelpText(dialog).Contains("while keeping the same bitrate.") &&
+                   HelpText(dialog).StartsWith("Video : H265 4.0 Mbps S=5\n");
+        })) << HelpText(dialog);
+        ParkPointer(wxPoint(2, 2));
+        PressCancel(dialog);
+    });
+}
+
 TEST_F(HelpPanelTest, SettingsPageShowsWhereTheEncoderWasFound) {
     auto host = MakeHost(kHostDesktop);
     wxCodecInfo info;
@@ -153,7 +188,10 @@ TEST_F(HelpPanelTest, SettingsPageShowsWhereTheEncoderWasFound) {
             HoverShows(dialog, Control<wxCheckBox>(dialog, 1072), "Add a 'fake' Adobe XMP"));
 
         // Away from the page's controls: the page text again, with the notice.
-        EXPECT_TRUE(HoverShows(dialog, *dialog.helpText, "You can modify Tessavox global"));
+        const wxRect page = dialog.settingsPage->GetScreenRect();
+        EXPECT_TRUE(HoverShows(dialog, *dialog.mainPanel,
+                               wxPoint(page.x - 8, page.y + page.height / 2),
+                               "You can modify Tessavox global"));
         EXPECT_TRUE(HelpText(dialog).Contains("FFVantor executable was found in "));
 
         // The help panel has no place on the About page.

@@ -443,6 +443,24 @@ TEST_F(SettingsDialogTest, OkSavesSizeAndSwitchesCancelKeepsTheFileByteForByte) 
     });
 }
 
+// The control with the keyboard goes with its row when another codec hides the row: the real
+// Esc key still cancels.
+TEST_F(SettingsDialogTest, EscAfterTheRowWithTheKeyboardWasHiddenCancels) {
+    auto host = MakeHost(kHostDesktop);
+    auto info = ConfirmedSettings();
+    const int result = OpenDialog(*host, *info, 0, [&](MyDialog& dialog) {
+        auto& quality = Control<qmSpinSlider>(dialog, 1008);
+        quality.slider->SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == quality.slider; }));
+        ChooseCodec(dialog, kCodecProRes422HQ);
+        Pump(30);
+        ASSERT_FALSE(quality.IsShownOnScreen());
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+        PumpUntil([&] { return !dialog.IsModal(); });
+    });
+    EXPECT_EQ(result, kCodecDialogCancelled);
+}
+
 TEST_F(SettingsDialogTest, CloseBoxAndEscKeepNothing) {
     auto host = MakeHost(kHostDesktop);
     const std::string before = ReadWholeFile(ConfigIniPath());
@@ -457,11 +475,13 @@ TEST_F(SettingsDialogTest, CloseBoxAndEscKeepNothing) {
     EXPECT_EQ(result, kCodecDialogCancelled);
     result = OpenDialog(*host, *info, 0, [&](MyDialog& dialog) {
         ChooseCodec(dialog, kCodecHap);
-        wxKeyEvent esc(wxEVT_KEY_DOWN);
+        // What the toolkit sends first for a key, to the control with the keyboard and up to
+        // the dialog.
+        wxKeyEvent esc(wxEVT_CHAR_HOOK);
         esc.m_keyCode = WXK_ESCAPE;
         auto& box = Control<wxCheckBox>(dialog, 1034);
         esc.SetEventObject(&box);
-        box.GetEventHandler()->ProcessEvent(esc);
+        box.ProcessWindowEvent(esc);
     });
     EXPECT_EQ(result, kCodecDialogCancelled);
     EXPECT_EQ(RecordOf(*info).bytes, record.bytes);

@@ -168,11 +168,13 @@ TEST_F(ShellDialogTest, TwoEscPressesCloseOnce) {
         Settle();
         dialog->checkBox->SetFocus();
         tvxtest::Pump(60);
-        wxKeyEvent esc(wxEVT_KEY_DOWN);
+        // What the toolkit sends first for a key, to the control with the keyboard and up to
+        // the dialog.
+        wxKeyEvent esc(wxEVT_CHAR_HOOK);
         esc.m_keyCode = WXK_ESCAPE;
         esc.SetEventObject(dialog->checkBox);
-        dialog->checkBox->GetEventHandler()->ProcessEvent(esc);
-        dialog->checkBox->GetEventHandler()->ProcessEvent(esc);
+        dialog->checkBox->ProcessWindowEvent(esc);
+        dialog->checkBox->ProcessWindowEvent(esc);
     });
     EXPECT_EQ(result, 5101);
     EXPECT_EQ(dialog->closings.size(), 1u);

@@ -97,7 +97,7 @@ void qmSpinSlider::CreateSpinBox(tvxHost* host, long long initial, long long min
             Silence quiet(updatingControls);
             spinDouble->SetValue(realValue);
         }
-        // The -2 text margins of the design have no counterpart on GTK's spin button, whose
+        // Narrower text margins (2 pixels less) have no counterpart on GTK's spin button, whose
         // text field the toolkit does not expose; its own margins stay.
         box = spinDouble;
     } else {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The value texts of the Encoding page's sliders. Each formatter gets the slider's value and its
-// label text, replaces the text (or leaves it) and returns true.
+// label text, replaces the text (or leaves it) and answers true: no value is an error (one out of
+// a formatter's range keeps the text it had), and the slider does not read the answer.
 
 #include <cstdint>
 #include <wx/string.h>

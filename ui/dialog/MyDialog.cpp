@@ -297,7 +297,8 @@ void MyDialog::OnDialogClosing(bool closing, bool accepted) {
     const wxSize outer = GetSize();
     host->windowWidth = outer.GetWidth();
     host->windowHeight = outer.GetHeight();
-    // The user confirmed settings that will not be there next time: say so.
+    // The user confirmed settings that will not be there next time: say so, even to a user who
+    // was told at opening that the file cannot be written.
     if (!host->SaveGlobalSettings())
-        host->ReportConfigNotWritable();
+        host->ReportSettingsNotSaved();
 }

@@ -110,6 +110,13 @@ private:
     void ShowRow(int row, bool visible);
     void WritePageText();
     void WriteHelp(const wxString& text, bool withNotice);
+    // Has every change of an Encoding setting rewrite the help panel, after the change's own
+    // handlers: the text on show again, with the summary and the texts that depend on the
+    // settings read anew, wherever the pointer rests.
+    void FollowSettingChanges();
+    void RewriteShownHelp();
+    // Whether the pointer is over the help panel, where the user reads what it shows.
+    bool PointerOnHelpPanel() const;
 
     void OnCodecChanged(wxCommandEvent& event);
     void OnTradeoffChanged(wxCommandEvent& event);
@@ -124,6 +131,11 @@ private:
     // No help written yet: unlike every answer of the hover map.
     static constexpr int kNoHelpShown = -2;
     int shownHelpId = kNoHelpShown;
+    // The last control whose help text the panel showed on this page: the pointer on its way to
+    // the help panel passes places near no control, and the panel shows that control's text
+    // again when the pointer reaches it, to be read to its end.
+    int lastControlHelpId = kNoHelpShown;
+    bool helpRewritePending = false;
 
     wxChoice* codecChoice = nullptr;
     qmSpinSlider* qualitySlider = nullptr;

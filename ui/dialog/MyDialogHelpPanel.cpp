@@ -13,6 +13,7 @@
 #include <mutex>
 #include <wx/richtext/richtextctrl.h>
 #include <wx/settings.h>
+#include <wx/spinctrl.h>
 
 void MyDialog::BuildHelpPanel() {
     helpPanel = new wxPanel(mainPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
@@ -41,6 +42,54 @@ void MyDialog::BuildHelpPanel() {
     helpSeparator = new qmLinePanel(mainPanel, pageRowSizer,
                                     host->GetThemeColour(ovsHost::kAccentColour), false, true);
     pageRowSizer->Add(helpPanel, 3, wxEXPAND | wxALL, 0);
+    FollowSettingChanges();
+}
+
+void MyDialog::FollowSettingChanges() {
+    // The pointer may rest where it was when a setting changes (a wheel turned over the codec
+    // choice, a key pressed), so no hover rewrites the panel: every change does.
+    const auto changed = [this](wxCommandEvent& event) {
+        event.Skip();
+        if (helpRewritePending)
+            return;
+        helpRewritePending = true;
+        // After the handlers of the change, which may change further controls.
+        CallAfter([this] {
+            helpRewritePending = false;
+            RewriteShownHelp();
+        });
+    };
+    // On the controls themselves: their own handlers keep their events from the dialog. Bound
+    // last, this runs first and passes the event on to them.
+    for (wxWindow* control : encodingPage->GetChildren()) {
+        if (dynamic_cast<wxChoice*>(control) != nullptr)
+            control->Bind(wxEVT_CHOICE, changed);
+        else if (dynamic_cast<wxRadioButton*>(control) != nullptr)
+            control->Bind(wxEVT_RADIOBUTTON, changed);
+        else if (dynamic_cast<wxCheckBox*>(control) != nullptr)
+            control->Bind(wxEVT_CHECKBOX, changed);
+    }
+    // The slider controls tell the dialog of their changes with events of id 0.
+    Bind(wxEVT_SLIDER, changed);
+    Bind(wxEVT_SPINCTRLDOUBLE, [changed](wxSpinDoubleEvent& event) { changed(event); });
+}
+
+void MyDialog::RewriteShownHelp() {
+    // The Settings page's texts depend on no setting of the Encoding page.
+    if (currentPage != kPageEncoding || shownHelpId == kNoHelpShown)
+        return;
+    ReadDialogToParams();
+    const tvx::HelpTextFacts facts{tradeoffMode, workingSettings->codecKind,
+                                   host->isPremiereFamily};
+    if (const std::optional<wxString> text = tvx::HelpTextFor(shownHelpId, facts))
+        WriteHelp(*text, false);
+    else
+        WritePageText();
+}
+
+bool MyDialog::PointerOnHelpPanel() const {
+    return helpPanel != nullptr && helpPanel->IsShownOnScreen() &&
+           helpPanel->GetScreenRect().Contains(wxGetMousePosition());
 }
 
 void MyDialog::OnHoverHelp(wxMouseEvent&) {
@@ -48,6 +97,8 @@ void MyDialog::OnHoverHelp(wxMouseEvent&) {
 }
 
 void MyDialog::OnPageChanged(bool byUser) {
+    if (byUser)
+        lastControlHelpId = kNoHelpShown;
     hoverCount = 0;
     if (currentPage == kPageEncoding)
         CollectHoverRects(encodingPage);
@@ -66,17 +117,19 @@ void MyDialog::CollectHoverRects(wxWindow* pagePanel) {
         hoverCount = 0;
     // Direct children only: a slider control counts once, with its own id; separator lines and
     // other windows without an id of their own (not positive) never count. A control scrolled
-    // out of the page's view is not under the pointer, whatever lies there instead.
+    // out of the page's view is not under the pointer, whatever lies there instead; of one
+    // partly scrolled out only what shows counts (the page's margin and the help panel may lie
+    // where the rest of it would be).
     const wxRect view = pagePanel->GetScreenRect();
     for (wxWindow* child : pagePanel->GetChildren()) {
         if (!child->IsShown() || child->GetId() <= 0 || !view.Intersects(child->GetScreenRect()))
             continue;
         if (hoverCount >= static_cast<int>(hoverRects.size()))
             break;
-        const wxPoint at = ScreenToClient(child->GetScreenPosition());
-        const wxSize size = child->GetSize();
+        const wxRect shown = child->GetScreenRect().Intersect(view);
+        const wxPoint at = ScreenToClient(shown.GetPosition());
         hoverRects[static_cast<size_t>(hoverCount++)] =
-            tvx::HoverRect{at.x, at.y, size.GetWidth(), size.GetHeight(), child->GetId()};
+            tvx::HoverRect{at.x, at.y, shown.GetWidth(), shown.GetHeight(), child->GetId()};
     }
 }
 
@@ -86,7 +139,9 @@ void MyDialog::RefreshHelp(bool fromHover, int page) {
         // The rows shown may have changed since the map was made.
         OnPageChanged(false);
         const wxPoint mouse = ScreenToClient(wxGetMousePosition());
-        if (hoverCount > 0)
+        if (page < 0 && lastControlHelpId != kNoHelpShown && PointerOnHelpPanel())
+            id = lastControlHelpId;
+        else if (hoverCount > 0)
             id = tvx::PickHoverId(hoverRects.data(), hoverCount, mouse.x, mouse.y);
     }
 
@@ -95,10 +150,12 @@ void MyDialog::RefreshHelp(bool fromHover, int page) {
         const tvx::HelpTextFacts facts{tradeoffMode, workingSettings->codecKind,
                                        host->isPremiereFamily};
         const std::optional<wxString> text = tvx::HelpTextFor(id, facts);
-        if (!text || page >= 0)
+        if (!text || page >= 0) {
             WritePageText();
-        else
+        } else {
             WriteHelp(*text, false);
+            lastControlHelpId = id;
+        }
         return;
     }
     // The same control again: nothing to rewrite, unless the page text is wanted.

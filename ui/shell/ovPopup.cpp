@@ -6,6 +6,7 @@
 #include "ui/controls/qmLinePanel.h"
 #include "ui/controls/qmTabs.h"
 #include "ui/shell/DialogEndCodes.h"
+#include "ui/shell/FocusLossWatch.h"
 #include "ui/shell/MakerLinks.h"
 #include "ui/shell/PageBody.h"
 #include "ui/shell/PageRowSizer.h"
@@ -310,10 +311,22 @@ void ovPopup::OnThemedButtonDown(wxMouseEvent& event) {
 }
 
 void ovPopup::BindShellKeys(wxWindow* window) {
-    window->Bind(wxEVT_KEY_DOWN, &ovPopup::OnShellKeyDown, this);
-    window->Bind(wxEVT_KEY_UP, [](wxKeyEvent& event) { event.Skip(); });
-    for (wxWindow* child : window->GetChildren())
-        BindShellKeys(child);
+    // The hook sees every key of the window before the control that has the keyboard does,
+    // whichever control that is: those made later too (the guide's web view), and those whose
+    // own key handling would keep the key.
+    window->Bind(wxEVT_CHAR_HOOK, &ovPopup::OnShellKeyDown, this);
+    // A key needs a control that has the keyboard: when the one that had it is hidden (by a
+    // page switch, or a codec that hides its row), the dialog takes it back at once, before a
+    // key that follows the click can be lost.
+    focusLossWatch =
+        std::make_unique<tvx::FocusLossWatch>(*this, [this] { KeepKeyboardInDialog(); });
+}
+
+void ovPopup::KeepKeyboardInDialog() {
+    if (closeStarted || IsBeingDeleted() || !IsShown() || tabStrip == nullptr)
+        return;
+    // The tab strip is always on show, and keys there change nothing.
+    tabStrip->SetFocus();
 }
 
 void ovPopup::CloseWith(bool closing, bool accepted, int endCode) {

@@ -16,6 +16,9 @@
 
 class MyThread;
 class ovsHostDialog;
+namespace tvx {
+class FocusLossWatch;
+}
 class qmLinePanel;
 class qmTabs;
 class tvxHost;
@@ -124,6 +127,8 @@ private:
     void OnThemedButtonLeave(wxMouseEvent& event);
     void OnThemedButtonDown(wxMouseEvent& event);
     void BindShellKeys(wxWindow* window);
+    // Gives the keyboard back to the dialog when no control of it has it any more.
+    void KeepKeyboardInDialog();
     void CloseWith(bool closing, bool accepted, int endCode);
     // Shows or hides the guide page; the first time it is shown, makes its web view.
     void ShowGuide(bool shown);
@@ -174,6 +179,8 @@ private:
     // Download threads that were still running when the dialog closed: cut off from it, and
     // joined by the destructor so that none outlives the dialog, the toolkit or the module.
     std::vector<std::unique_ptr<MyThread>> abandonedThreads;
+    // Ends before the window: its callback reaches this shell.
+    std::unique_ptr<tvx::FocusLossWatch> focusLossWatch;
 
     wxDECLARE_EVENT_TABLE();
 };

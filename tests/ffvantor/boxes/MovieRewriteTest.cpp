@@ -8,6 +8,7 @@
 #include "tests/shared/TempFolder.h"
 
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -566,6 +567,58 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "no video track"}),
     [](const testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
+
+// What a writer killed at some moment leaves: only a file whose boxes are all there, the movie
+// box among them, passes for finished.
+struct FinishedCase {
+    const char* name;
+    std::function<std::string()> bytes;
+    bool finished;
+};
+
+void PrintTo(const FinishedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FinishedMovie : public testing::TestWithParam<FinishedCase> {};
+
+TEST_P(FinishedMovie, IsOneWhoseBoxesAreAllThere) {
+    TempFolder folder;
+    const fs::path path = folder.path / "clip.mov";
+    WriteWholeFile(path, GetParam().bytes());
+    EXPECT_EQ(tvx::boxes::HoldsFinishedMovie(path.string()), GetParam().finished);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FinishedMovie,
+    testing::Values(FinishedCase{"MovieLast", MovieLast, true},
+                    FinishedCase{"Faststart", Faststart, true},
+                    // Killed while it wrote the movie box at the end.
+                    FinishedCase{"MovieCutShort",
+                                 [] {
+                                     const std::string bytes = MovieLast();
+                                     return bytes.substr(0, bytes.size() - 10);
+                                 },
+                                 false},
+                    // Killed before its trailer: the media box still fills the rest of the file
+                    // and no movie box follows.
+                    FinishedCase{"NoMovieYet",
+                                 [] {
+                                     const std::string bytes = MovieLast();
+                                     const std::string media = bytes.substr(bytes.find("mdat") - 4);
+                                     std::string open = Box("ftyp", "qt  " + Be32(0x200) + "qt  ");
+                                     return open + Be32(0) + "mdat" + media.substr(8, 40);
+                                 },
+                                 false},
+                    FinishedCase{"Empty", [] { return std::string(); }, false}),
+    [](const testing::TestParamInfo<FinishedCase>& info) { return std::string(info.param.name); });
+
+TEST(FinishedMovieOf, WhatIsNoFileIsNone) {
+    TempFolder folder;
+    EXPECT_FALSE(tvx::boxes::HoldsFinishedMovie((folder.path / "missing.mov").string()));
+    fs::create_directory(folder.path / "folder.mov");
+    EXPECT_FALSE(tvx::boxes::HoldsFinishedMovie((folder.path / "folder.mov").string()));
+}
 
 TEST(MovieRewritePaths, WhatIsNoFileIsRefused) {
     TempFolder folder;

@@ -16,9 +16,11 @@ bool Takes(const tvx::ffvantor::RawEncodeLines&) {
     return true;
 }
 
-int RunRawEncode(const std::string&, const tvx::ffvantor::RawEncodeLines&,
-                 const std::optional<std::string>&, tvx::ffvantor::StopSignals&) {
-    return 0;
+tvx::ffvantor::RawEncodeOutcome RunRawEncode(const std::string&,
+                                             const tvx::ffvantor::RawEncodeLines&,
+                                             const std::optional<std::string>&,
+                                             tvx::ffvantor::StopSignals&) {
+    return {};
 }
 
 } // namespace

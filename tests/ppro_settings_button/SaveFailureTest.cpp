@@ -1,0 +1,69 @@
+// The settings button pressed by a user who may read Config.ini but not write it: the opening
+// says that the file cannot be written, and an OK that could not keep the user's change of a
+// workflow switch says so again in a box of its own. The preset's settings are the host's to
+// keep and are still stored.
+
+#include "tests/shared/DialogLandmarks.h"
+#include "tests/shared/UnwritableFile.h"
+
+#include <gtest/gtest.h>
+
+using namespace tvxtest;
+
+namespace {
+
+const std::string kTitle = "Tessavox 1.12.2 for Premiere Pro";
+const std::string kErrorTitle = "Tessavox Error";
+const std::string kHost = std::string(TVX_BIN_DIR) + "/tvx-ppro-host";
+const std::string kButton = "ADBEVideoCodecPrefsButton";
+
+const std::string kExistingConfig = "ffmpegCustomDir=0\n"
+                                    "ffmpegDir=ffvantor should be local to the plugin\n"
+                                    "writeLog=0\n"
+                                    "openDirEnd=0\n"
+                                    "windowWidth=-1\n"
+                                    "windowHeight=-1\n"
+                                    "version=11202\n"
+                                    "enableXmp=0\n"
+                                    "metadataTimecode=1\n"
+                                    "disableAVX512=0\n"
+                                    "appendEncodingOptions=0\n"
+                                    "onlineUpdateCheckLastTime=1700000000\n";
+
+class SettingsButtonSaveFailureTest : public OutsideWindowTest {
+protected:
+    SettingsButtonSaveFailureTest() : OutsideWindowTest("tvx-button-save") {}
+};
+
+TEST_F(SettingsButtonSaveFailureTest, OkThatCannotSaveSaysSoAfterTheOpeningDid) {
+    WriteFile(ConfigFileIn(configHome), kExistingConfig);
+    const UnwritableFile locked(ConfigFileIn(configHome));
+    if (!locked.Made())
+        GTEST_SKIP() << "this file system or user cannot make a file unwritable";
+    ProgramRun run({kHost, "--press", kButton}, GuiEnvironment(configHome), NextRunFolder());
+    ASSERT_TRUE(run.Started());
+
+    ASSERT_TRUE(AnswerMessageBox(kErrorTitle, run.Pid())) << run.Output() << run.Errors();
+    const unsigned long window = FindWindow(kTitle, run.Pid());
+    ASSERT_NE(window, 0u) << run.Output() << run.Errors();
+    ASSERT_TRUE(FocusWindow(window));
+    auto marks = WaitForDialogLandmarks(window, 0);
+    ASSERT_TRUE(marks) << "the dialog never showed its tabs";
+    // A workflow switch of the Settings page.
+    const WindowBox& settingsTab = marks->tabs[1];
+    ASSERT_TRUE(ClickInWindow(window, settingsTab.x + settingsTab.width / 2,
+                              settingsTab.y + settingsTab.height / 2));
+    marks = WaitForDialogLandmarks(window, 1);
+    ASSERT_TRUE(marks);
+    ASSERT_TRUE(TickFirstCheckBox(window, *marks));
+    ASSERT_TRUE(ClickOk(window));
+
+    ASSERT_TRUE(AnswerMessageBox(kErrorTitle, run.Pid()))
+        << "OK could not save Config.ini and said nothing";
+    EXPECT_EQ(run.Wait(60s), 0) << run.Errors();
+    EXPECT_NE(run.Output().find("press " + kButton + " answered 2\n"), std::string::npos)
+        << run.Output();
+    EXPECT_EQ(ReadFile(ConfigFileIn(configHome)), kExistingConfig);
+}
+
+} // namespace
