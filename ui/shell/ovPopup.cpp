@@ -29,8 +29,9 @@ constexpr int kExitCommandId = 5006;
 // How long after showing the window manager's placement is still checked.
 constexpr long kSettlingMs = 1500;
 // How long a window manager may take to show the window at its size before the dialog stops
-// waiting for it.
-constexpr int kPlacementBoundMs = 5000;
+// waiting for it, and how often the window is looked at meanwhile.
+constexpr long kPlacementBoundMs = 5000;
+constexpr int kPlacementLookMs = 50;
 
 void ApplyButtonLook(tvxHost* host, wxButton* button, tvx::ButtonLook look) {
     const tvx::ButtonColours colours =
@@ -219,8 +220,8 @@ void ovPopup::FinishShellLayout(bool noSavedSize) {
             settlingUntil = wxGetLocalTimeMillis() + kSettlingMs;
             awaitingPlacement = true;
             placementMoves = 0;
-            placementWaits = 0;
-            placementTimer.StartOnce(kPlacementBoundMs);
+            placementDeadline = wxGetLocalTimeMillis() + kPlacementBoundMs;
+            placementTimer.Start(kPlacementLookMs);
             CallAfter(&ovPopup::SettleOnScreen);
         }
         event.Skip();
@@ -232,7 +233,7 @@ void ovPopup::FinishShellLayout(bool noSavedSize) {
     };
     placementTimer.SetOwner(this);
     Bind(
-        wxEVT_TIMER, [this](wxTimerEvent&) { FinishPlacement(); }, placementTimer.GetId());
+        wxEVT_TIMER, [this](wxTimerEvent&) { SettleOnScreen(); }, placementTimer.GetId());
     Bind(wxEVT_MOVE, settle);
     Bind(wxEVT_SIZE, settle);
 }

@@ -163,13 +163,16 @@ private:
     // The moves made to centre it are counted, so a manager that insists wins in the end.
     bool awaitingPlacement = false;
     int placementMoves = 0;
-    int placementWaits = 0;
+    // Where the frame was when it was last asked to move: still there, the move is under way.
+    wxPoint movedFrom;
+    // Until when (local milliseconds) the window manager is waited for.
+    wxLongLong placementDeadline = 0;
     // The size last asked for (the toolkit's own idea lags behind while the window is placed).
     wxSize requestedSize;
     // A page's content changed while the window was being placed: fitted once it is placed.
     bool contentChangedWhilePlacing = false;
-    // Ends a placing that no move or resize completes (a window manager that never shows the
-    // window at the size asked for, and says nothing more).
+    // Looks at the window while it is being placed: the toolkit reports no resize it asked for
+    // itself, and a window manager that never shows the window at that size says nothing more.
     wxTimer placementTimer;
     // Set once FinishShellLayout has sized the window: from then on the pages adapt it to
     // their content.

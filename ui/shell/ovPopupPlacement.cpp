@@ -16,9 +16,6 @@ namespace {
 
 // A window manager that keeps putting the window elsewhere is answered this often, no more.
 constexpr int kMaxPlacementMoves = 4;
-// Moves and resizes that leave the framed window smaller than asked for, before it is taken as
-// it is.
-constexpr int kMaxPlacementWaits = 8;
 
 } // namespace
 
@@ -92,27 +89,35 @@ void ovPopup::SettleOnScreen() {
         FinishPlacement();
         return;
     }
-    // Until the window manager has shown it and it has the size asked for, the window is not
-    // where and how it will stay: the next move or resize tells more. A window manager that
-    // keeps it smaller (a screen too small for the frame) is waited for a few times only.
-    if (!frame->shown)
+    // Until the window manager has shown it at the size asked for, and has carried out the
+    // last move asked of it, the window is not where and how it will stay. Past the bound, it
+    // is centred as it is.
+    const bool late = wxGetLocalTimeMillis() >= placementDeadline;
+    if (!frame->shown) {
+        if (late)
+            FinishPlacement();
         return;
-    if ((frame->rect.width < requestedSize.x || frame->rect.height < requestedSize.y) &&
-        ++placementWaits <= kMaxPlacementWaits)
+    }
+    const bool sized =
+        frame->rect.width >= requestedSize.x && frame->rect.height >= requestedSize.y;
+    const bool moving = placementMoves > 0 && frame->rect.GetPosition() == movedFrom;
+    if ((!sized || moving) && !late)
         return;
     // The window has its size: a page whose content changed meanwhile is fitted first, and a
     // window that then gets another size is centred once it has that one.
-    if (FitContentChangedWhilePlacing())
+    if (FitContentChangedWhilePlacing() && !late)
         return;
     const wxRect centred = tvx::CentredIn(area, frame->rect.GetSize());
     const bool there =
         std::abs(frame->rect.x - centred.x) <= 1 && std::abs(frame->rect.y - centred.y) <= 1;
-    if (there || placementMoves >= kMaxPlacementMoves) {
-        FinishPlacement();
-        return;
+    if (!there && placementMoves < kMaxPlacementMoves) {
+        ++placementMoves;
+        movedFrom = frame->rect.GetPosition();
+        tvx::MoveFrameTo(*this, centred.GetPosition());
+        if (!late)
+            return;
     }
-    ++placementMoves;
-    tvx::MoveFrameTo(*this, centred.GetPosition());
+    FinishPlacement();
 }
 
 bool ovPopup::FitContentChangedWhilePlacing() {
