@@ -55,14 +55,15 @@ void BringIntoView(wxScrolledWindow& page, wxWindow& window) {
     Pump(30);
 }
 
-// The screen, read again and again until it holds still: what the toolkit has finished drawing.
+// The screen, read again and again until something is drawn there and it holds still: what
+// the toolkit has finished drawing (a list never drawn is read as it is once the bound passes).
 std::optional<Screenshot> StillScreenArea(const WindowBox& area) {
     std::optional<Screenshot> last;
     int still = 0;
-    for (int look = 0; look < 60 && still < 4; ++look) {
+    for (int look = 0; look < 400 && still < 4; ++look) {
         Pump(25);
         auto now = TakeScreenArea(area);
-        still = now && last && now->rgb == last->rgb ? still + 1 : 0;
+        still = now && last && now->rgb == last->rgb && ShowsSomething(*now) ? still + 1 : 0;
         last = std::move(now);
     }
     return last;

@@ -206,12 +206,13 @@ void ExpectCodecListReadable(unsigned long window, Rgb listFill, const std::stri
             std::this_thread::sleep_for(50ms);
     }
     ASSERT_TRUE(list) << "the codec list did not open";
-    // Drawn once it holds still.
+    // Drawn once something shows and it holds still (a list never drawn is read as it is once
+    // the bound passes).
     std::optional<Screenshot> shot;
-    for (int look = 0, still = 0; look < 60 && still < 4; ++look) {
+    for (int look = 0, still = 0; look < 200 && still < 4; ++look) {
         std::this_thread::sleep_for(50ms);
         auto now = TakeScreenArea(*list);
-        still = now && shot && now->rgb == shot->rgb ? still + 1 : 0;
+        still = now && shot && now->rgb == shot->rgb && ShowsSomething(*now) ? still + 1 : 0;
         shot = std::move(now);
     }
     ASSERT_TRUE(shot);

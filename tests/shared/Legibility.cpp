@@ -49,6 +49,15 @@ double ContrastRatio(Rgb a, Rgb b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+bool ShowsSomething(const Screenshot& shot) {
+    for (size_t at = 3; at + 2 < shot.rgb.size(); at += 3) {
+        if (shot.rgb[at] != shot.rgb[0] || shot.rgb[at + 1] != shot.rgb[1] ||
+            shot.rgb[at + 2] != shot.rgb[2])
+            return true;
+    }
+    return false;
+}
+
 Rgb MostCommonColour(const Screenshot& shot, const WindowBox& box) {
     const WindowBox area = Clipped(shot, box);
     std::map<int, long> counts;

@@ -18,6 +18,10 @@ inline constexpr double kReadableContrast = 3.0;
 
 double ContrastRatio(Rgb a, Rgb b);
 
+// Whether anything is drawn in the screenshot: more than one colour. A window mapped but not
+// yet painted shows one.
+bool ShowsSomething(const Screenshot& shot);
+
 // The colour most pixels of `box` (in the screenshot's pixels) have.
 Rgb MostCommonColour(const Screenshot& shot, const WindowBox& box);
 
