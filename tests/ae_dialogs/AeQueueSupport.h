@@ -5,13 +5,14 @@
 
 #include "core/model/tvxOS.h"
 #include "tests/shared/OutsideDriver.h"
+#include "tests/shared/SettingsRecords.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <wx/base64.h>
 
-namespace tvxtest::aequeue {
+namespace tvx::test::output_module {
 
 inline const std::string kHost = std::string(TVX_BIN_DIR) + "/tvx-ae-host";
 inline const std::string kDialogTitle = "Tessavox 1.12.2 for After Effects";
@@ -49,21 +50,10 @@ inline std::vector<ShownItem> ParseShownQueue(const std::string& listing) {
     return items;
 }
 
-inline tvxOS RecordIn(const std::vector<std::uint8_t>& bytes) {
-    tvxOS record;
-    std::memcpy(record.data(), bytes.data(), std::min(bytes.size(), tvxOS::Size));
-    return record;
-}
-
-inline bool IsStamped(const tvxOS& r) {
-    return r.Get(tvxOS::SlotRecordVersion) == 22 && r.Get(tvxOS::SlotRecordValid) == 1 &&
-           ParamsChecksum(r.data() + 8, 256) == r.Get(tvxOS::SlotChecksum);
-}
-
 // A queue file in the test's scratch folder and the host runs that work on it.
 class AeQueue {
 public:
-    AeQueue(const ScratchDir& scratch, std::filesystem::path configHome, bool display)
+    AeQueue(const ScratchFolder& scratch, std::filesystem::path configHome, bool display)
         : scratch_(scratch), configHome_(std::move(configHome)), display_(display),
           path_((scratch / "queue.txt").string()) {}
 
@@ -118,11 +108,11 @@ public:
     }
 
 private:
-    const ScratchDir& scratch_;
+    const ScratchFolder& scratch_;
     std::filesystem::path configHome_;
     bool display_;
     std::string path_;
     int runs_ = 0;
 };
 
-} // namespace tvxtest::aequeue
+} // namespace tvx::test::output_module

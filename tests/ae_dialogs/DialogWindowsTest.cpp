@@ -11,8 +11,8 @@
 
 namespace {
 
-using namespace tvxtest;
-using namespace tvxtest::aequeue;
+using namespace tvx::test;
+using namespace tvx::test::output_module;
 
 // A Config.ini as an earlier run left it.
 const std::string kExistingConfig = "ffmpegCustomDir=0\n"
@@ -204,7 +204,7 @@ TEST_F(AeDialogTest, AnotherModulesOptionsWhileTheSettingsDialogRunsShowNothing)
 TEST_F(AeDialogTest, OptionsOkStoresTheSettingsAndTheModuleStillRenders) {
     const std::string clip = (scratch / "clip.mov").string();
     queue->Add({"--frames", "3", "--audio", "0", "--out", clip});
-    const tvxOS stored = RecordIn(queue->Show()[0].records.at(1));
+    const tvxOS stored = RecordFrom(queue->Show()[0].records.at(1));
     ASSERT_EQ(stored.Get(tvxOS::SlotRecordReset), 1u) << "a module the user never configured";
 
     auto run = Options();
@@ -221,7 +221,7 @@ TEST_F(AeDialogTest, OptionsOkStoresTheSettingsAndTheModuleStillRenders) {
 
     const std::vector<std::uint8_t> bytes = queue->Show()[0].records.at(1);
     ASSERT_EQ(bytes.size(), 272u);
-    const tvxOS confirmed = RecordIn(bytes);
+    const tvxOS confirmed = RecordFrom(bytes);
     EXPECT_TRUE(IsStamped(confirmed));
     EXPECT_EQ(confirmed.Get(tvxOS::SlotRecordReset), 0u);
     EXPECT_EQ(confirmed.Get(tvxOS::SlotContainer), 2u);

@@ -7,8 +7,8 @@
 
 namespace {
 
-using namespace tvxtest;
-using namespace tvxtest::aequeue;
+using namespace tvx::test;
+using namespace tvx::test::output_module;
 
 class HeadlessQueueTest : public testing::Test {
 protected:
@@ -22,7 +22,7 @@ protected:
         return queue.Run(args);
     }
 
-    ScratchDir scratch;
+    ScratchFolder scratch;
     std::filesystem::path configHome;
     AeQueue queue;
 };

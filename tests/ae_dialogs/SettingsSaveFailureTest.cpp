@@ -8,23 +8,10 @@
 
 namespace {
 
-using namespace tvxtest;
-using namespace tvxtest::aequeue;
+using namespace tvx::test;
+using namespace tvx::test::output_module;
 
 const std::string kErrorTitle = "Tessavox Error";
-
-const std::string kExistingConfig = "ffmpegCustomDir=0\n"
-                                    "ffmpegDir=ffvantor should be local to the plugin\n"
-                                    "writeLog=0\n"
-                                    "openDirEnd=0\n"
-                                    "windowWidth=-1\n"
-                                    "windowHeight=-1\n"
-                                    "version=11202\n"
-                                    "enableXmp=0\n"
-                                    "metadataTimecode=1\n"
-                                    "disableAVX512=0\n"
-                                    "appendEncodingOptions=0\n"
-                                    "onlineUpdateCheckLastTime=1700000000\n";
 
 struct AeDialog {
     const char* name;
@@ -46,7 +33,7 @@ protected:
             return;
         queue = std::make_unique<AeQueue>(scratch, configHome, true);
         queue->Add({});
-        WriteFile(ConfigFileIn(configHome), kExistingConfig);
+        WriteFile(ConfigFileIn(configHome), kEarlierConfig);
     }
 
     std::unique_ptr<AeQueue> queue;
@@ -83,7 +70,7 @@ TEST_P(AeSaveFailureTest, OkThatCannotSaveSaysSoAfterTheOpeningDid) {
     ASSERT_TRUE(PressKey("Return"));
     EXPECT_EQ(run->Wait(120s), 0) << run->Output() << run->Errors();
     EXPECT_NE(run->Output().find(GetParam().answer), std::string::npos) << run->Output();
-    EXPECT_EQ(ReadFile(ConfigFileIn(configHome)), kExistingConfig);
+    EXPECT_EQ(ReadFile(ConfigFileIn(configHome)), kEarlierConfig);
 }
 
 INSTANTIATE_TEST_SUITE_P(

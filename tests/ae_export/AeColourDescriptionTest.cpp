@@ -5,7 +5,7 @@
 #include "AeExport.h"
 #include "tests/shared/ColourDescription.h"
 
-namespace tvx::aeexporttest {
+namespace tvx::test::output_module {
 namespace {
 
 constexpr int kWidth = 64;
@@ -24,7 +24,7 @@ void PrintTo(const AeColourCase& c, std::ostream* os) {
 class AeColourDescription : public ::testing::TestWithParam<AeColourCase> {
 protected:
     void TearDown() override { unsetenv("TVX_STOCK_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 TEST_P(AeColourDescription, EveryFrameAndTheDescriptionSayBt709VideoRange) {
@@ -62,4 +62,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace tvx::aeexporttest
+} // namespace tvx::test::output_module

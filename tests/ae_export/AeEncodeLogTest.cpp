@@ -7,7 +7,7 @@
 #include "tests/shared/EncodeLogReports.h"
 #include "tests/shared/SmallDisk.h"
 
-namespace tvx::aeexporttest {
+namespace tvx::test::output_module {
 namespace {
 
 class AeEncodeLogTest : public ::testing::Test {
@@ -30,7 +30,7 @@ protected:
         }
         return count;
     }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 TEST_F(AeEncodeLogTest, EachRenderReplacesTheLastLog) {
@@ -38,8 +38,8 @@ TEST_F(AeEncodeLogTest, EachRenderReplacesTheLastLog) {
         const HostRun run = Render(frames);
         ASSERT_EQ(run.exitCode, 0) << run.errors;
     }
-    EXPECT_EQ(scratch.Files(), (std::set<std::string>{"wl.mov", "wl.mov.log"}));
-    const std::string log = test::ReadText(scratch / "wl.mov.log");
+    EXPECT_EQ(scratch.Names(), (std::set<std::string>{"wl.mov", "wl.mov.log"}));
+    const std::string log = test::ReadFile(scratch / "wl.mov.log");
     EXPECT_EQ(Renders(log), 1u) << log;
     EXPECT_NE(log.find("Exported frames count : \t 6"), std::string::npos) << log;
 }
@@ -51,9 +51,9 @@ TEST_F(AeEncodeLogTest, UsersFileAtTheLogsNameStays) {
         const HostRun run = Render(frames);
         ASSERT_EQ(run.exitCode, 0) << run.errors;
     }
-    EXPECT_EQ(test::ReadText(scratch / "wl.mov.log"), notes);
-    EXPECT_EQ(scratch.Files(), (std::set<std::string>{"wl.mov", "wl.mov.log", "wl.mov-1.log"}));
-    const std::string log = test::ReadText(scratch / "wl.mov-1.log");
+    EXPECT_EQ(test::ReadFile(scratch / "wl.mov.log"), notes);
+    EXPECT_EQ(scratch.Names(), (std::set<std::string>{"wl.mov", "wl.mov.log", "wl.mov-1.log"}));
+    const std::string log = test::ReadFile(scratch / "wl.mov-1.log");
     EXPECT_EQ(Renders(log), 1u) << log;
     EXPECT_NE(log.find("Exported frames count : \t 5"), std::string::npos) << log;
 }
@@ -64,14 +64,14 @@ TEST_F(AeEncodeLogTest, UsersFileAtTheLogsNameStays) {
 TEST_F(AeEncodeLogTest, TwoModulesOfOneItemKeepTheirReportsApart) {
     const HostRun run =
         RunAeHost({"render", "--out", scratch / "comp.mov", "--codec", "7", "--frames", "4",
-                   "--audio", "2", "--module", "mp4:3:" + scratch / "comp.mp4"},
+                   "--audio", "2", "--module", "mp4:3:" + (scratch / "comp.mp4").string()},
                   scratch);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(scratch.Files(),
+    EXPECT_EQ(scratch.Names(),
               (std::set<std::string>{"comp.mov", "comp.mov.log", "comp.mp4", "comp.mp4.log"}));
     std::set<std::string> asked;
     for (const char* name : {"comp.mov.log", "comp.mp4.log"}) {
-        const std::string log = test::ReadText(scratch / name);
+        const std::string log = test::ReadFile(scratch / name);
         // Video, sound and the mux.
         const auto reports = test::LoggedReports(log);
         EXPECT_EQ(reports.size(), 3u) << log;
@@ -92,11 +92,12 @@ TEST_F(AeEncodeLogTest, NoHomeLeavesNoLogInTheWorkingFolder) {
                           "XDG_CONFIG_HOME", std::string(TVX_BIN_DIR) + "/tvx-ae-host", "render",
                           "--out", scratch / "missing/comp.mov", "--frames", "2"});
     ASSERT_EQ(run.exitCode, 1) << run.errors;
-    EXPECT_NE(run.errors.find("Cannot write into the output folder " + scratch / "missing"),
-              std::string::npos)
+    EXPECT_NE(
+        run.errors.find("Cannot write into the output folder " + (scratch / "missing").string()),
+        std::string::npos)
         << run.errors;
     EXPECT_EQ(run.errors.find("LastLog.txt"), std::string::npos) << run.errors;
-    EXPECT_EQ(scratch.Files(), std::set<std::string>{"cwd"});
+    EXPECT_EQ(scratch.Names(), std::set<std::string>{"cwd"});
     EXPECT_TRUE(fs::is_empty(scratch.Path() / "cwd"));
 }
 
@@ -135,9 +136,9 @@ TEST_F(AeEncodeLogTest, LogThatCannotBeWrittenOnAFullDiskIsNotNamed) {
                          0),
               0u)
         << run.errors;
-    const std::string left = test::ReadText(listing);
+    const std::string left = test::ReadFile(listing);
     EXPECT_EQ(left.find("comp.mov.log"), std::string::npos) << left;
 }
 
 } // namespace
-} // namespace tvx::aeexporttest
+} // namespace tvx::test::output_module

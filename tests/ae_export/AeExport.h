@@ -3,7 +3,7 @@
 
 #include "tests/shared/AeHostRun.h"
 
-namespace tvx::aeexporttest {
+namespace tvx::test::output_module {
 
 namespace fs = std::filesystem;
 using test::HostRun;
@@ -12,4 +12,4 @@ using test::SamplesDelivered;
 using test::ScratchFolder;
 using test::WriteConfig;
 
-} // namespace tvx::aeexporttest
+} // namespace tvx::test::output_module

@@ -4,12 +4,12 @@
 #include "AeExport.h"
 #include "tests/shared/GifDelays.h"
 
-namespace tvx::aeexporttest {
+namespace tvx::test::output_module {
 namespace {
 
 TEST(AeFastGifTest, SixtyFramesASecondPlayAtTheCompsSpeed) {
     unsetenv("TVX_FFMPEG");
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
     const HostRun run =
         RunAeHost({"render", "--out", scratch / "fast.gif", "--codec", "15", "--fps", "60",
                    "--frames", "60", "--width", "160", "--height", "90", "--audio", "0"},
@@ -19,4 +19,4 @@ TEST(AeFastGifTest, SixtyFramesASecondPlayAtTheCompsSpeed) {
 }
 
 } // namespace
-} // namespace tvx::aeexporttest
+} // namespace tvx::test::output_module

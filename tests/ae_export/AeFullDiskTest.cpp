@@ -4,7 +4,7 @@
 #include "AeExport.h"
 #include "tests/shared/FullDiskSweep.h"
 
-namespace tvx::aeexporttest {
+namespace tvx::test::output_module {
 namespace {
 
 struct AeDiskCase {
@@ -19,7 +19,7 @@ void PrintTo(const AeDiskCase& c, std::ostream* os) {
 class AeFullDiskTest : public ::testing::TestWithParam<AeDiskCase> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 TEST_P(AeFullDiskTest, NeverPassesAnUnfinishedFileForARender) {
@@ -41,4 +41,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace tvx::aeexporttest
+} // namespace tvx::test::output_module

@@ -7,7 +7,7 @@
 #include "tests/shared/FfprobeReadings.h"
 #include "tests/shared/StockComparison.h"
 
-namespace tvx::aeexporttest {
+namespace tvx::test::output_module {
 namespace {
 
 using test::DecodeFrame;
@@ -17,7 +17,7 @@ using test::StreamsOfType;
 
 TEST(AeHapQAlpha, DeepStraightAlphaIsHapQAlphaWithTheCompsAlpha) {
     unsetenv("TVX_FFMPEG");
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
     constexpr int kWidth = 320, kHeight = 180, kFrames = 8;
     const std::string file = scratch / "hapqa.mov";
     const HostRun run =
@@ -26,7 +26,7 @@ TEST(AeHapQAlpha, DeepStraightAlphaIsHapQAlphaWithTheCompsAlpha) {
                    "25", "--frames", std::to_string(kFrames), "--audio", "2"},
                   scratch);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(scratch.Files(), std::set<std::string>{"hapqa.mov"});
+    EXPECT_EQ(scratch.Names(), std::set<std::string>{"hapqa.mov"});
 
     const auto streams = Probe(file, scratch);
     const auto video = StreamsOfType(streams, "video");
@@ -68,7 +68,7 @@ TEST(AeHapQAlpha, DeepStraightAlphaIsHapQAlphaWithTheCompsAlpha) {
 // the video is as long as the sound.
 TEST(AeHapQAlpha, LargeFramesKeepTheirDuration) {
     unsetenv("TVX_FFMPEG");
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
     const std::string file = scratch / "large.mov";
     const HostRun run =
         RunAeHost({"render",  "--out",    file,      "--codec", "10",       "--bpc", "16",
@@ -88,4 +88,4 @@ TEST(AeHapQAlpha, LargeFramesKeepTheirDuration) {
 }
 
 } // namespace
-} // namespace tvx::aeexporttest
+} // namespace tvx::test::output_module

@@ -5,7 +5,7 @@
 #include "AeExport.h"
 #include "tests/shared/ExpectMovie.h"
 
-namespace tvx::aeexporttest {
+namespace tvx::test::output_module {
 namespace {
 
 struct AeHapSizeCase {
@@ -24,7 +24,7 @@ void PrintTo(const AeHapSizeCase& c, std::ostream* os) {
 class AeHapSizes : public ::testing::TestWithParam<AeHapSizeCase> {
 protected:
     void TearDown() override { unsetenv("TVX_STOCK_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 TEST_P(AeHapSizes, TheFileHasTheAskedSizeAndPicture) {
@@ -71,4 +71,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace tvx::aeexporttest
+} // namespace tvx::test::output_module

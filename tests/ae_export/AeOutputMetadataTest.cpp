@@ -7,7 +7,7 @@
 #include "tests/shared/BoxList.h"
 #include "tests/shared/FfprobeReadings.h"
 
-namespace tvx::aeexporttest {
+namespace tvx::test::output_module {
 namespace {
 
 using test::BoxLister;
@@ -30,7 +30,7 @@ protected:
         args.insert(args.end(), settings.begin(), settings.end());
         const HostRun run = RunAeHost(args, scratch);
         EXPECT_EQ(run.exitCode, 0) << run.errors;
-        EXPECT_EQ(scratch.Files(), std::set<std::string>{name}) << "a temporary was left";
+        EXPECT_EQ(scratch.Names(), std::set<std::string>{name}) << "a temporary was left";
         return scratch / name;
     }
 
@@ -65,7 +65,7 @@ protected:
         EXPECT_EQ(video[0].at("nb_frames"), std::to_string(kFrames));
     }
 
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 TEST_F(AeOutputMetadata, Vr180TopBottomStreamingWithSoundIsMuxedWithOneSetInFront) {
@@ -95,4 +95,4 @@ TEST_F(AeOutputMetadata, ProRes4444PremultipliedOnWhiteCarriesTheAlphaTag) {
 }
 
 } // namespace
-} // namespace tvx::aeexporttest
+} // namespace tvx::test::output_module

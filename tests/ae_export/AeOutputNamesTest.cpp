@@ -7,14 +7,14 @@
 
 #include <wx/base64.h>
 
-namespace tvx::aeexporttest {
+namespace tvx::test::output_module {
 namespace {
 
 class AeOutputNamesTest : public ::testing::Test {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }
     void TearDown() override { unsetenv("TVX_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 // Bytes that are not UTF-8 name no file After Effects could hand over. Turned into U+FFFD they
@@ -27,8 +27,8 @@ TEST_F(AeOutputNamesTest, NameThatIsNotUtf8IsRefusedAndTheLookalikeStays) {
         scratch);
     EXPECT_EQ(run.exitCode, 2) << run.errors;
     EXPECT_EQ(run.errors.rfind("tvx-ae-host: --out is not UTF-8 text", 0), 0u) << run.errors;
-    EXPECT_EQ(test::ReadText(scratch / lookalike), "the user's own file\n");
-    EXPECT_EQ(scratch.Files(), std::set<std::string>{lookalike});
+    EXPECT_EQ(test::ReadFile(scratch / lookalike), "the user's own file\n");
+    EXPECT_EQ(scratch.Names(), std::set<std::string>{lookalike});
 }
 
 // A render queue saved with such a name (a file edited by hand) is refused the same way.
@@ -42,7 +42,7 @@ TEST_F(AeOutputNamesTest, QueuedNameThatIsNotUtf8IsRefused) {
     auto field = [](const std::string& text) {
         return wxBase64Encode(text.data(), text.size()).utf8_string();
     };
-    std::string saved = test::ReadText(queue);
+    std::string saved = test::ReadFile(queue);
     const std::string given = field(scratch / "queued.mov");
     const size_t at = saved.find(given);
     ASSERT_NE(at, std::string::npos) << saved;
@@ -53,7 +53,7 @@ TEST_F(AeOutputNamesTest, QueuedNameThatIsNotUtf8IsRefused) {
     EXPECT_NE(run.exitCode, 0) << run.errors;
     EXPECT_NE(run.errors.find(queue + ": an output path is not UTF-8 text"), std::string::npos)
         << run.errors;
-    EXPECT_EQ(scratch.Files(), std::set<std::string>{"rq.txt"});
+    EXPECT_EQ(scratch.Names(), std::set<std::string>{"rq.txt"});
 }
 
 // The second module's encoder writes nothing and says it succeeded, while an earlier render's
@@ -66,28 +66,28 @@ TEST_F(AeOutputNamesTest, AnotherModulesFileDoesNotCountAsThisOnes) {
         scratch);
     ASSERT_EQ(earlier.exitCode, 0) << earlier.errors;
     fs::remove(scratch / "a.mov.log");
-    const std::string earlierMovie = test::ReadText(scratch / "a.mov");
+    const std::string earlierMovie = test::ReadFile(scratch / "a.mov");
     fs::last_write_time(scratch / "a.mov",
                         fs::file_time_type::clock::now() - std::chrono::hours(1));
     const std::string encoder = scratch / "quiet-ffmpeg";
     std::ofstream(encoder) << "#!/bin/sh\n"
                               "case \"$*\" in *\"" +
-                                  scratch / "a.mov" +
+                                  (scratch / "a.mov").string() +
                                   "\"*) cat >/dev/null; exit 0;; esac\n"
                                   "exec " TVX_FFMPEG_PATH " \"$@\"\n";
     fs::permissions(encoder, fs::perms::owner_all);
     setenv("TVX_FFMPEG", encoder.c_str(), 1);
     const HostRun run =
         RunAeHost({"render", "--out", scratch / "ab.mov", "--codec", "7", "--frames", "2",
-                   "--audio", "0", "--module", "mov:7:" + scratch / "a.mov"},
+                   "--audio", "0", "--module", "mov:7:" + (scratch / "a.mov").string()},
                   scratch);
     EXPECT_EQ(run.exitCode, 1) << run.errors;
-    EXPECT_NE(
-        run.errors.find("tvx-ae-host: output module 2 wrote no file for " + scratch / "a.mov"),
-        std::string::npos)
+    EXPECT_NE(run.errors.find("tvx-ae-host: output module 2 wrote no file for " +
+                              (scratch / "a.mov").string()),
+              std::string::npos)
         << run.errors;
     EXPECT_EQ(run.errors.find("output module 1 wrote no file"), std::string::npos) << run.errors;
-    EXPECT_EQ(test::ReadText(scratch / "a.mov"), earlierMovie);
+    EXPECT_EQ(test::ReadFile(scratch / "a.mov"), earlierMovie);
     EXPECT_EQ(test::StreamsOfType(test::Probe(scratch / "ab.mov", scratch), "video").size(), 1u);
 }
 
@@ -115,7 +115,7 @@ TEST_P(AeWrittenNameTest, CountsAsTheRendersFile) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     const HostRun run = RunAeHost(args, scratch);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(scratch.Files(), std::set<std::string>{c.written});
+    EXPECT_EQ(scratch.Names(), std::set<std::string>{c.written});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,4 +133,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace tvx::aeexporttest
+} // namespace tvx::test::output_module

@@ -3,7 +3,7 @@
 
 #include "AeExport.h"
 
-namespace tvx::aeexporttest {
+namespace tvx::test::output_module {
 namespace {
 
 // One stream entry of ffprobe, "" when absent.
@@ -12,7 +12,7 @@ std::string ProbeEntry(const std::string& file, const std::string& stream, const
     const std::string report = scratch / "entry.txt";
     test::RunProgram({TVX_FFPROBE_PATH, "-v", "error", "-o", report, "-select_streams", stream,
                       "-show_entries", entry, "-of", "default=noprint_wrappers=1:nokey=1", file});
-    std::string text = test::ReadText(report);
+    std::string text = test::ReadFile(report);
     fs::remove(report);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
         text.pop_back();
@@ -25,7 +25,7 @@ std::string XmpPacket(const std::string& file, const ScratchFolder& scratch) {
     const std::string report = scratch / "xmp.txt";
     test::RunProgram({TVX_FFPROBE_PATH, "-v", "error", "-export_xmp", "1", "-o", report,
                       "-show_entries", "format_tags=xmp:stream_tags=xmp", "-of", "json", file});
-    std::string text = test::ReadText(report);
+    std::string text = test::ReadFile(report);
     fs::remove(report);
     return text.find("xmpmeta") != std::string::npos ? text : std::string();
 }
@@ -37,7 +37,7 @@ protected:
         args.insert(args.begin(), "render");
         return RunAeHost(args, scratch);
     }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 struct TimecodeCase {
@@ -53,7 +53,7 @@ void PrintTo(const TimecodeCase& c, std::ostream* os) {
 class TimecodeTest : public ::testing::TestWithParam<TimecodeCase> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 // The work area's start counts only when the render is the work area.
@@ -102,9 +102,9 @@ TEST_F(RenderFactsTest, InterlacedOutputKeepsItsFieldOrder) {
 
 TEST_F(RenderFactsTest, TwoOutputModulesOfOneItemRenderTogether) {
     const HostRun run = Render({"--out", scratch / "master.mov", "--codec", "7", "--module",
-                                "mp4:1:" + (scratch / "web.mp4"), "--frames", "12"});
+                                "mp4:1:" + (scratch / "web.mp4").string(), "--frames", "12"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(scratch.Files(), (std::set<std::string>{"master.mov", "web.mp4"}));
+    EXPECT_EQ(scratch.Names(), (std::set<std::string>{"master.mov", "web.mp4"}));
     struct Expect {
         const char* file;
         const char* video;
@@ -134,8 +134,8 @@ TEST_F(RenderFactsTest, SoundThatNeverComesLeavesTheVideoUnderTheOutputName) {
     const HostRun run =
         Render({"--out", scratch / "mute.mov", "--codec", "7", "--sound", "none", "--frames", "6"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(scratch.Files(), (std::set<std::string>{"mute.mov", "mute.mov.log"}));
-    const std::string log = test::ReadText(scratch / "mute.mov.log");
+    EXPECT_EQ(scratch.Names(), (std::set<std::string>{"mute.mov", "mute.mov.log"}));
+    const std::string log = test::ReadFile(scratch / "mute.mov.log");
     EXPECT_NE(log.find("Rendering done without audio content."), std::string::npos) << log;
     EXPECT_NE(log.find("renaming video file to final output name"), std::string::npos) << log;
     const auto streams = test::Probe(scratch / "mute.mov", scratch);
@@ -189,7 +189,7 @@ TEST_F(RenderFactsTest, DefaultSettingsKeepTheModulesContainer) {
     const HostRun mp4 =
         Render({"--out", scratch / "plain.mp4", "--container", "mp4", "--frames", "2"});
     ASSERT_EQ(mp4.exitCode, 0) << mp4.errors;
-    EXPECT_EQ(scratch.Files(), (std::set<std::string>{"plain.mov", "plain.mp4"}));
+    EXPECT_EQ(scratch.Names(), (std::set<std::string>{"plain.mov", "plain.mp4"}));
     EXPECT_EQ(ProbeEntry(scratch / "plain.mov", "v:0", "stream=codec_name", scratch), "h264");
 }
 
@@ -200,4 +200,4 @@ TEST_F(RenderFactsTest, InteractiveRenderWritesNothingToTheConsole) {
 }
 
 } // namespace
-} // namespace tvx::aeexporttest
+} // namespace tvx::test::output_module

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tvx::aeexporttest {
+namespace tvx::test::output_module {
 namespace {
 
 using test::DecodeFrame;
@@ -59,7 +59,7 @@ constexpr int kQuadrantAlpha[4] = {255, 192, 128, 64};
 class RenderTest : public ::testing::TestWithParam<RenderCase> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 TEST_P(RenderTest, WritesThePictureAndSoundAskedFor) {
@@ -87,7 +87,7 @@ TEST_P(RenderTest, WritesThePictureAndSoundAskedFor) {
         expectedFiles.insert(std::string(c.fileName) + ".log");
     }
     // No temporary file, no report file, no audio file of a GIF.
-    EXPECT_EQ(scratch.Files(), expectedFiles);
+    EXPECT_EQ(scratch.Names(), expectedFiles);
 
     const std::string file = scratch / c.fileName;
     const bool sound = *c.audioCodec;
@@ -149,7 +149,7 @@ TEST_P(RenderTest, WritesThePictureAndSoundAskedFor) {
     EXPECT_EQ(last.frameNumber, std::uint32_t(c.frames - 1)) << "frames are out of order";
 
     if (c.writeLog) {
-        const std::string log = test::ReadText(scratch / (std::string(c.fileName) + ".log"));
+        const std::string log = test::ReadFile(scratch / (std::string(c.fileName) + ".log"));
         EXPECT_NE(log.find("-- Video Encoding"), std::string::npos) << log;
         if (*c.audioCodec) {
             EXPECT_NE(log.find("-- Audio encoding"), std::string::npos) << log;
@@ -201,4 +201,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace tvx::aeexporttest
+} // namespace tvx::test::output_module

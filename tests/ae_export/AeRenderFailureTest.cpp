@@ -4,7 +4,7 @@
 #include "AeExport.h"
 #include "tests/shared/DyingEncoder.h"
 
-namespace tvx::aeexporttest {
+namespace tvx::test::output_module {
 namespace {
 
 enum class Leftovers {
@@ -27,7 +27,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 class RenderFailureTest : public ::testing::TestWithParam<FailureCase> {
 protected:
     void TearDown() override { unsetenv("TVX_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 TEST_P(RenderFailureTest, FailsClearlyAndWritesNothingUnderTheOutputName) {
@@ -47,7 +47,7 @@ TEST_P(RenderFailureTest, FailsClearlyAndWritesNothingUnderTheOutputName) {
         EXPECT_NE(run.errors.find(text), std::string::npos) << "missing \"" << text << "\" in\n"
                                                             << run.errors;
     }
-    std::set<std::string> files = scratch.Files();
+    std::set<std::string> files = scratch.Names();
     files.erase("dying-ffmpeg");
     if (c.leftovers == Leftovers::Nothing) {
         EXPECT_TRUE(files.empty()) << *files.begin();
@@ -113,7 +113,7 @@ void PrintTo(const CallbackFailureCase& c, std::ostream* os) {
 class CallbackFailureTest : public ::testing::TestWithParam<CallbackFailureCase> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 TEST_P(CallbackFailureTest, EndsTheRenderAsAFailure) {
@@ -124,8 +124,8 @@ TEST_P(CallbackFailureTest, EndsTheRenderAsAFailure) {
     EXPECT_EQ(run.errors.find("unbalanced"), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find(c.hostComplaint), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find(c.reason), std::string::npos) << run.errors;
-    EXPECT_EQ(scratch.Files(), std::set<std::string>{"o.mov.log"});
-    EXPECT_NE(test::ReadText(scratch / "o.mov.log").find(c.reason), std::string::npos);
+    EXPECT_EQ(scratch.Names(), std::set<std::string>{"o.mov.log"});
+    EXPECT_NE(test::ReadFile(scratch / "o.mov.log").find(c.reason), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -165,7 +165,7 @@ std::string WriteFailingMuxer(const std::string& path) {
 // leaves it alone and the failure reaches the host, which does not count the old file as this
 // render's; a good render replaces it.
 TEST(StaleOutputTest, OnlyAFileThisRenderWroteCounts) {
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
     const std::string clip = scratch / "clip.mov";
     const std::vector<std::string> args = {"render", "--out",    clip, "--codec",
                                            "7",      "--frames", "6"};
@@ -177,7 +177,7 @@ TEST(StaleOutputTest, OnlyAFileThisRenderWroteCounts) {
     EXPECT_EQ(failed.exitCode, 1) << failed.errors;
     EXPECT_NE(failed.errors.find("simulated mux failure"), std::string::npos) << failed.errors;
     EXPECT_NE(failed.errors.find("EndAdding answered 1"), std::string::npos) << failed.errors;
-    EXPECT_EQ(test::ReadText(clip), "stale");
+    EXPECT_EQ(test::ReadFile(clip), "stale");
 
     const HostRun replaced = RunAeHost(args, scratch);
     EXPECT_EQ(replaced.exitCode, 0) << replaced.errors;
@@ -186,13 +186,13 @@ TEST(StaleOutputTest, OnlyAFileThisRenderWroteCounts) {
 
 TEST(RenderCancelTest, StoppedRenderIsAValidFileOfTheFramesRendered) {
     unsetenv("TVX_FFMPEG");
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
     const HostRun run =
         RunAeHost({"render", "--out", scratch / "cut.mov", "--codec", "7", "--frames", "48",
                    "--fps", "24", "--cancel-after", "10", "--sound-fraction", "0.1"},
                   scratch);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(scratch.Files(), std::set<std::string>{"cut.mov"});
+    EXPECT_EQ(scratch.Names(), std::set<std::string>{"cut.mov"});
     const auto streams = test::Probe(scratch / "cut.mov", scratch);
     const auto video = test::StreamsOfType(streams, "video");
     const auto audio = test::StreamsOfType(streams, "audio");
@@ -222,7 +222,7 @@ class RenderStoppedBeforeTheFirstFrameTest : public ::testing::TestWithParam<Sto
 
 TEST_P(RenderStoppedBeforeTheFirstFrameTest, IsNoFailureAndLeavesNothing) {
     unsetenv("TVX_FFMPEG");
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
     if (GetParam().writeLog) {
         WriteConfig(scratch, "writeLog=1\n");
     }
@@ -233,12 +233,12 @@ TEST_P(RenderStoppedBeforeTheFirstFrameTest, IsNoFailureAndLeavesNothing) {
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.errors.find("Error"), std::string::npos) << run.errors;
     if (GetParam().writeLog) {
-        ASSERT_EQ(scratch.Files(), std::set<std::string>{"stop.mov.log"});
-        const std::string log = test::ReadText(scratch / "stop.mov.log");
+        ASSERT_EQ(scratch.Names(), std::set<std::string>{"stop.mov.log"});
+        const std::string log = test::ReadFile(scratch / "stop.mov.log");
         EXPECT_NE(log.find("stopped before its first frame"), std::string::npos) << log;
         EXPECT_EQ(log.find("was not written:"), std::string::npos) << log;
     } else {
-        EXPECT_TRUE(scratch.Files().empty()) << *scratch.Files().begin();
+        EXPECT_TRUE(scratch.Names().empty()) << *scratch.Names().begin();
     }
 }
 
@@ -249,4 +249,4 @@ INSTANTIATE_TEST_SUITE_P(Logs, RenderStoppedBeforeTheFirstFrameTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace tvx::aeexporttest
+} // namespace tvx::test::output_module

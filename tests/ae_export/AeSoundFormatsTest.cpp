@@ -5,7 +5,7 @@
 #include "AeExport.h"
 #include "testhosts/ae/WorldSource.h"
 
-namespace tvx::aeexporttest {
+namespace tvx::test::output_module {
 namespace {
 
 struct SoundFormatCase {
@@ -28,7 +28,7 @@ void PrintTo(const SoundFormatCase& c, std::ostream* os) {
 class SoundFormatTest : public ::testing::TestWithParam<SoundFormatCase> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 TEST_P(SoundFormatTest, RendersTheSamplesExactly) {
@@ -40,7 +40,7 @@ TEST_P(SoundFormatTest, RendersTheSamplesExactly) {
                    std::to_string(c.sampleSize), "--sound-fraction", c.fraction},
                   scratch);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(scratch.Files(), std::set<std::string>{"sound.mov"});
+    EXPECT_EQ(scratch.Names(), std::set<std::string>{"sound.mov"});
     const auto audio = test::StreamsOfType(test::Probe(file, scratch), "audio");
     ASSERT_EQ(audio.size(), 1u);
     EXPECT_EQ(audio[0].at("codec_name"), c.storedAs);
@@ -48,7 +48,7 @@ TEST_P(SoundFormatTest, RendersTheSamplesExactly) {
     const std::string raw = scratch / "sound.raw";
     test::RunProgram({TVX_FFMPEG_PATH, "-v", "error", "-y", "-i", file, "-map", "0:a:0", "-c:a",
                       c.storedAs, "-f", c.rawFormat, raw});
-    const std::string stored = test::ReadText(raw);
+    const std::string stored = test::ReadFile(raw);
     fs::remove(raw);
 
     // The frames' length: what the host delivered and silence after.
@@ -89,4 +89,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace tvx::aeexporttest
+} // namespace tvx::test::output_module

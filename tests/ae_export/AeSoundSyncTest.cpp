@@ -4,7 +4,7 @@
 #include "AeExport.h"
 #include "tests/shared/SoundSync.h"
 
-namespace tvx::aeexporttest {
+namespace tvx::test::output_module {
 namespace {
 
 struct SyncCase {
@@ -20,7 +20,7 @@ void PrintTo(const SyncCase& c, std::ostream* os) {
 class AeSoundSyncTest : public ::testing::TestWithParam<SyncCase> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 TEST_P(AeSoundSyncTest, AacStartsWithTheFirstFrameAndEndsWithTheLast) {
@@ -31,7 +31,7 @@ TEST_P(AeSoundSyncTest, AacStartsWithTheFirstFrameAndEndsWithTheLast) {
                    "48", "--fps", "24", "--audio-rate", std::to_string(c.rate)},
                   scratch);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(scratch.Files(), std::set<std::string>{fs::path(out).filename().string()});
+    EXPECT_EQ(scratch.Names(), std::set<std::string>{fs::path(out).filename().string()});
 
     test::ExpectSoundPlaysWithPicture(out, c.rate, 2.0);
 }
@@ -44,4 +44,4 @@ INSTANTIATE_TEST_SUITE_P(RatesAndContainers, AeSoundSyncTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace tvx::aeexporttest
+} // namespace tvx::test::output_module

@@ -6,7 +6,7 @@
 #include "AeExport.h"
 #include "tests/shared/StockComparison.h"
 
-namespace tvx::aeexporttest {
+namespace tvx::test::output_module {
 namespace {
 
 using Args = std::vector<std::string>;
@@ -53,7 +53,7 @@ protected:
         return test::RawVideoLines(log);
     }
 
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 TEST_P(AeStandInEncode, IsTheRenderStockFfmpegMakes) {
@@ -64,7 +64,7 @@ TEST_P(AeStandInEncode, IsTheRenderStockFfmpegMakes) {
 
     test::ExpectSameMovie(ours, stock, scratch);
     // Only the outputs, the logs and the recording encoder are left: no temporary file.
-    EXPECT_EQ(scratch.Files(),
+    EXPECT_EQ(scratch.Names(),
               (std::set<std::string>{"ffmpeg", "ours.log", "ours.mov", "stock.log", "stock.mov"}));
 }
 
@@ -97,4 +97,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace tvx::aeexporttest
+} // namespace tvx::test::output_module

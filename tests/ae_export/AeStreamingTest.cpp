@@ -4,7 +4,7 @@
 #include "AeExport.h"
 #include "tests/shared/BoxList.h"
 
-namespace tvx::aeexporttest {
+namespace tvx::test::output_module {
 namespace {
 
 struct StreamingCase {
@@ -21,7 +21,7 @@ void PrintTo(const StreamingCase& c, std::ostream* os) {
 class AeStreamingTest : public ::testing::TestWithParam<StreamingCase> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 // The top-level boxes of the file, in order.
@@ -43,7 +43,7 @@ TEST_P(AeStreamingTest, MovieBoxComesBeforeTheMedia) {
                    "--frames", "24", "--set", "streaming=1", "--sound", c.sound},
                   scratch);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(scratch.Files(), std::set<std::string>{name});
+    EXPECT_EQ(scratch.Names(), std::set<std::string>{name});
 
     const std::vector<std::string> boxes = TopLevelBoxes(scratch / name);
     const auto moov = std::find(boxes.begin(), boxes.end(), "moov");
@@ -69,4 +69,4 @@ INSTANTIATE_TEST_SUITE_P(SoundDeliveries, AeStreamingTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace tvx::aeexporttest
+} // namespace tvx::test::output_module

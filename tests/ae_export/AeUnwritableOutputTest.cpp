@@ -2,29 +2,10 @@
 // before any frame is rendered; what lies at the output path stays as it was.
 
 #include "AeExport.h"
+#include "tests/shared/UnwritableFile.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-namespace tvx::aeexporttest {
+namespace tvx::test::output_module {
 namespace {
-
-bool SetImmutable(const std::string& path, bool on) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
-}
 
 struct UnwritableCase {
     const char* name;
@@ -40,7 +21,7 @@ class AeUnwritableOutputTest : public ::testing::TestWithParam<UnwritableCase> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }
     void TearDown() override { SetImmutable(scratch / "clip.mov", false); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 TEST_P(AeUnwritableOutputTest, RefusedAtStartWithTheReason) {
@@ -64,11 +45,11 @@ TEST_P(AeUnwritableOutputTest, RefusedAtStartWithTheReason) {
         << run.errors;
     EXPECT_EQ(run.errors.find("AddFrame"), std::string::npos) << "frames were rendered\n"
                                                               << run.errors;
-    EXPECT_EQ(scratch.Files(), std::set<std::string>{"clip.mov"});
+    EXPECT_EQ(scratch.Names(), std::set<std::string>{"clip.mov"});
     if (std::string(c.atTheOutput) == "folder") {
         EXPECT_TRUE(fs::is_empty(out));
     } else {
-        EXPECT_EQ(test::ReadText(out), earlier);
+        EXPECT_EQ(test::ReadFile(out), earlier);
     }
 }
 
@@ -80,4 +61,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace tvx::aeexporttest
+} // namespace tvx::test::output_module

@@ -5,6 +5,7 @@
 #include "core/model/tvxOS.h"
 #include "testhosts/ae/AeHost.h"
 #include "tests/shared/RenderedFiles.h"
+#include "tests/shared/SettingsRecords.h"
 
 #include <cstring>
 #include <dirent.h>
@@ -14,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace tvx::aeplugintest {
+namespace tvx::test::output_module {
 
 namespace fs = std::filesystem;
 using aehost::AeHost;
@@ -47,12 +48,7 @@ protected:
             item, host->FindModule(moduleIndex == 3 ? "Tessavox .mp4" : "Tessavox .mov"));
     }
     std::vector<std::uint8_t> Bytes(ae::MemHandle handle) { return host->Handles().Bytes(handle); }
-    tvxOS RecordIn(ae::MemHandle handle) {
-        tvxOS r;
-        const auto bytes = Bytes(handle);
-        std::memcpy(r.data(), bytes.data(), std::min(bytes.size(), tvxOS::Size));
-        return r;
-    }
+    tvxOS RecordIn(ae::MemHandle handle) { return RecordFrom(Bytes(handle)); }
     static std::uint64_t PointerIn(const std::vector<std::uint8_t>& bytes) {
         std::uint64_t p = 0;
         if (bytes.size() >= kOptionsSize) {
@@ -71,30 +67,10 @@ protected:
             << ::testing::PrintToString(host->BalanceProblems());
     }
 
-    test::ScratchFolder scratch;
+    test::ScratchFolder scratch{"tvx-export", test::ScratchFolder::kWithSettings};
     AeHostOptions options = PluginOptions();
     std::unique_ptr<AeHost> host;
 };
-
-// A confirmed record of settings that differ from the defaults, as a user's project holds it.
-inline tvxOS CustomRecord() {
-    tvxOS r;
-    tvxOS_SetDefaults(r);
-    r.Set(tvxOS::SlotRecordReset, 0);
-    r.Set(tvxOS::SlotContainer, 2);
-    r.Set(tvxOS::SlotCodecKind, 7);
-    r.Set(tvxOS::SlotQuality, 55);
-    r.SetDouble(tvxOS::SlotBitrateMbps, 12.5);
-    r.Set(tvxOS::SlotHostKind, 1);
-    r.Set(tvxOS::SlotBitDepth, 2);
-    StampParamsRecord(r);
-    return r;
-}
-
-inline bool IsStamped(const tvxOS& r) {
-    return r.Get(tvxOS::SlotRecordVersion) == 22 && r.Get(tvxOS::SlotRecordValid) == 1 &&
-           ParamsChecksum(r.data() + 8, 256) == r.Get(tvxOS::SlotChecksum);
-}
 
 // The processes this test process started that have not been reaped.
 inline std::vector<std::string> LiveChildren() {
@@ -117,4 +93,4 @@ inline std::vector<std::string> LiveChildren() {
     return children;
 }
 
-} // namespace tvx::aeplugintest
+} // namespace tvx::test::output_module

@@ -4,7 +4,7 @@
 
 #include "AePluginTestSupport.h"
 
-namespace tvx::aeplugintest {
+namespace tvx::test::output_module {
 namespace {
 
 class OptionsHandleTest : public PluginTest {};
@@ -52,13 +52,13 @@ std::vector<std::uint8_t> Prefix(const tvxOS& r, std::size_t size) {
 // A record of 88 stored bytes whose checksum covers its 80 payload bytes (offsets 8 to 87), in
 // a 96-byte handle.
 std::vector<std::uint8_t> ShortRecordHandle() {
-    tvxOS r = CustomRecord();
+    tvxOS r = CustomRecord(kHostAfterEffects, 2);
     r.Set(tvxOS::SlotChecksum, ParamsChecksum(r.data() + 8, 80));
     return Prefix(r, 96);
 }
 
 std::vector<std::uint8_t> DamagedHandle() {
-    auto bytes = Prefix(CustomRecord(), kOptionsSize);
+    auto bytes = Prefix(CustomRecord(kHostAfterEffects, 2), kOptionsSize);
     bytes[100] ^= 0x10;
     return bytes;
 }
@@ -93,15 +93,18 @@ INSTANTIATE_TEST_SUITE_P(
         OldOptionsCase{"FourBytes", {1, 2, 3, 4}, 1, 70, 4.0, 1},
         // Slots up to offset 80 come from the store; the bit rate at 88 keeps its default.
         OldOptionsCase{"NinetySixBytes", ShortRecordHandle(), 7, 55, 4.0, 0},
-        OldOptionsCase{"WholeHandle", Prefix(CustomRecord(), kOptionsSize), 7, 55, 12.5, 0},
+        OldOptionsCase{"WholeHandle", Prefix(CustomRecord(kHostAfterEffects, 2), kOptionsSize), 7,
+                       55, 12.5, 0},
         // 264 bytes less 8 leave 248 stored bytes: the checksum over 256 cannot match them.
-        OldOptionsCase{"BareRecord", Prefix(CustomRecord(), tvxOS::Size), 1, 70, 4.0, 1},
+        OldOptionsCase{"BareRecord", Prefix(CustomRecord(kHostAfterEffects, 2), tvxOS::Size), 1, 70,
+                       4.0, 1},
         OldOptionsCase{"BadChecksum", DamagedHandle(), 1, 70, 4.0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OptionsHandleTest, FlattenedOptionsCarryTheRecordAndNoPointer) {
     ae::OutputModuleRec& om = NewModule(2);
-    om.spec.options = host->Handles().NewWithBytes("stored", Prefix(CustomRecord(), kOptionsSize));
+    om.spec.options = host->Handles().NewWithBytes(
+        "stored", Prefix(CustomRecord(kHostAfterEffects, 2), kOptionsSize));
     ASSERT_EQ(host->InitOutputSpec(om), ae::kErrNone);
     const auto live = Bytes(om.spec.options);
 
@@ -190,7 +193,8 @@ TEST_F(OptionsHandleTest, InitOverALiveHandleDeletesItsSessionBeforeFreeingIt) {
 
 TEST_F(OptionsHandleTest, OutputInfoDescribesTheSettings) {
     ae::OutputModuleRec& om = NewModule(2);
-    om.spec.options = host->Handles().NewWithBytes("stored", Prefix(CustomRecord(), kOptionsSize));
+    om.spec.options = host->Handles().NewWithBytes(
+        "stored", Prefix(CustomRecord(kHostAfterEffects, 2), kOptionsSize));
     ASSERT_EQ(host->InitOutputSpec(om), ae::kErrNone);
     ae::Verbiage v{};
     ASSERT_EQ(host->GetOutputInfo(om, v), ae::kErrNone);
@@ -204,7 +208,7 @@ TEST_F(OptionsHandleTest, OutputInfoDescribesTheSettings) {
 
 // A stored record is validated before anything is derived from it, and stays as it was stored.
 TEST_F(OptionsHandleTest, OutOfRangeSettingsAreRepairedNotRewritten) {
-    tvxOS stored = CustomRecord();
+    tvxOS stored = CustomRecord(kHostAfterEffects, 2);
     stored.Set(tvxOS::SlotCodecKind, 99);
     StampParamsRecord(stored);
     ae::OutputModuleRec& om = NewModule(2);
@@ -267,4 +271,4 @@ TEST_F(RefusedSuiteTest, CallbackWithoutItsSuiteAnswers516AndHoldsNothing) {
 }
 
 } // namespace
-} // namespace tvx::aeplugintest
+} // namespace tvx::test::output_module

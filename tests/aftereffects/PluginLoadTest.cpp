@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-namespace tvx::aeplugintest {
+namespace tvx::test::output_module {
 namespace {
 
-TEST(PluginLoad, LoadingThePluginLeavesTheWebEngineOut) {
+TEST(OutputModuleLoad, LoadingThePluginLeavesTheWebEngineOut) {
     test::ExpectPluginLoadsWithoutTheWebEngine(std::string(TVX_BIN_DIR) + "/TessavoxAE.so",
                                                "EntryPointFunc");
 }
 
 } // namespace
-} // namespace tvx::aeplugintest
+} // namespace tvx::test::output_module

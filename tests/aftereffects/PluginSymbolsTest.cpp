@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-namespace tvx::aeplugintest {
+namespace tvx::test::output_module {
 namespace {
 
-TEST(PluginSymbols, OnlyTheEntryPointIsExported) {
+TEST(OutputModuleSymbols, OnlyTheEntryPointIsExported) {
     const auto names = test::ExportedFunctionsAndData(std::string(TVX_BIN_DIR) + "/TessavoxAE.so");
     EXPECT_EQ(names, (std::set<std::string>{"EntryPointFunc"}));
 }
 
 } // namespace
-} // namespace tvx::aeplugintest
+} // namespace tvx::test::output_module

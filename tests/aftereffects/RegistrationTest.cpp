@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-namespace tvx::aeplugintest {
+namespace tvx::test::output_module {
 namespace {
 
 std::string Golden() {
-    return test::ReadText(std::string(TVX_SOURCE_DIR) +
+    return test::ReadFile(std::string(TVX_SOURCE_DIR) +
                           "/tests/aftereffects/golden/registration.txt");
 }
 
@@ -26,11 +26,11 @@ void PrintTo(const RegistrationCase& c, std::ostream* os) {
 
 class RegistrationTest : public ::testing::TestWithParam<RegistrationCase> {
 protected:
-    test::ScratchFolder scratch;
+    test::ScratchFolder scratch{"tvx-export", test::ScratchFolder::kWithSettings};
 };
 
 TEST(RegistrationGoldenTest, MatchesTheGoldenDump) {
-    test::ScratchFolder scratch;
+    test::ScratchFolder scratch{"tvx-export", test::ScratchFolder::kWithSettings};
     const test::HostRun run = test::RunAeHost({"register"}, scratch);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     const std::string golden = Golden();
@@ -82,4 +82,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace tvx::aeplugintest
+} // namespace tvx::test::output_module

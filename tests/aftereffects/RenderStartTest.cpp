@@ -10,7 +10,7 @@
 #include <map>
 #include <set>
 
-namespace tvx::aeplugintest {
+namespace tvx::test::output_module {
 namespace {
 
 using aehost::RenderJobOptions;
@@ -77,7 +77,7 @@ std::vector<HostCall> CallsInside(const std::vector<std::string>& trace,
 class StartAddingFailureTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }
-    test::ScratchFolder scratch;
+    test::ScratchFolder scratch{"tvx-export", test::ScratchFolder::kWithSettings};
 };
 
 // One host, as After Effects is one process: a clean render shows the calls, then each fails in
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(EndAdding, StartAddingFailureTest, ::testing::Bool(),
 // render whose callbacks all succeeded despite the failed call is whole.
 TEST(RenderCallbackFailureTest, EveryFailingHostCallOfAFrameSoundOrEndFailsTheRender) {
     unsetenv("TVX_FFMPEG");
-    test::ScratchFolder scratch;
+    test::ScratchFolder scratch{"tvx-export", test::ScratchFolder::kWithSettings};
     AeHostOptions options = PluginOptions();
     options.trace = true;
     AeHost host(options);
@@ -164,14 +164,14 @@ TEST(RenderCallbackFailureTest, EveryFailingHostCallOfAFrameSoundOrEndFailsTheRe
                 test::StreamsOfType(test::Probe(scratch / "out.mov", scratch), "video");
             ASSERT_EQ(video.size(), 1u);
             EXPECT_EQ(video[0].at("nb_frames"), "2");
-            EXPECT_EQ(scratch.Files(), std::set<std::string>{"out.mov"});
+            EXPECT_EQ(scratch.Names(), std::set<std::string>{"out.mov"});
         } else {
             ++failedRenders;
             // The encode log says why.
-            EXPECT_EQ(scratch.Files(), std::set<std::string>{"out.mov.log"})
+            EXPECT_EQ(scratch.Names(), std::set<std::string>{"out.mov.log"})
                 << Join(outcome.failures) << errors;
         }
-        for (const std::string& name : scratch.Files()) {
+        for (const std::string& name : scratch.Names()) {
             fs::remove(scratch / name);
         }
     }
@@ -184,7 +184,7 @@ TEST(RenderCallbackFailureTest, EveryFailingHostCallOfAFrameSoundOrEndFailsTheRe
 // host's own to free when the plug-in never took them).
 TEST(InitOutputSpecFailureTest, EveryFailingHostCallLeavesTheBooksBalanced) {
     unsetenv("TVX_FFMPEG");
-    test::ScratchFolder scratch;
+    test::ScratchFolder scratch{"tvx-export", test::ScratchFolder::kWithSettings};
     AeHostOptions options = PluginOptions();
     options.trace = true;
     AeHost host(options);
@@ -297,7 +297,7 @@ TEST_F(RenderPathTest, FrameRateOfZeroFailsTheStartClearly) {
     EXPECT_NE(errors.find("frame rate is 0"), std::string::npos) << errors;
     EXPECT_EQ(host->EndAdding(om), ae::kErrNone);
     EXPECT_TRUE(LiveChildren().empty());
-    EXPECT_TRUE(scratch.Files().empty());
+    EXPECT_TRUE(scratch.Names().empty());
     ExpectBalancedAfterDisposal({&om});
 }
 
@@ -318,4 +318,4 @@ TEST_F(RenderPathTest, TimesWithoutAScaleRenderAsZero) {
 }
 
 } // namespace
-} // namespace tvx::aeplugintest
+} // namespace tvx::test::output_module

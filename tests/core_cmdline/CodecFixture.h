@@ -7,7 +7,7 @@
 #include "core/model/DescribeCodecInfo.h"
 #include "core/model/wxCodecInfo.h"
 
-namespace tvx::testing_support {
+namespace tvx::test::command_lines {
 
 inline wxCodecInfo SourceInfo(int codecKind) {
     wxCodecInfo info;
@@ -40,4 +40,4 @@ inline wxCodecInfo Derived(int codecKind) {
     return Derived(codecKind, [](wxCodecInfo&) {});
 }
 
-} // namespace tvx::testing_support
+} // namespace tvx::test::command_lines

@@ -7,7 +7,9 @@
 #include "core/util/Quote.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandLine.h"
+#include "tests/shared/FileContents.h"
 #include "tests/shared/RunProgram.h"
+#include "tests/shared/ScratchFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::RunProgram;
-using testing_support::Derived;
+using test::command_lines::Derived;
 using K = FramePixelKind;
 
 // Above 576 lines, where H.264 carries the BT.709 description.
@@ -32,16 +34,6 @@ constexpr int kHeight = 600;
 constexpr int kSdWidth = 64;
 constexpr int kSdHeight = 48;
 constexpr int kFrames = 6;
-
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/tvx-cmdline-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempFolder() { fs::remove_all(path); }
-    fs::path path;
-};
 
 // The common prefix as the session builds it (no report file).
 wxString CommandPrefix() {
@@ -113,8 +105,7 @@ std::string Probe(const fs::path& file, const std::string& entries,
     const fs::path answer = file.string() + ".probe";
     RunProgram({TVX_FFPROBE_PATH, "-v", "error", "-select_streams", stream, "-show_entries",
                 entries, "-of", "default=nw=1", "-o", answer.string(), file.string()});
-    std::ifstream in(answer);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::string text = test::ReadFile(answer);
     fs::remove(answer);
     return text;
 }
@@ -125,8 +116,8 @@ std::pair<int, int> LumaTopAndBottom(const fs::path& file, bool sixteenBit, int 
     const fs::path raw = file.string() + ".yuv";
     RunProgram({TVX_FFMPEG_PATH, "-v", "error", "-y", "-i", file.string(), "-frames:v", "1", "-c:v",
                 "rawvideo", "-f", "rawvideo", raw.string()});
-    std::ifstream in(raw, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::string text = test::ReadFile(raw);
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
     fs::remove(raw);
     const size_t sample = sixteenBit ? 2 : 1;
     const size_t last = size_t(height - 1) * width * sample;
@@ -161,8 +152,8 @@ class EncodeThroughFfvantor : public testing::TestWithParam<EncodeCase> {};
 
 TEST_P(EncodeThroughFfvantor, ProducesWhatTheLineAsks) {
     const auto& c = GetParam();
-    TempFolder folder;
-    const fs::path output = folder.path / (std::string("clip.") + c.extension);
+    test::ScratchFolder folder{"tvx-cmdline"};
+    const fs::path output = folder / (std::string("clip.") + c.extension);
 
     const int width = c.sd ? kSdWidth : kWidth;
     const int height = c.sd ? kSdHeight : kHeight;
@@ -297,8 +288,8 @@ INSTANTIATE_TEST_SUITE_P(
 // time) gets exactly that time code in the file. The multi-line XMP argument and the alpha tag
 // reach the encoder as single arguments.
 TEST(EncodeThroughFfvantor, NtscStartTimeCodeFromAfterEffects) {
-    TempFolder folder;
-    const fs::path output = folder.path / "clip.mov";
+    test::ScratchFolder folder{"tvx-cmdline"};
+    const fs::path output = folder / "clip.mov";
     wxCodecInfo info = Derived(8, [](wxCodecInfo& i) {
         i.width = kWidth;
         i.height = kHeight;
@@ -329,9 +320,9 @@ TEST(EncodeThroughFfvantor, NtscStartTimeCodeFromAfterEffects) {
 // After Effects with sound: the video line writes the temporary file and the mux line joins it
 // with the audio file into the output, copying both streams.
 TEST(EncodeThroughFfvantor, MuxLineJoinsTheTemporaryFiles) {
-    TempFolder folder;
-    const fs::path output = folder.path / "my \"clip\".mov";
-    const fs::path audio = folder.path / "my \"clip\".mov.audio.aac";
+    test::ScratchFolder folder{"tvx-cmdline"};
+    const fs::path output = folder / "my \"clip\".mov";
+    const fs::path audio = folder / "my \"clip\".mov.audio.aac";
     const auto made =
         RunProgram({TVX_FFMPEG_PATH, "-v", "error", "-f", "lavfi", "-i",
                     "sine=frequency=440:duration=0.3", "-ac", "2", "-c:a", "aac", audio.string()});
@@ -371,9 +362,9 @@ TEST(EncodeThroughFfvantor, MuxLineJoinsTheTemporaryFiles) {
 // Premiere Pro flow: the audio was encoded into a PCM file ahead of the frames; the video line
 // takes it as second input and encodes it to AAC for an MP4, writing the output itself.
 TEST(EncodeThroughFfvantor, ExporterVideoLineTakesTheAudioFile) {
-    TempFolder folder;
-    const fs::path output = folder.path / "clip.mp4";
-    const fs::path audio = folder.path / "clip.mp4.audio.wav";
+    test::ScratchFolder folder{"tvx-cmdline"};
+    const fs::path output = folder / "clip.mp4";
+    const fs::path audio = folder / "clip.mp4.audio.wav";
     const auto made = RunProgram({TVX_FFMPEG_PATH, "-v", "error", "-f", "lavfi", "-i",
                                   "sine=frequency=440:duration=0.3", "-ac", "2", "-c:a",
                                   "pcm_s16le", audio.string()});

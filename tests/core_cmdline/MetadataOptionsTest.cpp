@@ -13,7 +13,7 @@
 namespace tvx {
 namespace {
 
-using testing_support::Derived;
+using test::command_lines::Derived;
 
 Rational R(int64_t numerator, uint64_t denominator) {
     Rational value;

@@ -10,7 +10,7 @@
 namespace tvx {
 namespace {
 
-using testing_support::Derived;
+using test::command_lines::Derived;
 using K = FramePixelKind;
 
 const wxString kMeta = "<META>";

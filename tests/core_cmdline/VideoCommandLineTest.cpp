@@ -11,7 +11,7 @@
 namespace tvx {
 namespace {
 
-using testing_support::Derived;
+using test::command_lines::Derived;
 using K = FramePixelKind;
 
 // An exporter render of an 8-bit BGRA frame that the encoder flips, video only.

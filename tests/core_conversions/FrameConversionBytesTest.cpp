@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace tvx::test {
+namespace tvx::test::conversions {
 namespace {
 
 // The encoder words of one host channel value, straight from their definitions.
@@ -602,4 +602,4 @@ TEST(FrameConversionValues, NamedValuesBecomeTheirWords) {
 }
 
 } // namespace
-} // namespace tvx::test
+} // namespace tvx::test::conversions

@@ -4,6 +4,8 @@
 
 #include "FrameFixture.h"
 #include "platform/ChildProcess.h"
+#include "tests/shared/FileContents.h"
+#include "tests/shared/ScratchFolder.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -11,10 +13,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <random>
 #include <string>
 
-namespace tvx::test {
+namespace tvx::test::conversions {
 namespace {
 
 namespace fs = std::filesystem;
@@ -224,14 +225,8 @@ void PrintTo(const EncoderCase& c, std::ostream* os) {
 
 class FrameConversionEncoder : public testing::TestWithParam<EncoderCase> {
 protected:
-    void SetUp() override {
-        folder =
-            fs::temp_directory_path() /
-            ("tvx-conversions-" + std::to_string(std::random_device{}()) + "-" + GetParam().name);
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-    fs::path folder;
+    ScratchFolder scratch{std::string("tvx-conversions-") + GetParam().name};
+    const fs::path& folder = scratch.Path();
 };
 
 TEST_P(FrameConversionEncoder, QuadrantsComeBackInTheirColoursAndPlaces) {
@@ -290,8 +285,8 @@ TEST_P(FrameConversionEncoder, QuadrantsComeBackInTheirColoursAndPlaces) {
     ASSERT_TRUE(encoder.Wait(std::chrono::seconds(60)));
     ASSERT_EQ(encoder.ExitCode(), 0) << errors;
 
-    std::ifstream in(output, std::ios::binary);
-    const std::vector<uint8_t> decoded{std::istreambuf_iterator<char>(in), {}};
+    const std::string bytes = ReadFile(output);
+    const std::vector<uint8_t> decoded(bytes.begin(), bytes.end());
     ASSERT_EQ(decoded.size(), size_t(2 * kWidth * kHeight * 3)) << errors;
     for (int frame = 0; frame < 2; ++frame) {
         for (int64_t y : {1, 2, 5, 6}) {
@@ -312,4 +307,4 @@ INSTANTIATE_TEST_SUITE_P(Conversions, FrameConversionEncoder, testing::ValuesIn(
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace tvx::test
+} // namespace tvx::test::conversions

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace tvx::test {
+namespace tvx::test::conversions {
 namespace {
 
 using K = FramePixelKind;
@@ -332,4 +332,4 @@ TEST(FrameConversionWrite, AWriteThatIsNotTakenFailsTheFrameAndStopsIt) {
 }
 
 } // namespace
-} // namespace tvx::test
+} // namespace tvx::test::conversions

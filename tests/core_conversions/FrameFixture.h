@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace tvx::test {
+namespace tvx::test::conversions {
 
 constexpr uint8_t kPadding = 0xEE;
 
@@ -80,4 +80,4 @@ struct RecordingSink {
     }
 };
 
-} // namespace tvx::test
+} // namespace tvx::test::conversions

@@ -13,7 +13,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-namespace tvx::test {
+namespace tvx::test::conversions {
 namespace {
 
 using K = FramePixelKind;
@@ -174,4 +174,4 @@ TEST(YuyvOddWidth, WholePairsGoThroughInOneWrite) {
 }
 
 } // namespace
-} // namespace tvx::test
+} // namespace tvx::test::conversions

@@ -38,7 +38,7 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
-using tvxtest::ToolkitRun;
+using tvx::test::host_object::ToolkitRun;
 
 TEST_F(ToolkitRun, BoxOnTheMainThreadShowsThere) {
     BoxHook hook;

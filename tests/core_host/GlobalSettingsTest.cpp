@@ -1,13 +1,18 @@
-#include "ScopedEnvironment.h"
 #include "core/host/ErrorBox.h"
 #include "core/host/tvxHost.h"
 #include "core/model/CodecTables.h"
 #include "platform/Files.h"
+#include "tests/shared/FileContents.h"
+#include "tests/shared/ScopedEnvironment.h"
+#include "tests/shared/ScratchFolder.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <future>
@@ -21,8 +26,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tvxtest::ScopedEnvironment;
-using tvxtest::TemporaryFolder;
+using tvx::test::ReadFile;
+using tvx::test::ScopedEnvironment;
+using tvx::test::ScratchFolder;
+using tvx::test::WriteFile;
 
 const std::string kDefaultFile = "ffmpegCustomDir=0\n"
                                  "ffmpegDir=ffvantor should be local to the plugin\n"
@@ -37,24 +44,12 @@ const std::string kDefaultFile = "ffmpegCustomDir=0\n"
                                  "appendEncodingOptions=0\n"
                                  "onlineUpdateCheckLastTime=0\n";
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 // Every test here runs headless, with the per-user folder in a temporary folder and error boxes
 // recorded instead of shown.
 class GlobalSettings : public testing::Test {
 protected:
     GlobalSettings() {
-        environment.Set("XDG_CONFIG_HOME", folder.path.string())
+        environment.Set("XDG_CONFIG_HOME", folder.Path().string())
             .Set("DISPLAY", std::nullopt)
             .Set("WAYLAND_DISPLAY", std::nullopt);
         previous = tvx::SetErrorBoxPresenter(
@@ -62,10 +57,10 @@ protected:
     }
     ~GlobalSettings() override { tvx::SetErrorBoxPresenter(std::move(previous)); }
 
-    fs::path SettingsFolder() const { return folder.path / "Orvalen" / "Tessavox"; }
+    fs::path SettingsFolder() const { return folder.Path() / "Orvalen" / "Tessavox"; }
     fs::path ConfigFile() const { return SettingsFolder() / "Config.ini"; }
 
-    TemporaryFolder folder;
+    ScratchFolder folder{"tvx-host-test"};
     ScopedEnvironment environment;
     std::vector<std::string> boxes;
     tvx::ErrorBoxPresenter previous;
@@ -78,7 +73,7 @@ TEST_F(GlobalSettings, FirstLoadCreatesTheTwelveKeysWithDefaults) {
     EXPECT_EQ(host.version, 11202);
     EXPECT_EQ(host.configPath.utf8_string(), ConfigFile().string());
     EXPECT_EQ(host.settingsFolderPath.utf8_string(), SettingsFolder().string() + "/");
-    EXPECT_EQ(host.userFolder.utf8_string(), (folder.path / "Orvalen").string() + "/");
+    EXPECT_EQ(host.userFolder.utf8_string(), (folder.Path() / "Orvalen").string() + "/");
     ASSERT_TRUE(host.errorHandler);
     EXPECT_EQ(host.errorHandler->LogPath(), (SettingsFolder() / "Log.txt").string());
     EXPECT_TRUE(boxes.empty());
@@ -240,18 +235,42 @@ TEST_F(GlobalSettings, LoadDeletesLogAndReplacesTheReporter) {
     EXPECT_EQ(host.errorHandler->BoxTitle(), "Tessavox Error");
 }
 
-// The checks of a load and a save over a read-only Config.ini; false on the first mismatch.
-bool ReadOnlyFileIsReadAndLeftUntouched(const fs::path& config, const std::string& original,
-                                        std::vector<std::string>& boxes) {
+// The checks below run in a child process where permissions must bind (the tests run as root):
+// each answers what it found wrong at its first failed check, or nothing when all held.
+
+// Ends the child with the check's answer: status 0 when it found nothing wrong, else status 1
+// with what it found on standard error, which the death test shows.
+[[noreturn]] void ExitWith(const std::string& failure) {
+    if (!failure.empty())
+        std::fprintf(stderr, "%s\n", failure.c_str());
+    std::_Exit(failure.empty() ? 0 : 1);
+}
+
+// Makes this child process the ordinary user `nobody`, or ends it saying why not.
+void BecomeNobody() {
+    if (setgid(65534) != 0 || setuid(65534) != 0) {
+        std::fprintf(stderr, "could not become the user nobody: %s\n", std::strerror(errno));
+        std::_Exit(2);
+    }
+}
+
+std::string FileNowReads(const fs::path& config) {
+    return "the file now reads:\n" + ReadFile(config);
+}
+
+// A load and a save over a read-only Config.ini.
+std::string ReadOnlyFileIsReadAndLeftUntouched(const fs::path& config, const std::string& original,
+                                               std::vector<std::string>& boxes) {
     if (tvx::IsWritableFile(config.string()))
-        return false;
+        return "the read-only file counts as writable";
     tvxHost host(kHostDesktop, true, true);
-    if (host.windowWidth != 777 || boxes.size() != 1 ||
-        boxes[0] != "\nNo write access to : " + config.string())
-        return false;
+    if (host.windowWidth != 777)
+        return "windowWidth loaded as " + std::to_string(host.windowWidth);
+    if (boxes != std::vector<std::string>{"\nNo write access to : " + config.string()})
+        return "the boxes shown: " + testing::PrintToString(boxes);
     host.windowWidth = 5;
     host.SaveGlobalSettings();
-    return ReadFile(config) == original;
+    return ReadFile(config) == original ? "" : FileNowReads(config);
 }
 
 TEST_F(GlobalSettings, ReadOnlyFileIsReadReportedAndLeftUntouched) {
@@ -260,27 +279,27 @@ TEST_F(GlobalSettings, ReadOnlyFileIsReadReportedAndLeftUntouched) {
     fs::permissions(ConfigFile(),
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     if (geteuid() != 0) {
-        EXPECT_TRUE(ReadOnlyFileIsReadAndLeftUntouched(ConfigFile(), original, boxes));
+        EXPECT_EQ(ReadOnlyFileIsReadAndLeftUntouched(ConfigFile(), original, boxes), "");
         return;
     }
     // Permissions do not bind root (CI runs as root): check as an ordinary user in a child.
-    for (fs::path p = SettingsFolder(); p != folder.path.parent_path(); p = p.parent_path())
+    for (fs::path p = SettingsFolder(); p != folder.Path().parent_path(); p = p.parent_path())
         fs::permissions(p, fs::perms::all);
     EXPECT_EXIT(
         {
-            if (setgid(65534) != 0 || setuid(65534) != 0)
-                std::_Exit(2);
-            std::_Exit(ReadOnlyFileIsReadAndLeftUntouched(ConfigFile(), original, boxes) ? 0 : 1);
+            BecomeNobody();
+            ExitWith(ReadOnlyFileIsReadAndLeftUntouched(ConfigFile(), original, boxes));
         },
         testing::ExitedWithCode(0), "");
 }
 
 // Runs `check` as an ordinary user when the tests run as root (permissions do not bind root):
-// in a child process, with every folder from the temporary folder down open to that user.
+// in a child process, with every folder from the temporary folder down open to that user. The
+// test fails with what the check found wrong.
 template <typename Check>
 void AsOrdinaryUser(const fs::path& top, const fs::path& deepest, Check check) {
     if (geteuid() != 0) {
-        EXPECT_TRUE(check());
+        EXPECT_EQ(check(), "");
         return;
     }
     for (fs::path p = deepest; p != top.parent_path(); p = p.parent_path())
@@ -288,9 +307,8 @@ void AsOrdinaryUser(const fs::path& top, const fs::path& deepest, Check check) {
                                fs::perms::others_read | fs::perms::others_exec);
     EXPECT_EXIT(
         {
-            if (setgid(65534) != 0 || setuid(65534) != 0)
-                std::_Exit(2);
-            std::_Exit(check() ? 0 : 1);
+            BecomeNobody();
+            ExitWith(check());
         },
         testing::ExitedWithCode(0), "");
 }
@@ -314,19 +332,25 @@ TEST_F(GlobalSettings, WritableFileInAFolderThatIsNotIsSavedInPlace) {
     const fs::path settings = SettingsFolder();
     if (geteuid() != 0)
         fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_exec);
-    AsOrdinaryUser(folder.path, settings, [&] {
+    AsOrdinaryUser(folder.Path(), settings, [&]() -> std::string {
+        // The folder must refuse new files for this test to mean anything.
         if (tvx::CanCreateFilesIn(settings.string()))
-            return false; // the folder must refuse new files for this test to mean anything
+            return "the settings folder takes new files";
         tvxHost host(kHostDesktop, true, true);
-        if (host.windowWidth != 777 || !boxes.empty())
-            return false;
+        if (host.windowWidth != 777)
+            return "windowWidth loaded as " + std::to_string(host.windowWidth);
+        if (!boxes.empty())
+            return "the boxes shown: " + testing::PrintToString(boxes);
         host.windowWidth = 5;
         if (!host.SaveGlobalSettings())
-            return false;
+            return "the save failed";
         const std::string text = ReadFile(config);
-        return text.find("windowWidth=5\n") != std::string::npos &&
-               text.rfind("ffmpegCustomDir=0\n", 0) == 0 && text.back() == '\n' &&
-               NamesIn(settings) == std::vector<std::string>{"Config.ini"};
+        if (text.find("windowWidth=5\n") == std::string::npos ||
+            text.rfind("ffmpegCustomDir=0\n", 0) != 0 || text.back() != '\n')
+            return FileNowReads(config);
+        if (NamesIn(settings) != std::vector<std::string>{"Config.ini"})
+            return "the settings folder holds " + testing::PrintToString(NamesIn(settings));
+        return "";
     });
     fs::permissions(settings, fs::perms::owner_all);
 }
@@ -348,7 +372,7 @@ class LinkedConfig : public GlobalSettings, public testing::WithParamInterface<L
 // Users keep their settings in a synchronised folder and link Config.ini to it: the save must
 // reach that file and leave the link a link.
 TEST_P(LinkedConfig, SaveGoesThroughTheLinkToItsTarget) {
-    const fs::path target = folder.path / GetParam().target;
+    const fs::path target = folder.Path() / GetParam().target;
     WriteFile(target, "windowWidth=777\nversion=11202\n");
     fs::create_directories(SettingsFolder());
     std::string linkText = GetParam().linkText;
@@ -375,16 +399,16 @@ INSTANTIATE_TEST_SUITE_P(Table, LinkedConfig,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GlobalSettings, LinkToALinkIsFollowedToTheEnd) {
-    const fs::path real = folder.path / "real" / "settings.ini";
+    const fs::path real = folder.Path() / "real" / "settings.ini";
     WriteFile(real, "windowWidth=777\n");
-    fs::create_symlink("real/settings.ini", folder.path / "middle.ini");
+    fs::create_symlink("real/settings.ini", folder.Path() / "middle.ini");
     fs::create_directories(SettingsFolder());
-    fs::create_symlink(folder.path / "middle.ini", ConfigFile());
+    fs::create_symlink(folder.Path() / "middle.ini", ConfigFile());
     tvxHost host(kHostDesktop, true, true);
     host.windowWidth = 6;
     EXPECT_TRUE(host.SaveGlobalSettings());
     EXPECT_TRUE(fs::is_symlink(ConfigFile()));
-    EXPECT_TRUE(fs::is_symlink(folder.path / "middle.ini"));
+    EXPECT_TRUE(fs::is_symlink(folder.Path() / "middle.ini"));
     EXPECT_NE(ReadFile(real).find("windowWidth=6\n"), std::string::npos);
 }
 
@@ -399,26 +423,30 @@ TEST_F(GlobalSettings, SaveThatCannotWriteAnythingFailsAndKeepsTheFile) {
     const fs::path settings = SettingsFolder();
     if (geteuid() != 0)
         fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_exec);
-    AsOrdinaryUser(folder.path, settings, [&] {
+    AsOrdinaryUser(folder.Path(), settings, [&]() -> std::string {
         tvxHost host(kHostDesktop, true, true);
         host.windowWidth = 5;
-        return !host.SaveGlobalSettings() && ReadFile(config) == original;
+        if (host.SaveGlobalSettings())
+            return "the save answered success";
+        return ReadFile(config) == original ? "" : FileNowReads(config);
     });
     fs::permissions(settings, fs::perms::owner_all);
 }
 
 // The save of a process that may write only 64 bytes into any file (as a full disk would stop
 // it): false, and the 16 bytes saved before are whole.
-bool SaveOutOfRoomKeepsTheOldFile(const fs::path& config, const std::string& original) {
+std::string SaveOutOfRoomKeepsTheOldFile(const fs::path& config, const std::string& original) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{64, 64};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-        return false;
+        return std::string("could not limit the file size: ") + std::strerror(errno);
     tvxHost host(kHostDesktop, true, true);
     if (host.windowWidth != 777)
-        return false;
+        return "windowWidth loaded as " + std::to_string(host.windowWidth);
     host.windowWidth = 5;
-    return !host.SaveGlobalSettings() && ReadFile(config) == original;
+    if (host.SaveGlobalSettings())
+        return "the save answered success";
+    return ReadFile(config) == original ? "" : FileNowReads(config);
 }
 
 struct OutOfRoomCase {
@@ -441,18 +469,18 @@ TEST_P(OutOfRoom, SaveFailsAndKeepsTheOldFile) {
     const fs::path config = ConfigFile();
     const fs::path settings = SettingsFolder();
     if (GetParam().folderWritable) {
-        EXPECT_EXIT(std::_Exit(SaveOutOfRoomKeepsTheOldFile(config, original) ? 0 : 1),
+        EXPECT_EXIT(ExitWith(SaveOutOfRoomKeepsTheOldFile(config, original)),
                     testing::ExitedWithCode(0), "");
         EXPECT_EQ(NamesIn(settings), std::vector<std::string>{"Config.ini"});
         return;
     }
     if (geteuid() == 0) {
-        AsOrdinaryUser(folder.path, settings,
+        AsOrdinaryUser(folder.Path(), settings,
                        [&] { return SaveOutOfRoomKeepsTheOldFile(config, original); });
         return;
     }
     fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EXIT(std::_Exit(SaveOutOfRoomKeepsTheOldFile(config, original) ? 0 : 1),
+    EXPECT_EXIT(ExitWith(SaveOutOfRoomKeepsTheOldFile(config, original)),
                 testing::ExitedWithCode(0), "");
     fs::permissions(settings, fs::perms::owner_all);
 }
@@ -545,14 +573,14 @@ TEST_F(GlobalSettings, WithoutUserFolderNothingIsReadOrWritten) {
     ScopedEnvironment more;
     more.Set("XDG_CONFIG_HOME", "relative/config").Set("HOME", std::nullopt);
     const fs::path workingFolder = fs::current_path();
-    fs::current_path(folder.path);
+    fs::current_path(folder.Path());
     tvxHost host(kHostDesktop, true, true);
     host.SaveGlobalSettings();
     fs::current_path(workingFolder);
     EXPECT_TRUE(host.userFolder.empty());
     EXPECT_TRUE(host.GetSettingsFolder().empty());
     EXPECT_TRUE(host.configPath.empty());
-    EXPECT_TRUE(fs::is_empty(folder.path));
+    EXPECT_TRUE(fs::is_empty(folder.Path()));
     EXPECT_FALSE(fs::exists("/Orvalen"));
     EXPECT_FALSE(fs::exists("/Tessavox"));
     EXPECT_FALSE(fs::exists("/Config.ini"));
@@ -562,11 +590,11 @@ TEST_F(GlobalSettings, WithoutUserFolderNothingIsReadOrWritten) {
 
 TEST_F(GlobalSettings, HomeConfigIsTheFallback) {
     ScopedEnvironment more;
-    more.Set("XDG_CONFIG_HOME", std::nullopt).Set("HOME", folder.path.string());
+    more.Set("XDG_CONFIG_HOME", std::nullopt).Set("HOME", folder.Path().string());
     tvxHost host(kHostDesktop, true, true);
-    EXPECT_TRUE(fs::exists(folder.path / ".config" / "Orvalen" / "Tessavox" / "Config.ini"));
+    EXPECT_TRUE(fs::exists(folder.Path() / ".config" / "Orvalen" / "Tessavox" / "Config.ini"));
     EXPECT_EQ(host.GetSettingsFolder().utf8_string(),
-              (folder.path / ".config" / "Orvalen" / "Tessavox").string() + "/");
+              (folder.Path() / ".config" / "Orvalen" / "Tessavox").string() + "/");
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 
 namespace {
 
-using tvxtest::ToolkitRun;
+using tvx::test::host_object::ToolkitRun;
 
 TEST_F(ToolkitRun, FitPopupToSizerSetsMinimumAndSize) {
     tvxHost host(kHostPremierePro, false);

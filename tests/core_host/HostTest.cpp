@@ -1,6 +1,7 @@
-#include "ScopedEnvironment.h"
 #include "core/host/tvxHost.h"
 #include "core/model/CodecTables.h"
+#include "tests/shared/ScopedEnvironment.h"
+#include "tests/shared/ScratchFolder.h"
 
 #include <dlfcn.h>
 #include <filesystem>
@@ -111,14 +112,15 @@ TEST(Host, ModuleFolderIsTheProgramsFolder) {
 }
 
 TEST(Host, SettingsFolderAfterInitUserFolder) {
-    tvxtest::TemporaryFolder folder;
-    tvxtest::ScopedEnvironment environment;
-    environment.Set("XDG_CONFIG_HOME", folder.path.string() + "/");
+    tvx::test::ScratchFolder folder{"tvx-host-test"};
+    tvx::test::ScopedEnvironment environment;
+    environment.Set("XDG_CONFIG_HOME", folder.Path().string() + "/");
     tvxHost host(kHostAfterEffects, true);
     EXPECT_TRUE(host.GetSettingsFolder().empty());
     host.InitUserFolder();
-    EXPECT_EQ(host.GetSettingsFolder().utf8_string(), folder.path.string() + "/Orvalen/Tessavox/");
-    EXPECT_TRUE(fs::is_directory(folder.path / "Orvalen"));
+    EXPECT_EQ(host.GetSettingsFolder().utf8_string(),
+              folder.Path().string() + "/Orvalen/Tessavox/");
+    EXPECT_TRUE(fs::is_directory(folder.Path() / "Orvalen"));
 }
 
 struct PopupCase {

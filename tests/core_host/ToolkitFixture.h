@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-namespace tvxtest {
+namespace tvx::test::host_object {
 
 // Starts the toolkit on the test display (Xvfb under ctest) and stops it after the test.
 class ToolkitRun : public testing::Test {
@@ -19,4 +19,4 @@ protected:
     void TearDown() override { ShutdownToolkit(); }
 };
 
-} // namespace tvxtest
+} // namespace tvx::test::host_object

@@ -1,5 +1,6 @@
 #include "core/model/tvxOS.h"
 #include "core/model/wxCodecInfo.h"
+#include "tests/shared/SettingsRecords.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -7,39 +8,12 @@
 
 namespace {
 
+using tvx::test::CustomSettings;
+
 // Confirmed settings, every slot away from its default, as a host would have stored them.
 tvxOS ConfirmedRecord(uint64_t version) {
-    wxCodecInfo info;
-    info.recordReset = false;
-    info.container = 2;
-    info.codecKind = 8;
-    info.streaming = true;
-    info.h264Profile = 1;
-    info.quality = 33;
-    info.rateMode = 2;
-    info.bitrateMbps = 50;
-    info.speed = 2;
-    info.alphaDepth8 = true;
-    info.hapSnappy = false;
-    info.hapChunks = 4;
-    info.hostKind = 2;
-    info.fileSizeGB = 3;
-    info.tune = 3;
-    info.gop = 12;
-    info.audioCodec = 3;
-    info.vrMode = 3;
-    info.hapDxtEncoder = 1;
-    info.bitDepth = 2;
-    info.colorRange = 2;
-    info.chroma = 3;
-    info.gifDownscaleStep = 4;
-    info.gifColorsStep = 5;
-    info.hevcTagHvc1 = false;
-    info.audioKbps = 192;
-    info.workflowRenderMarkers = true;
-    info.workflowRemoveDuplicateMarkers = true;
     tvxOS record;
-    tvxOS_FromCodecInfo(record, info);
+    tvxOS_FromCodecInfo(record, CustomSettings());
     record.Set(tvxOS::SlotRecordVersion, version);
     return record;
 }
@@ -134,9 +108,9 @@ TEST(LoadParamsRecord, ShortRecordsKeepDefaultsBeyondTheirPayload) {
     ASSERT_TRUE(LoadParamsRecord(stored.data(), stored.size(), target, outSize));
     wxCodecInfo info;
     tvxOS_ToCodecInfo(target, info);
-    EXPECT_EQ(info.codecKind, 8);
-    EXPECT_EQ(info.quality, 33u);
-    EXPECT_DOUBLE_EQ(info.bitrateMbps, 50.0);
+    EXPECT_EQ(info.codecKind, CustomSettings().codecKind);
+    EXPECT_EQ(info.quality, CustomSettings().quality);
+    EXPECT_DOUBLE_EQ(info.bitrateMbps, CustomSettings().bitrateMbps);
     EXPECT_EQ(info.speed, 5u);
     EXPECT_TRUE(info.hapSnappy);
 
@@ -145,7 +119,7 @@ TEST(LoadParamsRecord, ShortRecordsKeepDefaultsBeyondTheirPayload) {
     WriteLE64(source.data(), ParamsChecksum(source.data() + 8, 184));
     ASSERT_TRUE(LoadParamsRecord(source.data(), tvxOS::Size, target, outSize));
     tvxOS_ToCodecInfo(target, info);
-    EXPECT_EQ(info.bitDepth, 2);
+    EXPECT_EQ(info.bitDepth, CustomSettings().bitDepth);
     EXPECT_EQ(info.colorRange, 1);
     EXPECT_EQ(info.chroma, 1);
     EXPECT_EQ(info.audioKbps, 0u);

@@ -1,5 +1,6 @@
 #include "core/model/tvxOS.h"
 #include "core/model/wxCodecInfo.h"
+#include "tests/shared/SettingsRecords.h"
 
 #include <bit>
 #include <cmath>
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace {
+
+using tvx::test::CustomSettings;
 
 struct SlotValue {
     tvxOS::Slot slot;
@@ -52,39 +55,6 @@ const std::vector<SlotValue> kDefaultSlots = {
     {tvxOS::SlotReserved, 0},
     {tvxOS::SlotWorkflowRemoveDuplicateMarkers, 0},
 };
-
-// Every persisted field away from its default, each within its valid values.
-void SetNonDefaultSettings(wxCodecInfo& info) {
-    info.recordReset = false;
-    info.container = 2;
-    info.codecKind = 12;
-    info.streaming = true;
-    info.reservedSwitch = 1;
-    info.h264Profile = 2;
-    info.quality = 55;
-    info.rateMode = 3;
-    info.bitrateMbps = 123.25;
-    info.speed = 7;
-    info.alphaDepth8 = true;
-    info.hapSnappy = false;
-    info.hapChunks = 9;
-    info.hostKind = 3;
-    info.fileSizeGB = 12.5;
-    info.tune = 4;
-    info.gop = 250;
-    info.audioCodec = 3;
-    info.vrMode = 7;
-    info.hapDxtEncoder = 3;
-    info.bitDepth = 2;
-    info.colorRange = 2;
-    info.chroma = 4;
-    info.gifDownscaleStep = 3;
-    info.gifColorsStep = 11;
-    info.hevcTagHvc1 = false;
-    info.audioKbps = 448;
-    info.workflowRenderMarkers = true;
-    info.workflowRemoveDuplicateMarkers = true;
-}
 
 tvxOS RecordOf(const wxCodecInfo& info) {
     tvxOS record;
@@ -152,19 +122,18 @@ TEST(ParamsRecord, NewObjectStartsWithDefaultsAndZeroedFacts) {
 }
 
 TEST(ParamsRecord, EverySettingSurvivesARoundTrip) {
-    wxCodecInfo original;
-    SetNonDefaultSettings(original);
+    wxCodecInfo original = CustomSettings();
     const tvxOS record = RecordOf(original);
 
     wxCodecInfo loaded;
     tvxOS_ToCodecInfo(record, loaded);
     EXPECT_EQ(RecordOf(loaded), record);
     EXPECT_FALSE(loaded.recordReset);
-    EXPECT_EQ(loaded.codecKind, 12);
-    EXPECT_EQ(loaded.hostKind, 3);
-    EXPECT_DOUBLE_EQ(loaded.bitrateMbps, 123.25);
-    EXPECT_DOUBLE_EQ(loaded.fileSizeGB, 12.5);
-    EXPECT_EQ(loaded.audioKbps, 448u);
+    EXPECT_EQ(loaded.codecKind, original.codecKind);
+    EXPECT_EQ(loaded.hostKind, original.hostKind);
+    EXPECT_DOUBLE_EQ(loaded.bitrateMbps, original.bitrateMbps);
+    EXPECT_DOUBLE_EQ(loaded.fileSizeGB, original.fileSizeGB);
+    EXPECT_EQ(loaded.audioKbps, original.audioKbps);
     EXPECT_TRUE(loaded.workflowRemoveDuplicateMarkers);
 
     // Validation keeps confirmed settings that are all in range.
@@ -218,8 +187,7 @@ TEST(ParamsRecord, ReadingTakesLow32BitsAndFlagsOnlyWhenExactlyOne) {
 }
 
 TEST(ParamsRecord, CopySettingsCopiesEveryPersistedFieldAndNoFacts) {
-    wxCodecInfo source;
-    SetNonDefaultSettings(source);
+    wxCodecInfo source = CustomSettings();
     source.width = 1920;
     source.summary = "derived";
     wxCodecInfo target;
@@ -292,8 +260,7 @@ const FieldCase kFieldCases[] = {
 
 TEST(ValidateSettings, RepairsEachFieldOutOfRangeAlone) {
     for (const FieldCase& c : kFieldCases) {
-        wxCodecInfo info;
-        SetNonDefaultSettings(info);
+        wxCodecInfo info = CustomSettings();
         c.spoil(info);
         info.ValidateSettings(false);
         EXPECT_TRUE(c.repaired(info)) << c.name;
@@ -301,8 +268,7 @@ TEST(ValidateSettings, RepairsEachFieldOutOfRangeAlone) {
 
         // Everything else stays as confirmed: compare with the unspoiled settings repaired the
         // same way.
-        wxCodecInfo expected;
-        SetNonDefaultSettings(expected);
+        wxCodecInfo expected = CustomSettings();
         tvxOS actualRecord = RecordOf(info);
         tvxOS expectedRecord = RecordOf(expected);
         for (size_t offset = 8; offset < tvxOS::Size; offset += 8) {
@@ -317,8 +283,7 @@ TEST(ValidateSettings, RepairsEachFieldOutOfRangeAlone) {
 }
 
 TEST(ValidateSettings, AcceptsTheEdgesOfEachRange) {
-    wxCodecInfo info;
-    SetNonDefaultSettings(info);
+    wxCodecInfo info = CustomSettings();
     info.bitrateMbps = 0.01;
     info.fileSizeGB = 400;
     info.quality = 0;
@@ -346,16 +311,15 @@ TEST(ValidateSettings, FullResetOnForceInvalidOrStickyResetKeepsOnlyHostKind) {
         {"reset flag set", false, true, true},
     };
     wxCodecInfo defaults;
-    defaults.hostKind = 3;
+    defaults.hostKind = CustomSettings().hostKind;
     for (const Case& c : cases) {
-        wxCodecInfo info;
-        SetNonDefaultSettings(info);
+        wxCodecInfo info = CustomSettings();
         info.recordValid = c.valid;
         info.recordReset = c.reset;
         info.recordVersion = 13;
         info.ValidateSettings(c.force);
         EXPECT_EQ(RecordOf(info), RecordOf(defaults)) << c.name;
-        EXPECT_EQ(info.hostKind, 3) << c.name;
+        EXPECT_EQ(info.hostKind, CustomSettings().hostKind) << c.name;
         EXPECT_EQ(info.audioKbps, 0u) << c.name;
         EXPECT_TRUE(info.recordReset) << c.name;
         EXPECT_TRUE(info.recordValid) << c.name;
@@ -364,8 +328,7 @@ TEST(ValidateSettings, FullResetOnForceInvalidOrStickyResetKeepsOnlyHostKind) {
 }
 
 TEST(ValidateSettings, KeepsAnyHostKindAndAudioRate) {
-    wxCodecInfo info;
-    SetNonDefaultSettings(info);
+    wxCodecInfo info = CustomSettings();
     info.hostKind = -77;
     info.audioKbps = 123456789;
     info.ValidateSettings(false);
@@ -374,15 +337,14 @@ TEST(ValidateSettings, KeepsAnyHostKindAndAudioRate) {
 }
 
 TEST(ParamsRecord, SetDefaultsKeepsHostKindReservedSlotAndChecksum) {
-    wxCodecInfo info;
-    SetNonDefaultSettings(info);
+    wxCodecInfo info = CustomSettings();
     tvxOS record = RecordOf(info);
     record.Set(tvxOS::SlotReserved, 0xABCDull);
     record.Set(tvxOS::SlotChecksum, 42);
     tvxOS_SetDefaults(record);
 
     wxCodecInfo defaults;
-    defaults.hostKind = 3;
+    defaults.hostKind = CustomSettings().hostKind;
     tvxOS expected = RecordOf(defaults);
     expected.Set(tvxOS::SlotReserved, 0xABCDull);
     expected.Set(tvxOS::SlotChecksum, 42);
@@ -390,8 +352,7 @@ TEST(ParamsRecord, SetDefaultsKeepsHostKindReservedSlotAndChecksum) {
 }
 
 TEST(ParamsChecksum, StampCoversBytes8To263) {
-    wxCodecInfo info;
-    SetNonDefaultSettings(info);
+    wxCodecInfo info = CustomSettings();
     tvxOS record = RecordOf(info);
     record.Set(tvxOS::SlotRecordVersion, 9);
     record.Set(tvxOS::SlotRecordValid, 0);
@@ -402,8 +363,7 @@ TEST(ParamsChecksum, StampCoversBytes8To263) {
 }
 
 TEST(ParamsChecksum, EveryChangedByteChangesTheChecksum) {
-    wxCodecInfo info;
-    SetNonDefaultSettings(info);
+    wxCodecInfo info = CustomSettings();
     const tvxOS record = RecordOf(info);
     const uint64_t sum = ParamsChecksum(record.data() + 8, 256);
     EXPECT_EQ(sum, ParamsChecksum(record.data() + 8, 256));

@@ -4,6 +4,7 @@
 #include "core/util/Quote.h"
 #include "tests/shared/DescriptorCeiling.h"
 #include "tests/shared/ProcessChecks.h"
+#include "tests/shared/ScratchFolder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <random>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -562,9 +562,8 @@ TEST_F(Runner, BareNameIsNeverRunFromTheCurrentFolder) {
     // The probe leaves a bare "ffvantor" when it found nothing; a copy of a working program
     // sits in the current folder under that name.
     const auto saved = std::filesystem::current_path();
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("tvx-runner-bare-" + std::to_string(std::random_device{}()));
-    std::filesystem::create_directories(folder);
+    const tvx::test::ScratchFolder scratch{"tvx-runner-bare"};
+    const std::filesystem::path& folder = scratch.Path();
     std::filesystem::copy_file(TVX_TEST_CHILD, folder / "ffvantor",
                                std::filesystem::copy_options::overwrite_existing);
     std::filesystem::current_path(folder);
@@ -575,7 +574,6 @@ TEST_F(Runner, BareNameIsNeverRunFromTheCurrentFolder) {
     EXPECT_FALSE(runner.IsLaunched());
     EXPECT_NE(LastError(runner).find("CreateProcessW"), std::string::npos);
     std::filesystem::current_path(saved);
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(Runner, CommandLineLengthLimit) {

@@ -30,7 +30,7 @@ TEST(MuxProgress, WindowLivesOnTheMainThreadAndFollowsTheMux) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "the progress window needs a display (ctest runs under Xvfb)";
     // The window appears on the display the window tests drive with the one pointer.
-    tvxtest::XInputLock screenLock;
+    tvx::test::XInputLock screenLock;
     wxApp::SetInstance(new wxApp);
     int argc = 1;
     char name[] = "tvx_encoder_tests";

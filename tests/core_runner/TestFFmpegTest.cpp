@@ -3,6 +3,7 @@
 #include "core/host/qmErrorHandler.h"
 #include "core/host/tvxHost.h"
 #include "core/util/Quote.h"
+#include "tests/shared/ScratchFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,18 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using tvx::test::ScratchFolder;
 
-class TempFolder {
-public:
-    TempFolder() {
-        char pattern[] = "/tmp/tvx-probe-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempFolder() { fs::remove_all(path); }
-    // The folder as the probe takes it: ending with a separator.
-    wxString Folder() const { return wxString::FromUTF8(path.string() + "/"); }
-    fs::path path;
-};
+// A folder as the probe takes it: ending with a separator.
+wxString FolderText(const ScratchFolder& folder) {
+    return wxString::FromUTF8(folder.Path().string() + "/");
+}
 
 // Puts a scripted "ffvantor" into folder: behaviour is "print <code>\n<text>", "silent <code>"
 // or "hang\n<text>" (see tvx-test-child).
@@ -59,12 +54,12 @@ protected:
     }
     std::unique_ptr<TestFFmpeg> Probe(const wxString& local) {
         auto probe = std::make_unique<TestFFmpeg>(local, reporter);
-        probe->defaultMediaCoreFolder = defaultFolder.Folder();
+        probe->defaultMediaCoreFolder = FolderText(defaultFolder);
         return probe;
     }
 
     qmErrorHandler reporter = Reporter();
-    TempFolder defaultFolder;
+    ScratchFolder defaultFolder{"tvx-probe"};
     std::string savedPath;
     fs::path savedFolder;
 };
@@ -87,9 +82,9 @@ class ProbeBanner : public ProbeTest, public testing::WithParamInterface<BannerC
 
 TEST_P(ProbeBanner, AcceptsOnlyOurEncoderAtARecentVersion) {
     const BannerCase& c = GetParam();
-    TempFolder local;
-    PlaceEncoder(local.path, c.behaviour);
-    auto probe = Probe(local.Folder());
+    ScratchFolder local{"tvx-probe"};
+    PlaceEncoder(local.Path(), c.behaviour);
+    auto probe = Probe(FolderText(local));
     const std::string name = c.name;
     const bool holdsOn = name == "NeverExits" || name == "LeavesAProcessHoldingItsOutput";
     // Only an encoder that never lets go gets a short bound; one that answers keeps the usual
@@ -97,9 +92,9 @@ TEST_P(ProbeBanner, AcceptsOnlyOurEncoderAtARecentVersion) {
     if (holdsOn)
         probe->probeWait = 500ms;
     setenv("PATH", "/nonexistent", 1);
-    EXPECT_EQ(probe->TryEncoderLocation(local.Folder(), "Local"), c.passes);
+    EXPECT_EQ(probe->TryEncoderLocation(FolderText(local), "Local"), c.passes);
     EXPECT_EQ(probe->lastResult, c.passes);
-    const wxString path = local.Folder() + "ffvantor";
+    const wxString path = FolderText(local) + "ffvantor";
     const wxString expectedText =
         *c.resultText ? wxString::FromUTF8(c.resultText) : path + " wasn't found or doesn't work";
     if (holdsOn) {
@@ -112,8 +107,8 @@ TEST_P(ProbeBanner, AcceptsOnlyOurEncoderAtARecentVersion) {
     EXPECT_EQ(probe->packedVersion, c.packedVersion);
     EXPECT_EQ(probe->testedCommand, Quote(path));
     // Only an executable that passed both tests may be the one the sessions run.
-    EXPECT_EQ(probe->foundFolder, c.passes ? local.Folder() : wxString());
-    EXPECT_EQ(probe->locationText, c.passes ? "Local (" + local.Folder() + ")" : wxString());
+    EXPECT_EQ(probe->foundFolder, c.passes ? FolderText(local) : wxString());
+    EXPECT_EQ(probe->locationText, c.passes ? "Local (" + FolderText(local) + ")" : wxString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,8 +180,8 @@ TEST_F(ProbeTest, RealEncoderPassesBesideThePlugin) {
 
 TEST_F(ProbeTest, HostModuleFolderFindsTheEncoderBuiltBesideIt) {
     // The test program, like a plug-in, lands in the output folder beside ffvantor.
-    TempFolder config;
-    setenv("XDG_CONFIG_HOME", config.path.c_str(), 1);
+    ScratchFolder config{"tvx-probe"};
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
     setenv("PATH", "/nonexistent", 1);
     tvxHost host(4, true);
     ASSERT_FALSE(host.moduleFolder.empty());
@@ -197,8 +192,8 @@ TEST_F(ProbeTest, HostModuleFolderFindsTheEncoderBuiltBesideIt) {
 }
 
 TEST_F(ProbeTest, FolderWithQuotesAndAccentsRunsTheRightProgram) {
-    TempFolder base;
-    const fs::path odd = base.path / "caf\xC3\xA9 \"Q\" \\";
+    ScratchFolder base{"tvx-probe"};
+    const fs::path odd = base.Path() / "caf\xC3\xA9 \"Q\" \\";
     fs::create_directories(odd);
     PlaceEncoder(odd, "print 1\nffvantor version 4.1-103 odd\n");
     setenv("PATH", "/nonexistent", 1);
@@ -210,40 +205,40 @@ TEST_F(ProbeTest, FolderWithQuotesAndAccentsRunsTheRightProgram) {
 }
 
 TEST_F(ProbeTest, FallsBackToTheFirstEncoderOnPathNeverTheCurrentFolder) {
-    TempFolder local, current, first, second;
-    PlaceEncoder(local.path, "print 1\nFFVantor version 4.1-103\n");
+    ScratchFolder local{"tvx-probe"}, current{"tvx-probe"}, first{"tvx-probe"}, second{"tvx-probe"};
+    PlaceEncoder(local.Path(), "print 1\nFFVantor version 4.1-103\n");
     // A passing encoder in the current folder and behind relative PATH entries must be ignored.
-    PlaceEncoder(current.path, "print 1\nffvantor version 4.1-103 (current folder)\n");
-    fs::current_path(current.path);
-    PlaceEncoder(first.path, "print 1\nffvantor version 4.1-103 (first on PATH)\n");
-    PlaceEncoder(second.path, "print 1\nffvantor version 4.1-103 (second on PATH)\n");
-    const std::string path = ":.:relative:" + (local.path / "empty").string() + ":" +
-                             first.path.string() + ":" + second.path.string();
+    PlaceEncoder(current.Path(), "print 1\nffvantor version 4.1-103 (current folder)\n");
+    fs::current_path(current.Path());
+    PlaceEncoder(first.Path(), "print 1\nffvantor version 4.1-103 (first on PATH)\n");
+    PlaceEncoder(second.Path(), "print 1\nffvantor version 4.1-103 (second on PATH)\n");
+    const std::string path = ":.:relative:" + (local.Path() / "empty").string() + ":" +
+                             first.Path().string() + ":" + second.Path().string();
     setenv("PATH", path.c_str(), 1);
 
-    auto probe = Probe(local.Folder());
+    auto probe = Probe(FolderText(local));
     ASSERT_TRUE(probe->CheckEncoderOnce());
     EXPECT_EQ(probe->resultText, "ffvantor version 4.1-103 (first on PATH)");
-    EXPECT_EQ(probe->locationText, "OS (" + first.Folder() + ")");
-    EXPECT_EQ(probe->encoderCommand, Quote(first.Folder() + "ffvantor"));
+    EXPECT_EQ(probe->locationText, "OS (" + FolderText(first) + ")");
+    EXPECT_EQ(probe->encoderCommand, Quote(FolderText(first) + "ffvantor"));
 }
 
 TEST_F(ProbeTest, FallsBackToTheSharedFolderLast) {
-    TempFolder local;
+    ScratchFolder local{"tvx-probe"};
     setenv("PATH", "/nonexistent", 1);
-    PlaceEncoder(defaultFolder.path, "print 1\nffvantor version 4.1-103 shared\n");
-    auto probe = Probe(local.Folder());
+    PlaceEncoder(defaultFolder.Path(), "print 1\nffvantor version 4.1-103 shared\n");
+    auto probe = Probe(FolderText(local));
     ASSERT_TRUE(probe->CheckEncoderOnce());
-    EXPECT_EQ(probe->locationText, "Default MediaCore (" + defaultFolder.Folder() + ")");
-    EXPECT_EQ(probe->encoderCommand, Quote(defaultFolder.Folder() + "ffvantor"));
+    EXPECT_EQ(probe->locationText, "Default MediaCore (" + FolderText(defaultFolder) + ")");
+    EXPECT_EQ(probe->encoderCommand, Quote(FolderText(defaultFolder) + "ffvantor"));
 }
 
 TEST_F(ProbeTest, NothingFoundLeavesTheLastAttemptsTextAndABareCommand) {
-    TempFolder local;
+    ScratchFolder local{"tvx-probe"};
     // A rejected encoder at "Local" is not run later either.
-    PlaceEncoder(local.path, "print 1\nffvantor version 3.9 built 2024\n");
+    PlaceEncoder(local.Path(), "print 1\nffvantor version 3.9 built 2024\n");
     setenv("PATH", "/nonexistent", 1);
-    auto probe = Probe(local.Folder());
+    auto probe = Probe(FolderText(local));
     EXPECT_FALSE(probe->CheckEncoderOnce());
     EXPECT_FALSE(probe->found);
     EXPECT_FALSE(probe->lastResult);
@@ -256,10 +251,10 @@ TEST_F(ProbeTest, NothingFoundLeavesTheLastAttemptsTextAndABareCommand) {
 // A loaded machine runs the probe runner's reader late: the banner is still read, however long
 // after the encoder ended, and the encoder found.
 TEST_F(ProbeTest, ReaderTheSystemRunsLateStillFindsAWorkingEncoder) {
-    TempFolder local;
-    PlaceEncoder(local.path, "print 1\nffvantor version 4.1-103 late\n");
+    ScratchFolder local{"tvx-probe"};
+    PlaceEncoder(local.Path(), "print 1\nffvantor version 4.1-103 late\n");
     setenv("PATH", "/nonexistent", 1);
-    auto probe = Probe(local.Folder());
+    auto probe = Probe(FolderText(local));
     bool firstRead = true;
     probe->beforeEachRead = [&firstRead] {
         // Long after the encoder printed its banner and ended.
@@ -268,49 +263,49 @@ TEST_F(ProbeTest, ReaderTheSystemRunsLateStillFindsAWorkingEncoder) {
     };
     ASSERT_TRUE(probe->CheckEncoderOnce()) << probe->resultText;
     EXPECT_EQ(probe->resultText, "ffvantor version 4.1-103 late");
-    EXPECT_EQ(probe->locationText, "Local (" + local.Folder() + ")");
+    EXPECT_EQ(probe->locationText, "Local (" + FolderText(local) + ")");
 }
 
 // What a probe that found nothing saw at each location, for the render's log.
 TEST_F(ProbeTest, FindingsSayWhatEachLocationShowed) {
-    TempFolder local;
-    PlaceEncoder(local.path, "silent 3\n");
+    ScratchFolder local{"tvx-probe"};
+    PlaceEncoder(local.Path(), "silent 3\n");
     setenv("PATH", "/nonexistent", 1);
-    PlaceEncoder(defaultFolder.path, "print 1\nffvantor version 3.9\n");
-    auto probe = Probe(local.Folder());
+    PlaceEncoder(defaultFolder.Path(), "print 1\nffvantor version 3.9\n");
+    auto probe = Probe(FolderText(local));
     EXPECT_FALSE(probe->CheckEncoderOnce());
     const std::vector<wxString> expected = {
-        "Local (" + local.Folder() + "): " + local.Folder() +
+        "Local (" + FolderText(local) + "): " + FolderText(local) +
             "ffvantor wasn't found or doesn't work (it printed nothing and ended with exit "
             "code 3)",
         "OS (): file doesn't exists !",
-        "Default MediaCore (" + defaultFolder.Folder() + "): ffvantor version 3.9"};
+        "Default MediaCore (" + FolderText(defaultFolder) + "): ffvantor version 3.9"};
     EXPECT_EQ(probe->locationFindings, expected);
 }
 
 TEST_F(ProbeTest, FindingOfAnExecutableThatCannotStartSaysWhy) {
-    TempFolder local;
-    std::ofstream(local.path / "ffvantor") << "not a program";
-    fs::permissions(local.path / "ffvantor", fs::perms::owner_read | fs::perms::owner_write);
+    ScratchFolder local{"tvx-probe"};
+    std::ofstream(local.Path() / "ffvantor") << "not a program";
+    fs::permissions(local.Path() / "ffvantor", fs::perms::owner_read | fs::perms::owner_write);
     setenv("PATH", "/nonexistent", 1);
-    auto probe = Probe(local.Folder());
-    EXPECT_FALSE(probe->TryEncoderLocation(local.Folder(), "Local"));
+    auto probe = Probe(FolderText(local));
+    EXPECT_FALSE(probe->TryEncoderLocation(FolderText(local), "Local"));
     // The result text the help panel shows stays the same as for one that printed nothing.
-    EXPECT_EQ(probe->resultText, local.Folder() + "ffvantor wasn't found or doesn't work");
+    EXPECT_EQ(probe->resultText, FolderText(local) + "ffvantor wasn't found or doesn't work");
     ASSERT_EQ(probe->locationFindings.size(), 1u);
     EXPECT_TRUE(probe->locationFindings[0].StartsWith(
-        "Local (" + local.Folder() + "): " + local.Folder() +
+        "Local (" + FolderText(local) + "): " + FolderText(local) +
         "ffvantor wasn't found or doesn't work (it could not be started: "))
         << probe->locationFindings[0];
 }
 
 TEST_F(ProbeTest, ProbesOnlyOnce) {
-    TempFolder local;
+    ScratchFolder local{"tvx-probe"};
     setenv("PATH", "/nonexistent", 1);
-    auto probe = Probe(local.Folder());
+    auto probe = Probe(FolderText(local));
     EXPECT_FALSE(probe->CheckEncoderOnce());
     // Installed afterwards: the process keeps its first answer.
-    PlaceEncoder(local.path, "print 1\nffvantor version 4.1-103\n");
+    PlaceEncoder(local.Path(), "print 1\nffvantor version 4.1-103\n");
     EXPECT_FALSE(probe->CheckEncoderOnce());
     EXPECT_EQ(probe->resultText, "file doesn't exists !");
 }

@@ -11,6 +11,7 @@
 namespace {
 
 using namespace tvx::test;
+using namespace tvx::test::session;
 
 std::string Joined(const std::vector<wxString>& lines) {
     std::string text;
@@ -42,7 +43,7 @@ class AudioThroughEncoder : public testing::TestWithParam<AudioRow> {};
 // session pads the rest with silence before it closes the audio child.
 TEST_P(AudioThroughEncoder, PadsToTheFramesLengthAndWritesTheFormat) {
     const AudioRow& row = GetParam();
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     spec.hostKind = 2;
     spec.frames = 100;
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Unsigned 8-bit silence is the midpoint: a padded u8 file ends in 0x80 bytes, not in a
 // full-scale step down to 0.
 TEST(AudioPadding, UnsignedEightBitSilenceIsTheMidpoint) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     spec.frames = 24;
     spec.channels = 1;
@@ -115,7 +116,7 @@ TEST(AudioPadding, UnsignedEightBitSilenceIsTheMidpoint) {
 }
 
 TEST(AudioPadding, MoreSamplesThanExpectedAddsNothing) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     spec.frames = 24;
     spec.audioSamples = 50000;
@@ -130,7 +131,7 @@ TEST(AudioPadding, MoreSamplesThanExpectedAddsNothing) {
 }
 
 TEST(AudioPadding, SecondFinishDoesNothing) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     spec.frames = 24;
     spec.audioSamples = 1000;
@@ -147,7 +148,7 @@ TEST(AudioPadding, SecondFinishDoesNothing) {
 // audio child fails at once (an encoder that only exits 1); the padding, far larger than the pipe
 // holds, then meets a closed pipe.
 TEST(AudioPadding, FailedSilenceWriteIsAnErrorOfTheSession) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     spec.frames = 2400;
     RenderDriver render(spec, folder / "clip.mov");
@@ -167,7 +168,7 @@ TEST(AudioPadding, FailedSilenceWriteIsAnErrorOfTheSession) {
 // An audio encoder that cannot be started (here: no descriptor left for its pipes) fails the
 // launch with the runner's own reason in the session's error, which is what the host shows.
 TEST(AudioLaunch, AnEncoderThatCannotStartGivesTheSessionItsReason) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     {
         // The encoder probe runs once per process: it must find the encoder before descriptors
@@ -203,7 +204,7 @@ TEST(AudioLaunch, AnEncoderThatCannotStartGivesTheSessionItsReason) {
 }
 
 TEST(AudioWrite, BeforeTheLaunchWritesNothingAndSucceeds) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     RenderDriver render(spec, folder / "clip.mov");
     const char bytes[4] = {};
@@ -213,7 +214,7 @@ TEST(AudioWrite, BeforeTheLaunchWritesNothingAndSucceeds) {
 }
 
 TEST(AudioWrite, IndexBeyondTheStreamsIsRefused) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     spec.audio = false;
     RenderDriver render(spec, folder / "clip.mov");
@@ -231,7 +232,7 @@ TEST(AudioWrite, IndexBeyondTheStreamsIsRefused) {
 // The After Effects flow encodes AAC beside the video, into an MPEG-4 file that records the
 // encoder's priming; the command line names the rate per stereo pair.
 TEST(AudioThroughEncoderAac, AfterEffectsWritesAac) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     spec.hostKind = 1;
     spec.frames = 24;

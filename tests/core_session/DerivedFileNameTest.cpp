@@ -96,7 +96,7 @@ class EncodeLogName : public testing::TestWithParam<LogNameCase> {};
 
 TEST_P(EncodeLogName, ReplacesOnlyAnEarlierLog) {
     const LogNameCase& c = GetParam();
-    tvx::test::TempFolder folder;
+    tvx::test::ScratchFolder folder{"tvx-session"};
     const std::string log = std::string(tvx::kEncodeLogOpening) + "Tests (1.0) \n";
     std::ofstream(folder / "elsewhere.log", std::ios::binary) << log;
     const std::string what = c.atTheName;
@@ -113,9 +113,9 @@ TEST_P(EncodeLogName, ReplacesOnlyAnEarlierLog) {
     std::ofstream(folder / "clip.mov-1.log", std::ios::binary) << log;
 
     const tvx::ReservedDerivedPath chosen =
-        tvx::ReserveDerivedPathOnDisk(folder.path.string(), "clip.mov", ".log", tvx::IsEncodeLog);
+        tvx::ReserveDerivedPathOnDisk(folder.Path().string(), "clip.mov", ".log", tvx::IsEncodeLog);
     EXPECT_EQ(chosen.error, 0);
-    EXPECT_EQ(chosen.path, (folder.path / c.expected).string());
+    EXPECT_EQ(chosen.path, (folder.Path() / c.expected).string());
     // Only a name that was free is reserved; an earlier log is replaced where it lies.
     EXPECT_EQ(chosen.reservation.Held(), what.empty());
 }
@@ -131,22 +131,22 @@ INSTANTIATE_TEST_SUITE_P(AtTheName, EncodeLogName,
 // Two renders that choose at the same moment never get one name: the first holds it from the
 // moment it chose it, before anything is written there.
 TEST(ReservedName, IsNeverChosenTwice) {
-    tvx::test::TempFolder folder;
-    const std::string at = folder.path.string();
+    tvx::test::ScratchFolder folder{"tvx-session"};
+    const std::string at = folder.Path().string();
     tvx::ReservedDerivedPath first = tvx::ReserveDerivedPathOnDisk(at, "a", "_0.log");
     tvx::ReservedDerivedPath second = tvx::ReserveDerivedPathOnDisk(at, "a", "_0.log");
     EXPECT_EQ(first.path, at + "/a_0.log");
     EXPECT_EQ(second.path, at + "/a-1_0.log");
     EXPECT_TRUE(first.reservation.Held());
     EXPECT_TRUE(second.reservation.Held());
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a-1_0.log", "a_0.log"}));
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"a-1_0.log", "a_0.log"}));
 }
 
 // A reservation that ends unused leaves nothing; a file its render wrote stays, as does a file
 // someone put in its place.
 TEST(ReservedName, EndsWithoutTrace) {
-    tvx::test::TempFolder folder;
-    const std::string at = folder.path.string();
+    tvx::test::ScratchFolder folder{"tvx-session"};
+    const std::string at = folder.Path().string();
     const std::string opening = "opening\n";
     {
         tvx::ReservedDerivedPath unused =
@@ -158,13 +158,13 @@ TEST(ReservedName, EndsWithoutTrace) {
         std::filesystem::remove(replaced.path);
         std::ofstream(replaced.path, std::ios::binary); // empty, but not the reserved file
     }
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"clip_0.log", "clip_1.log"}));
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"clip_0.log", "clip_1.log"}));
 }
 
 // A folder that takes no new file gives its reason at once, without trying numbered names.
 TEST(ReservedName, FolderThatTakesNoFileGivesTheReason) {
-    tvx::test::TempFolder folder;
-    const std::string missing = (folder.path / "missing").string();
+    tvx::test::ScratchFolder folder{"tvx-session"};
+    const std::string missing = (folder.Path() / "missing").string();
     const tvx::ReservedDerivedPath chosen = tvx::ReserveDerivedPathOnDisk(missing, "a", "_0.log");
     EXPECT_EQ(chosen.error, ENOENT);
     EXPECT_EQ(chosen.path, missing + "/a_0.log");

@@ -10,6 +10,7 @@
 namespace {
 
 using namespace tvx::test;
+using namespace tvx::test::session;
 
 constexpr const char* kSeparator = "\n---------------------------------";
 
@@ -21,7 +22,7 @@ std::string Header() {
 // A video-only render launched but not started: the video runner exists, enabled, with the
 // stream count of one; the test gives it a command line and a report of its own.
 struct LaunchedVideoOnly {
-    explicit LaunchedVideoOnly(const TempFolder& folder) {
+    explicit LaunchedVideoOnly(const ScratchFolder& folder) {
         RenderSpec spec;
         spec.audio = false;
         render = std::make_unique<RenderDriver>(spec, folder / "clip.mov");
@@ -35,7 +36,7 @@ struct LaunchedVideoOnly {
 };
 
 TEST(EncodeLogLayout, HeaderLinesAndEachEnabledChildWithItsReport) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     LaunchedVideoOnly launched(folder);
     CompressionSession& session = *launched.render->session;
     ASSERT_EQ(session.processCount, 1);
@@ -58,7 +59,7 @@ TEST(EncodeLogLayout, HeaderLinesAndEachEnabledChildWithItsReport) {
 }
 
 TEST(EncodeLogLayout, WhatTheEncoderSaidComesBeforeTheCommandLines) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     LaunchedVideoOnly launched(folder);
     CompressionSession& session = *launched.render->session;
     ListenFFmpegThread& video = *launched.video;

@@ -10,8 +10,9 @@
 namespace {
 
 using namespace tvx::test;
+using namespace tvx::test::session;
 
-using Names = std::vector<std::string>;
+using Names = std::set<std::string>;
 
 std::string Joined(const std::vector<wxString>& lines) {
     std::string text;
@@ -50,7 +51,7 @@ void ExpectStereoPcm(const std::vector<StreamFacts>& streams, uint64_t samples) 
 // Premiere: the audio is a PCM file first, which the video child takes as its second input; no
 // mux runs, the audio file goes, the log tells the story.
 TEST(EndOfRender, PremiereProResWithPcmTakenAsSecondInput) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     spec.hostKind = 2;
     spec.writeLog = true;
@@ -80,7 +81,7 @@ TEST(EndOfRender, PremiereProResWithPcmTakenAsSecondInput) {
 // After Effects: sound chunks arrive between the frames, the audio child runs beside the video
 // child, and a stream-copy mux joins the two temporary files at the end.
 TEST(EndOfRender, AfterEffectsProResMuxedByStreamCopy) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     spec.hostKind = 1;
     spec.writeLog = true;
@@ -109,7 +110,7 @@ TEST(EndOfRender, AfterEffectsProResMuxedByStreamCopy) {
 // After Effects with an audio track that never delivered a sample: the video temporary file
 // becomes the output.
 TEST(EndOfRender, AfterEffectsWithoutSoundRenamesTheVideo) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     spec.hostKind = 1;
     spec.deliverSound = false;
@@ -132,7 +133,7 @@ TEST(EndOfRender, AfterEffectsWithoutSoundRenamesTheVideo) {
 TEST(EndOfRender, AnimatedGifLeavesOnlyTheGif) {
     for (int hostKind : {1, 2}) {
         SCOPED_TRACE(hostKind);
-        TempFolder folder;
+        ScratchFolder folder{"tvx-session"};
         RenderSpec spec;
         spec.hostKind = hostKind;
         spec.codecKind = 15;
@@ -153,7 +154,7 @@ TEST(EndOfRender, AnimatedGifLeavesOnlyTheGif) {
 }
 
 TEST(EndOfRender, WithoutWriteLogLeavesNoLogAndNoReports) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     spec.hostKind = 1;
     RenderDriver render(spec, folder / "clip.mov");
@@ -170,7 +171,7 @@ TEST(EndOfRender, OpenDirEndOpensTheOutputFolder) {
         return true;
     });
     for (bool fail : {false, true}) {
-        TempFolder folder;
+        ScratchFolder folder{"tvx-session"};
         RenderSpec spec;
         spec.openDirEnd = true;
         spec.audio = false;
@@ -180,7 +181,7 @@ TEST(EndOfRender, OpenDirEndOpensTheOutputFolder) {
         RenderDriver render(spec, folder / "clip.mp4");
         EXPECT_EQ(render.Render(), !fail) << render.LastError();
         ASSERT_FALSE(opened.empty());
-        EXPECT_TRUE(fs::equivalent(fs::path(opened.back()), folder.path)) << opened.back();
+        EXPECT_TRUE(fs::equivalent(fs::path(opened.back()), folder.Path())) << opened.back();
         opened.clear();
     }
     tvx::SetDesktopOpener(previous);
@@ -208,7 +209,7 @@ class EveryCodec : public testing::TestWithParam<CodecRow> {};
 
 TEST_P(EveryCodec, EncodesAShortRender) {
     const CodecRow& row = GetParam();
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     spec.hostKind = 1;
     spec.codecKind = row.codecKind;
@@ -267,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A frame of another size than the first is refused, never written into a stream the encoder
 // reads as the first frame's size; the render fails with the reason.
 TEST(EndOfRenderFailure, FrameOfAnotherSizeIsRefused) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     spec.hostKind = 2;
     RenderDriver render(spec, folder / "clip.mov");
@@ -286,7 +287,7 @@ TEST(EndOfRenderFailure, FrameOfAnotherSizeIsRefused) {
 // 4:2:0 cannot carry an odd height: the launch of the video child fails with the reason, the
 // log is written, nothing is left under the output name.
 TEST(EndOfRenderFailure, OddSizeForYuv420) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     spec.codecKind = 1;
     spec.container = 3;
@@ -305,7 +306,7 @@ TEST(EndOfRenderFailure, OddSizeForYuv420) {
 // A render that fails before its video child starts never touches a file that was already at
 // the output path: it is the user's, not this render's.
 TEST(EndOfRenderFailure, FailureBeforeTheVideoStartsLeavesAnExistingFileAlone) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     {
         std::ofstream precious(folder / "clip.mp4", std::ios::binary);
         precious << "an earlier render";
@@ -324,7 +325,7 @@ TEST(EndOfRenderFailure, FailureBeforeTheVideoStartsLeavesAnExistingFileAlone) {
 // The encoder dies in the middle of the render: the render fails with the child's reason and
 // no truncated file stays under the final name.
 TEST(EndOfRenderFailure, EncoderDyingMidRenderLeavesNoTruncatedOutput) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     spec.hostKind = 2;
     spec.codecKind = 7;
@@ -353,7 +354,7 @@ TEST(EndOfRenderFailure, EncoderDyingMidRenderLeavesNoTruncatedOutput) {
 // A mux that fails keeps the complete temporary files, the only copy of the rendered data, and
 // says where they are.
 TEST(EndOfRenderFailure, FailedMuxKeepsTheTemporaryFilesAndNamesThem) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     spec.hostKind = 1;
     RenderDriver render(spec, folder / "clip.mov");
@@ -392,7 +393,7 @@ std::string WriteSilentlyCuttingFfmpeg(const fs::path& script, const fs::path& c
 class SilentlyUnfinished : public testing::Test {
 protected:
     void TearDown() override { unsetenv("TVX_FFMPEG"); }
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
 };
 
 // The video encoder writes the output itself: a half file under the output's name is a failed
@@ -430,7 +431,7 @@ TEST_F(SilentlyUnfinished, OutputTheMuxerLeftHalfWrittenKeepsTheTemporaryFiles) 
 // A streaming render whose sound never came has the muxer copy its video into the output; when
 // that fails, the video file stays, named in the error, and the soundless audio file goes.
 TEST(EndOfRenderFailure, FailedCopyOfAStreamingVideoKeepsTheVideoFile) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     spec.hostKind = 1;
     spec.deliverSound = false;

@@ -13,6 +13,7 @@
 namespace {
 
 using namespace tvx::test;
+using namespace tvx::test::session;
 
 std::string BigEndian(uint64_t value, int bytes) {
     std::string out;
@@ -55,7 +56,7 @@ class FinishedOutput : public testing::TestWithParam<FileCase> {};
 
 TEST_P(FinishedOutput, TellsWhyAFileIsUnfinished) {
     const FileCase& c = GetParam();
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     const std::string path = (folder / "out").string();
     std::ofstream(path, std::ios::binary) << c.bytes;
     EXPECT_EQ(tvx::UnfinishedOutputReason(path, c.extension), c.reason);
@@ -90,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 TEST(FinishedOutputFile, MissingFileCannotBeRead) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     EXPECT_EQ(tvx::UnfinishedOutputReason((folder / "none.mov").string(), "mov"),
               "it could not be read");
 }

@@ -9,6 +9,7 @@
 namespace {
 
 using namespace tvx::test;
+using namespace tvx::test::session;
 
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
@@ -61,7 +62,7 @@ class GifPalette : public testing::TestWithParam<PaletteRow> {};
 
 TEST_P(GifPalette, ColoursStayWithinThePaletteOfTheStep) {
     const PaletteRow& row = GetParam();
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     spec.hostKind = 1;
     spec.codecKind = 15;

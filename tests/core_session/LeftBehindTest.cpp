@@ -13,6 +13,7 @@
 namespace {
 
 using namespace tvx::test;
+using namespace tvx::test::session;
 
 size_t EntriesIn(const char* folder) {
     size_t count = 0;
@@ -33,19 +34,19 @@ struct LeftBehindCase {
     int codecKind;
     int width;
     // Drives the render to its end; the session is still alive afterwards.
-    std::function<void(RenderDriver&, const TempFolder&)> run;
+    std::function<void(RenderDriver&, const ScratchFolder&)> run;
 };
 
 void PrintTo(const LeftBehindCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-void WholeRender(RenderDriver& render, const TempFolder&) {
+void WholeRender(RenderDriver& render, const ScratchFolder&) {
     render.Render();
 }
 
 // The video child is killed while frames still arrive.
-void EncoderKilledMidRender(RenderDriver& render, const TempFolder& folder) {
+void EncoderKilledMidRender(RenderDriver& render, const ScratchFolder& folder) {
     bool ok = render.LaunchAndPullAudio();
     for (int i = 0; ok && i < 6; ++i)
         ok = render.WriteFrame(i);
@@ -56,7 +57,7 @@ void EncoderKilledMidRender(RenderDriver& render, const TempFolder& folder) {
 }
 
 // The final name is taken by a folder once the render runs, so the mux child fails.
-void MuxFails(RenderDriver& render, const TempFolder& folder) {
+void MuxFails(RenderDriver& render, const ScratchFolder& folder) {
     render.afterLaunch = [&] { fs::create_directory(folder / "clip.mov"); };
     render.Render();
 }
@@ -67,7 +68,7 @@ TEST_P(LeftBehind, NothingOutlivesTheEndOfARender) {
     const LeftBehindCase& row = GetParam();
     {
         // The process-wide probe and the toolkit open what they keep on first use.
-        TempFolder warmUp;
+        ScratchFolder warmUp{"tvx-session"};
         RenderSpec spec;
         RenderDriver render(spec, warmUp / "clip.mov");
         ASSERT_TRUE(render.Render()) << render.LastError();
@@ -76,7 +77,7 @@ TEST_P(LeftBehind, NothingOutlivesTheEndOfARender) {
     const size_t threads = EntriesIn("/proc/self/task");
     ASSERT_TRUE(NoChildLeft());
 
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     spec.hostKind = row.hostKind;
     spec.codecKind = row.codecKind;

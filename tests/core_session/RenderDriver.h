@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-namespace tvx::test {
+namespace tvx::test::session {
 
 struct RenderSpec {
     int hostKind = 2; // 1 After Effects, 2 Premiere Pro
@@ -199,4 +199,4 @@ public:
     bool videoLaunched = false;
 };
 
-} // namespace tvx::test
+} // namespace tvx::test::session

@@ -1,8 +1,11 @@
 #pragma once
 
-// Small helpers for driving a CompressionSession through the real encoder: a private folder per
-// test, a synthetic source, and ffprobe's view of what came out.
+// Small helpers for driving a CompressionSession through the real encoder: a synthetic source,
+// the encoder's processes, and ffprobe's view of what came out.
 
+#include "tests/shared/FileContents.h"
+#include "tests/shared/ProcessChecks.h"
+#include "tests/shared/ScratchFolder.h"
 #include "tests/shared/StreamFacts.h"
 
 #include <algorithm>
@@ -22,45 +25,9 @@
 #include <unistd.h>
 #include <vector>
 
-namespace tvx::test {
+namespace tvx::test::session {
 
 namespace fs = std::filesystem;
-
-// A fresh folder, removed with everything in it at the end of the test.
-class TempFolder {
-public:
-    TempFolder() {
-        std::random_device random;
-        path = fs::temp_directory_path() /
-               ("tvx-session-" + std::to_string(random()) + "-" + std::to_string(random()));
-        fs::create_directories(path);
-    }
-    ~TempFolder() {
-        std::error_code error;
-        fs::remove_all(path, error);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    fs::path operator/(const std::string& name) const { return path / name; }
-    // Every file name in the folder, sorted.
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(path))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path path;
-};
-
-inline std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Quotes one argument for /bin/sh: the test's own paths only.
 inline std::string ShellQuoted(const std::string& text) {
@@ -159,9 +126,9 @@ inline std::vector<uint8_t> QuadrantFrame(int width, int height, bool argb, bool
     return pixels;
 }
 
-} // namespace tvx::test
+} // namespace tvx::test::session
 
-namespace tvx::test {
+namespace tvx::test::session {
 
 // The first frame of a file, decoded to RGB24 by ffmpeg.
 inline std::vector<uint8_t> DecodeFirstFrameRgb(const fs::path& file) {
@@ -204,23 +171,9 @@ inline void ExpectQuadrants(const fs::path& file, int width, int height) {
         << bottomRight.r << "," << bottomRight.g << "," << bottomRight.b;
 }
 
-} // namespace tvx::test
+} // namespace tvx::test::session
 
-namespace tvx::test {
-
-// The parent of a process from its stat line; 0 when it is gone.
-inline long ParentOf(const std::string& pid) {
-    std::ifstream stat("/proc/" + pid + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return 0;
-    const size_t close = line.rfind(')');
-    long parent = 0;
-    if (close == std::string::npos ||
-        std::sscanf(line.c_str() + close + 2, "%*c %ld", &parent) != 1)
-        return 0;
-    return parent;
-}
+namespace tvx::test::session {
 
 // This test's encoder processes, found by a path on their command line; with kill, they die as a
 // crash would make them. Only the children this process started are killed: the stand-in, or the
@@ -242,7 +195,7 @@ inline int ScanEncodersWriting(const std::string& path, bool kill) {
                              commandLine.find("ffvantor") != std::string::npos;
         if (!encoder || commandLine.find(path) == std::string::npos)
             continue;
-        if (kill && ParentOf(pid) != self)
+        if (kill && ParentOf(static_cast<pid_t>(std::stol(pid))) != self)
             continue;
         // A zombie still has a /proc entry but no command line: it is gone for this purpose.
         ++found;
@@ -275,4 +228,4 @@ inline int EncodersLeftWriting(const std::string& path) {
     return found;
 }
 
-} // namespace tvx::test
+} // namespace tvx::test::session

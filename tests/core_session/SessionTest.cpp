@@ -10,6 +10,7 @@
 namespace {
 
 using namespace tvx::test;
+using namespace tvx::test::session;
 
 std::string Utf8(const wxString& text) {
     return text.utf8_string();
@@ -75,9 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
 // A bare output name lies in the current folder: its reports and log go beside it, never to the
 // root of the file system.
 TEST(OutputPathRelative, BareNameLiesInTheCurrentFolder) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     const fs::path previous = fs::current_path();
-    fs::current_path(folder.path);
+    fs::current_path(folder.Path());
     RenderSpec spec;
     RenderDriver render(spec, "/unused.mov");
     render.session->SetOutputPath(render.info.get(), "clip.mov");
@@ -89,7 +90,7 @@ TEST(OutputPathRelative, BareNameLiesInTheCurrentFolder) {
 }
 
 TEST(Launch, CommonPrefixAndReportOptionPerRunner) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     RenderDriver render(spec, folder / "50% 'cut'.mov");
     ASSERT_FALSE(render.session->LaunchCodec()) << render.LastError();
@@ -111,7 +112,7 @@ TEST(Launch, CommonPrefixAndReportOptionPerRunner) {
 }
 
 TEST(Launch, DisableAvx512GoesIntoThePrefix) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     spec.audio = false;
     RenderDriver render(spec, folder / "clip.mov");
@@ -140,7 +141,7 @@ class StreamCount : public testing::TestWithParam<StreamRow> {};
 
 TEST_P(StreamCount, DecidesTheMuxPerHost) {
     const StreamRow& row = GetParam();
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     spec.hostKind = row.hostKind;
     spec.audio = row.audio;
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, StreamCount,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Launch, DescriptionGoesToTheLog) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     RenderDriver render(spec, folder / "clip.mov");
     ASSERT_FALSE(render.session->LaunchCodec());
@@ -173,7 +174,7 @@ TEST(Launch, DescriptionGoesToTheLog) {
 }
 
 TEST(Launch, WrongSampleWidthFailsTheRenderAtItsEnd) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     spec.sampleFormat = 3;
     spec.bytesPerSample = 2;
@@ -202,7 +203,7 @@ TEST(Reporting, LogAndReportOnlyTheFirstNonEmptyText) {
 }
 
 TEST(Reporting, EncodeLogFollowsTheFirstFourErrorsOnly) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     RenderDriver render(spec, folder / "clip.mov");
     render.session->encodeLogPath = wxString::FromUTF8((folder / "clip.mov.log").string());
@@ -237,7 +238,7 @@ TEST(JoinOptions, PrefixAndSeparatorOnlyWithItems) {
 }
 
 TEST(Lifecycle, DestroyingALaunchedSessionEndsItsChildren) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-session"};
     RenderSpec spec;
     spec.hostKind = 1;
     auto render = std::make_unique<RenderDriver>(spec, folder / "clip.mov");

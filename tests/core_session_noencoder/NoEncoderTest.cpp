@@ -9,13 +9,14 @@
 #include "core/runner/ListenFFmpegThread.h"
 #include "core/runner/TestFFmpeg.h"
 #include "core/session/CompressionSession.h"
+#include "tests/shared/FileContents.h"
+#include "tests/shared/ScratchFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
-#include <random>
 
 namespace {
 
@@ -30,10 +31,8 @@ TEST(NoEncoder, LaunchFailsWithoutAskingWhenNoToolkitCanAsk) {
         probe->defaultMediaCoreFolder = wxT("/nonexistent-tvx-mediacore/");
     }
 
-    std::random_device random;
-    const fs::path folder =
-        fs::temp_directory_path() / ("tvx-noencoder-" + std::to_string(random()));
-    fs::create_directories(folder);
+    const tvx::test::ScratchFolder scratch{"tvx-noencoder"};
+    const fs::path& folder = scratch.Path();
 
     std::vector<std::string> boxes;
     auto previous = tvx::SetErrorBoxPresenter(
@@ -92,12 +91,10 @@ TEST(NoEncoder, LaunchFailsWithoutAskingWhenNoToolkitCanAsk) {
     // The end still runs: nothing was rendered, the log tells why.
     session.EndCompression();
     EXPECT_FALSE(fs::exists(folder / "clip.mov"));
-    std::ifstream log(folder / "clip.mov.log");
-    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    const std::string text = tvx::test::ReadFile(folder / "clip.mov.log");
     EXPECT_NE(text.find("Warning : ffmpeg wasn't found !"), std::string::npos) << text;
 
     tvx::SetErrorBoxPresenter(previous);
-    fs::remove_all(folder);
 }
 
 } // namespace

@@ -3,11 +3,11 @@
 #include "core/util/OpenInShell.h"
 #include "core/util/RemoveForbiddenFileNameChars.h"
 #include "platform/DesktopOpen.h"
+#include "tests/shared/ScratchFolder.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <random>
 
 namespace {
 
@@ -69,36 +69,22 @@ TEST(RemoveForbidden, StripsWindowsForbiddenCharacters) {
               wxString::FromUTF8("é 100%.mov"));
 }
 
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::random_device random;
-        path = fs::temp_directory_path() / ("tvx-util-test-" + std::to_string(random()));
-        fs::create_directories(path);
-    }
-    ~TemporaryFolder() {
-        std::error_code error;
-        fs::remove_all(path, error);
-    }
-    fs::path path;
-};
-
 TEST(CreateDirectory, NewExistingAndFailing) {
-    TemporaryFolder folder;
-    const wxString fresh = wxString::FromUTF8((folder.path / "new").string());
+    tvx::test::ScratchFolder folder{"tvx-util-test"};
+    const wxString fresh = wxString::FromUTF8((folder.Path() / "new").string());
     DirectoryResult result = CreateDirectoryChecked(fresh);
     EXPECT_EQ(result.failed, 0);
     EXPECT_TRUE(result.text.empty());
-    EXPECT_TRUE(fs::is_directory(folder.path / "new"));
+    EXPECT_TRUE(fs::is_directory(folder.Path() / "new"));
     EXPECT_EQ(CreateDirectoryChecked(fresh).failed, 0) << "an existing folder is a success";
 
-    const wxString deep = wxString::FromUTF8((folder.path / "a" / "b").string());
+    const wxString deep = wxString::FromUTF8((folder.Path() / "a" / "b").string());
     result = CreateDirectoryChecked(deep);
     EXPECT_EQ(result.failed, 1) << "one level only";
     EXPECT_EQ(result.text, "Impossible to create Directory at : " + deep);
 
-    std::ofstream(folder.path / "file") << "x";
-    EXPECT_EQ(CreateDirectoryChecked(wxString::FromUTF8((folder.path / "file").string())).failed,
+    std::ofstream(folder.Path() / "file") << "x";
+    EXPECT_EQ(CreateDirectoryChecked(wxString::FromUTF8((folder.Path() / "file").string())).failed,
               1);
 }
 
@@ -118,17 +104,17 @@ private:
 };
 
 TEST(OpenInShell, OpensTheFolderOfThePath) {
-    TemporaryFolder folder;
+    tvx::test::ScratchFolder folder{"tvx-util-test"};
     OpenRecorder opened;
-    const std::string base = folder.path.string();
+    const std::string base = folder.Path().string();
     OpenInShell(wxString::FromUTF8(base + "/clip.mov"), false);
     OpenInShell(wxString::FromUTF8(base + "/made/"), true);
     OpenInShell(wxString::FromUTF8(base + "/made/deeper/still"), true);
     OpenInShell("-rf", false);
     EXPECT_EQ(opened.targets, (std::vector<std::string>{base + "/", base + "/made/",
                                                         base + "/made/deeper/", "./"}));
-    EXPECT_TRUE(fs::is_directory(folder.path / "made"));
-    EXPECT_TRUE(fs::is_directory(folder.path / "made" / "deeper" / "still"));
+    EXPECT_TRUE(fs::is_directory(folder.Path() / "made"));
+    EXPECT_TRUE(fs::is_directory(folder.Path() / "made" / "deeper" / "still"));
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 #include <thread>
 
 namespace fs = std::filesystem;
-using namespace tvxtest;
+using namespace tvx::test;
 
 namespace {
 
@@ -256,7 +256,7 @@ TEST_F(DesktopProgramTest, TheChosenSettingsGoIntoAnExportThroughTheIdentifier) 
 }
 
 TEST(DesktopNoDisplayTest, ItSaysSoAndPrintsTheDefaults) {
-    ScratchDir scratch("tvx-desktop");
+    ScratchFolder scratch("tvx-desktop");
     auto environment = GuiEnvironment(MakeConfigHome(scratch));
     environment["DISPLAY"] = "";
     environment["WAYLAND_DISPLAY"] = "";

@@ -8,25 +8,12 @@
 #include <gtest/gtest.h>
 #include <regex>
 
-using namespace tvxtest;
+using namespace tvx::test;
 
 namespace {
 
 const std::string kTitle = "Tessavox 1.12.2 for Desktop";
 const std::string kProgram = std::string(TVX_BIN_DIR) + "/Tessavox";
-
-const std::string kExistingConfig = "ffmpegCustomDir=0\n"
-                                    "ffmpegDir=ffvantor should be local to the plugin\n"
-                                    "writeLog=0\n"
-                                    "openDirEnd=0\n"
-                                    "windowWidth=-1\n"
-                                    "windowHeight=-1\n"
-                                    "version=11202\n"
-                                    "enableXmp=0\n"
-                                    "metadataTimecode=1\n"
-                                    "disableAVX512=0\n"
-                                    "appendEncodingOptions=0\n"
-                                    "onlineUpdateCheckLastTime=1700000000\n";
 
 class DesktopSaveFailureTest : public OutsideWindowTest {
 protected:
@@ -35,7 +22,7 @@ protected:
 
 TEST_F(DesktopSaveFailureTest, OkThatCannotSaveSaysSoOnOneStampedLine) {
     const std::filesystem::path config = ConfigFileIn(configHome);
-    WriteFile(config, kExistingConfig);
+    WriteFile(config, kEarlierConfig);
     const UnwritableFile locked(config);
     if (!locked.Made())
         GTEST_SKIP() << "this file system or user cannot make a file unwritable";
@@ -66,7 +53,7 @@ TEST_F(DesktopSaveFailureTest, OkThatCannotSaveSaysSoOnOneStampedLine) {
     EXPECT_FALSE(std::regex_search(errors, std::regex("(^|\n)[0-9]{2}:[0-9]{2}:[0-9]{2}: *\n")))
         << "an empty stamped line:\n"
         << errors;
-    EXPECT_EQ(ReadFile(config), kExistingConfig);
+    EXPECT_EQ(ReadFile(config), kEarlierConfig);
 }
 
 } // namespace

@@ -11,25 +11,11 @@
 #include <memory>
 #include <thread>
 
-using namespace tvxtest;
+using namespace tvx::test;
 
 namespace {
 
 const std::string kBin = TVX_BIN_DIR;
-
-// A Config.ini as an earlier run left it: a dialog that was cancelled leaves it byte for byte.
-const std::string kExistingConfig = "ffmpegCustomDir=0\n"
-                                    "ffmpegDir=ffvantor should be local to the plugin\n"
-                                    "writeLog=0\n"
-                                    "openDirEnd=0\n"
-                                    "windowWidth=-1\n"
-                                    "windowHeight=-1\n"
-                                    "version=11202\n"
-                                    "enableXmp=0\n"
-                                    "metadataTimecode=1\n"
-                                    "disableAVX512=0\n"
-                                    "appendEncodingOptions=0\n"
-                                    "onlineUpdateCheckLastTime=1700000000\n";
 
 enum Page { kEncoding = 0, kSettings = 1, kGuide = 2, kAbout = 3 };
 
@@ -118,7 +104,7 @@ protected:
         OutsideWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        WriteFile(ConfigFileIn(configHome), kExistingConfig);
+        WriteFile(ConfigFileIn(configHome), kEarlierConfig);
     }
 
     // Clicks tab `page` and waits until the dialog shows it selected.
@@ -202,7 +188,7 @@ TEST_P(EscCancels, AfterReachingThePage) {
     EXPECT_EQ(*exit, 0) << run.Output() << run.Errors();
     EXPECT_NE(run.Output().find(program.cancelledOutput), std::string::npos) << run.Output();
     // Cancelled, not confirmed: nothing saved.
-    EXPECT_EQ(ReadFile(ConfigFileIn(configHome)), kExistingConfig);
+    EXPECT_EQ(ReadFile(ConfigFileIn(configHome)), kEarlierConfig);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, EscCancels,

@@ -4,41 +4,31 @@
 #include "core/model/CodecTables.h"
 #include "core/model/wxCodecInfo.h"
 #include "core/util/Toolkit.h"
+#include "tests/shared/FileContents.h"
+#include "tests/shared/ScratchFolder.h"
 #include "ui/dialog/ShowCodecDialog.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
-#include <random>
 #include <wx/app.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadWholeFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using tvx::test::ReadFile;
 
 class NoDisplayTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::random_device random;
-        home = fs::temp_directory_path() /
-               ("tvx-nodisplay-" + std::to_string(random()) + std::to_string(random()));
-        fs::create_directories(home);
         setenv("XDG_CONFIG_HOME", home.c_str(), 1);
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(home, ignored);
-    }
-    fs::path home;
+    tvx::test::ScratchFolder scratch{"tvx-nodisplay"};
+    const fs::path& home = scratch.Path();
 };
 
 TEST_F(NoDisplayTest, NothingShowsAndNothingChanges) {
@@ -46,7 +36,7 @@ TEST_F(NoDisplayTest, NothingShowsAndNothingChanges) {
         tvxHost host(kind, true, true);
         const fs::path config = home / "Orvalen" / "Tessavox" / "Config.ini";
         ASSERT_TRUE(fs::exists(config));
-        const std::string before = ReadWholeFile(config);
+        const std::string before = ReadFile(config);
 
         // Stored values that the dialog would repair at once, had it opened.
         wxCodecInfo info;
@@ -69,7 +59,7 @@ TEST_F(NoDisplayTest, NothingShowsAndNothingChanges) {
         tvxOS after;
         tvxOS_FromCodecInfo(after, info);
         EXPECT_EQ(after.bytes, record.bytes) << kind;
-        EXPECT_EQ(ReadWholeFile(config), before) << kind;
+        EXPECT_EQ(ReadFile(config), before) << kind;
     }
 }
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <wx/richtext/richtextctrl.h>
 
-using namespace tvxtest;
+using namespace tvx::test;
 
 namespace {
 

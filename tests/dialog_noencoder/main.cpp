@@ -7,12 +7,12 @@
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    tvxtest::PrepareTestEnvironment();
+    tvx::test::PrepareTestEnvironment();
     setenv("PATH", "/nonexistent-tvx-path", 1);
-    const bool toolkit = tvxtest::StartToolkit(argc, argv);
+    const bool toolkit = tvx::test::StartToolkit(argc, argv);
     const int result = RUN_ALL_TESTS();
     if (toolkit)
-        tvxtest::StopToolkit();
-    tvxtest::CleanTestEnvironment();
+        tvx::test::StopToolkit();
+    tvx::test::CleanTestEnvironment();
     return result;
 }

@@ -17,7 +17,8 @@
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
-using namespace tvxtest;
+using namespace tvx::test;
+using tvx::test::screens::ScreenUnderTest;
 
 namespace {
 

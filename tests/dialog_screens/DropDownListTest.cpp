@@ -13,7 +13,8 @@
 #include <algorithm>
 #include <wx/uiaction.h>
 
-using namespace tvxtest;
+using namespace tvx::test;
+using tvx::test::screens::ScreenUnderTest;
 
 namespace {
 

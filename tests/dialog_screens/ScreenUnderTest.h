@@ -2,7 +2,7 @@
 
 #include "tests/shared/OwnDisplay.h"
 
-namespace tvxtest {
+namespace tvx::test::screens {
 
 // The screen this test process runs on, as its command line gave it.
 inline ScreenSetup& ScreenUnderTest() {
@@ -10,4 +10,4 @@ inline ScreenSetup& ScreenUnderTest() {
     return setup;
 }
 
-} // namespace tvxtest
+} // namespace tvx::test::screens

@@ -13,7 +13,7 @@
 
 namespace {
 
-bool ReadSetup(const std::vector<std::string>& args, tvxtest::ScreenSetup& setup) {
+bool ReadSetup(const std::vector<std::string>& args, tvx::test::ScreenSetup& setup) {
     for (const std::string& arg : args) {
         if (arg.rfind("--screen=", 0) == 0) {
             if (std::sscanf(arg.c_str() + 9, "%dx%d", &setup.width, &setup.height) != 2)
@@ -34,29 +34,29 @@ bool ReadSetup(const std::vector<std::string>& args, tvxtest::ScreenSetup& setup
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
-    tvxtest::ScreenSetup& setup = tvxtest::ScreenUnderTest();
+    tvx::test::ScreenSetup& setup = tvx::test::screens::ScreenUnderTest();
     if (!ReadSetup(args, setup)) {
         std::fprintf(stderr, "usage: %s --screen=WxH [--wm=openbox|none] [--font=POINTS]\n",
                      argv[0]);
         return 2;
     }
-    tvxtest::PrepareTestEnvironment();
+    tvx::test::PrepareTestEnvironment();
     // GTK reads the font from the configuration folder when it starts.
-    tvxtest::WriteGtkFont(tvxtest::ConfigHome(), setup.fontPoints);
+    tvx::test::WriteGtkFont(tvx::test::ConfigHome(), setup.fontPoints);
     int result = 1;
     {
-        tvxtest::OwnDisplay display(setup);
+        tvx::test::OwnDisplay display(setup);
         if (!display.Ready()) {
             std::fprintf(stderr, "%s\n", display.Failure().c_str());
         } else {
-            const tvxtest::DisplayVariable variable(display.Name());
+            const tvx::test::DisplayVariable variable(display.Name());
             int toolkitArgc = 1;
-            const bool toolkit = tvxtest::StartToolkit(toolkitArgc, argv);
+            const bool toolkit = tvx::test::StartToolkit(toolkitArgc, argv);
             result = RUN_ALL_TESTS();
             if (toolkit)
-                tvxtest::StopToolkit();
+                tvx::test::StopToolkit();
         }
     }
-    tvxtest::CleanTestEnvironment();
+    tvx::test::CleanTestEnvironment();
     return result;
 }

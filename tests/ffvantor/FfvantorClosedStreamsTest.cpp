@@ -4,21 +4,22 @@
 // open, with the same exit status and the same file.
 
 #include "SessionVrText.h"
+#include "tests/shared/FileContents.h"
 #include "tests/shared/RunProgram.h"
-#include "tests/shared/TempFolder.h"
+#include "tests/shared/ScratchFolder.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <optional>
 
 namespace {
 
 namespace fs = std::filesystem;
 using tvx::test::ProgramResult;
+using tvx::test::ReadFile;
 using tvx::test::RunProgram;
 using tvx::test::RunProgramWithin;
-using tvx::test::TempFolder;
+using tvx::test::ScratchFolder;
 using Args = std::vector<std::string>;
 
 const std::string kFfvantor = std::string(TVX_BIN_DIR) + "/ffvantor";
@@ -26,13 +27,6 @@ const std::string kFfvantor = std::string(TVX_BIN_DIR) + "/ffvantor";
 // Long enough for any of these small runs on a loaded machine; a run that waits for input that
 // never comes is ended here.
 constexpr auto kRunBound = std::chrono::seconds(60);
-
-std::optional<std::string> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct WayThrough {
     const char* name;
@@ -99,8 +93,8 @@ protected:
         return RunProgramWithin(line, kRunBound);
     }
 
-    TempFolder folder;
-    fs::path frames = folder.path / "frames.raw";
+    ScratchFolder folder{"tvx-ffvantor"};
+    fs::path frames = folder / "frames.raw";
 };
 
 TEST_P(ClosedStandardStream, EndsAsWithTheStreamOpen) {
@@ -115,8 +109,8 @@ TEST_P(ClosedStandardStream, EndsAsWithTheStreamOpen) {
     const std::string closed = c.closed == Closed::Input    ? "<&-"
                                : c.closed == Closed::Output ? "<\"$frames\" >&-"
                                                             : "<\"$frames\" 2>&-";
-    const fs::path expected = folder.path / "open.mov";
-    const fs::path out = folder.path / "closed.mov";
+    const fs::path expected = folder / "open.mov";
+    const fs::path out = folder / "closed.mov";
     const ProgramResult withOpen = Run(expected, open);
     ASSERT_TRUE(withOpen.exitCode.has_value()) << "no end with the stream open";
     const ProgramResult withClosed = Run(out, closed);
@@ -125,23 +119,24 @@ TEST_P(ClosedStandardStream, EndsAsWithTheStreamOpen) {
     EXPECT_EQ(withClosed.exitCode, withOpen.exitCode) << "with the stream open:\n"
                                                       << withOpen.errors << "\nwith it closed:\n"
                                                       << withClosed.errors;
-    const std::optional<std::string> written = ReadFile(out);
-    const std::optional<std::string> wanted = ReadFile(expected);
-    ASSERT_EQ(written.has_value(), wanted.has_value());
-    if (wanted) {
-        EXPECT_EQ(written->size(), wanted->size());
-        EXPECT_TRUE(*written == *wanted) << "the file differs from the one made with it open";
-        EXPECT_EQ(written->find("ffmpeg version"), std::string::npos) << "log text in the movie";
+    ASSERT_EQ(fs::exists(out), fs::exists(expected));
+    if (fs::exists(expected)) {
+        const std::string written = ReadFile(out);
+        const std::string wanted = ReadFile(expected);
+        EXPECT_EQ(written.size(), wanted.size());
+        EXPECT_TRUE(written == wanted) << "the file differs from the one made with it open";
+        EXPECT_EQ(written.find("ffmpeg version"), std::string::npos) << "log text in the movie";
     }
 }
 
 const WayThrough kWays[] = {
     {"HandedToFfmpeg", "1", "yuyv422", kProRes},
-    {"FfmpegSupervisedForVrMetadata", "1", "yuyv422", With(kProRes, tvx::test::VrOptions(3))},
+    {"FfmpegSupervisedForVrMetadata", "1", "yuyv422",
+     With(kProRes, tvx::test::encoder::VrOptions(3))},
     {"OwnProRes", "0", "yuyv422", kProRes},
-    {"OwnProResWithVrMetadata", "0", "yuyv422", With(kProRes, tvx::test::VrOptions(3))},
+    {"OwnProResWithVrMetadata", "0", "yuyv422", With(kProRes, tvx::test::encoder::VrOptions(3))},
     {"OwnHapQAlpha", "0", "bgra", kHapQAlpha},
-    {"OwnHapQAlphaWithVrMetadata", "0", "bgra", With(kHapQAlpha, tvx::test::VrOptions(6))},
+    {"OwnHapQAlphaWithVrMetadata", "0", "bgra", With(kHapQAlpha, tvx::test::encoder::VrOptions(6))},
     // Refused before anything runs.
     {"Refused", "0", "bgra", {"-c:v", "prores_ks", "-vr_video", "projection=cube"}},
 };

@@ -9,7 +9,7 @@
 #include "tests/shared/FfprobeReadings.h"
 #include "tests/shared/ProcessChecks.h"
 #include "tests/shared/RunProgram.h"
-#include "tests/shared/TempFolder.h"
+#include "tests/shared/ScratchFolder.h"
 
 #include <csignal>
 #include <fstream>
@@ -25,11 +25,11 @@ using namespace std::chrono_literals;
 using tvx::test::ListBoxes;
 using tvx::test::PacketHashes;
 using tvx::test::ProbeWith;
-using tvx::test::ReadWholeFile;
+using tvx::test::ReadFile;
 using tvx::test::RunProgram;
+using tvx::test::ScratchFolder;
 using tvx::test::SideData;
-using tvx::test::TempFolder;
-using tvx::test::VrOptions;
+using tvx::test::encoder::VrOptions;
 using Args = std::vector<std::string>;
 
 const std::string kFfvantor = std::string(TVX_BIN_DIR) + "/ffvantor";
@@ -40,8 +40,8 @@ constexpr size_t kSampleEntryDepth = 74;
 // Raw BGRA frames and a sound file (stereo unless told), as the exporter hands them to the
 // encoder.
 struct Sources {
-    explicit Sources(const TempFolder& folder, int frames = 12, int channels = 2)
-        : frames(folder.path / "frames.bgra"), sound(folder.path / "sound.wav") {
+    explicit Sources(const ScratchFolder& folder, int frames = 12, int channels = 2)
+        : frames(folder / "frames.bgra"), sound(folder / "sound.wav") {
         RunProgram({TVX_FFMPEG_PATH, "-v", "error", "-y", "-f", "lavfi", "-i",
                     "testsrc2=size=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
                         ":rate=30000/1001",
@@ -145,7 +145,7 @@ public:
     bool WriterGone() const {
         for (auto deadline = std::chrono::steady_clock::now() + 30s;
              std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(5ms)) {
-            const std::string stat = ReadWholeFile("/proc/" + std::to_string(writerPid) + "/stat");
+            const std::string stat = ReadFile("/proc/" + std::to_string(writerPid) + "/stat");
             const size_t state = stat.rfind(')');
             if (stat.empty() || StartTime(writerPid) != writerStart ||
                 (state != std::string::npos && stat.compare(state, 4, ") Z ") == 0))
@@ -155,7 +155,7 @@ public:
     }
 
     static std::string StartTime(pid_t pid) {
-        const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+        const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
         const size_t close = stat.rfind(')');
         if (close == std::string::npos)
             return "";
@@ -182,7 +182,7 @@ std::map<std::string, std::string> Describe(const fs::path& file) {
     RunProgram({TVX_FFPROBE_PATH, "-v", "error", "-show_streams", "-show_format", "-of", "flat",
                 "-o", report.string(), file.string()});
     std::map<std::string, std::string> fields;
-    std::istringstream lines(ReadWholeFile(report));
+    std::istringstream lines(ReadFile(report));
     for (std::string line; std::getline(lines, line);) {
         const size_t equals = line.find('=');
         if (equals != std::string::npos)
@@ -210,12 +210,12 @@ void PrintTo(const WhatHapQWritesCase& c, std::ostream* os) {
 class HapQAlphaOutput : public testing::TestWithParam<WhatHapQWritesCase> {};
 
 TEST_P(HapQAlphaOutput, IsWhatHapQWritesButForTheCodecTag) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-ffvantor"};
     const Sources sources(folder);
-    const std::string frames = ReadWholeFile(sources.frames);
+    const std::string frames = ReadFile(sources.frames);
     std::map<std::string, std::map<std::string, std::string>> described;
     for (const std::string format : {"hap_q", "hap_q_alpha"}) {
-        const fs::path out = folder.path / (format + ".mov");
+        const fs::path out = folder / (format + ".mov");
         Args line = HapLine(sources, format, GetParam().hapOptions, out);
         if (!GetParam().encoderTag) {
             const auto tag = std::find(line.begin(), line.end(), "-metadata:s");
@@ -265,23 +265,23 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(HapQAlpha, EveryFrameDecodesWithItsAlpha) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-ffvantor"};
     const Sources sources(folder);
     // Half the picture transparent: the alpha that comes back is the alpha that went in.
-    std::string frames = ReadWholeFile(sources.frames);
+    std::string frames = ReadFile(sources.frames);
     for (size_t i = 0; i < frames.size(); i += 4)
         frames[i + 3] = (i / 4) % kWidth < kWidth / 2 ? 0 : char(255);
-    const fs::path out = folder.path / "alpha.mov";
+    const fs::path out = folder / "alpha.mov";
     RunningEncoder encoder(HapLine(sources, "hap_q_alpha", {"-compressor", "snappy"}, out));
     ASSERT_TRUE(encoder.started);
     EXPECT_TRUE(encoder.Feed(frames));
     ASSERT_EQ(encoder.Finish(), 0) << encoder.errors;
-    const fs::path alpha = folder.path / "alpha.gray";
+    const fs::path alpha = folder / "alpha.gray";
     const auto decode =
         RunProgram({TVX_FFMPEG_PATH, "-v", "error", "-xerror", "-i", out.string(), "-vf",
                     "alphaextract", "-f", "rawvideo", "-pix_fmt", "gray", alpha.string()});
     ASSERT_EQ(decode.exitCode, 0) << decode.errors;
-    const std::string planes = ReadWholeFile(alpha);
+    const std::string planes = ReadFile(alpha);
     ASSERT_EQ(planes.size(), size_t(12 * kWidth * kHeight));
     for (size_t i = 0; i < planes.size(); ++i)
         ASSERT_EQ(uint8_t(planes[i]), i % kWidth < kWidth / 2 ? 0 : 255) << "pixel " << i;
@@ -310,10 +310,10 @@ class HapQAlphaStopped : public testing::TestWithParam<StopCase> {};
 
 TEST_P(HapQAlphaStopped, LeavesNothingRunningAndNoFinishedFile) {
     const StopCase& c = GetParam();
-    TempFolder folder;
+    ScratchFolder folder{"tvx-ffvantor"};
     const Sources sources(folder, 1);
-    const std::string frame = ReadWholeFile(sources.frames);
-    const fs::path out = folder.path / "stopped.mov";
+    const std::string frame = ReadFile(sources.frames);
+    const fs::path out = folder / "stopped.mov";
     // With the metadata the encoder writes after ffmpeg: none of it may follow a stop.
     Args options = VrOptions(8);
     options.insert(options.end(), {"-compressor", "snappy"});
@@ -378,11 +378,11 @@ INSTANTIATE_TEST_SUITE_P(
 class WriterStageSignalled : public testing::TestWithParam<int> {};
 
 TEST_P(WriterStageSignalled, GoesOnToTheLastFrame) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-ffvantor"};
     const Sources sources(folder);
-    const std::string frames = ReadWholeFile(sources.frames);
+    const std::string frames = ReadFile(sources.frames);
     const size_t half = frames.size() / 2;
-    const fs::path out = folder.path / "signalled.mov";
+    const fs::path out = folder / "signalled.mov";
     RunningEncoder encoder(HapLine(sources, "hap_q_alpha", {"-compressor", "snappy"}, out));
     ASSERT_TRUE(encoder.started);
     ASSERT_TRUE(encoder.Feed(frames.substr(0, half)));
@@ -435,11 +435,11 @@ protected:
 // complete and stays so, and ffvantor says so and what it left undone.
 TEST_P(StoppedAfterTheOutput, SaysTheFileIsCompleteAndWhatWasLeftUndone) {
     const LateStopCase& c = GetParam();
-    TempFolder folder;
+    ScratchFolder folder{"tvx-ffvantor"};
     const Sources sources(folder);
-    fs::create_directory(folder.path / "stage");
-    setenv("TVX_FFMPEG", WriteSlowWriterStage(folder.path / "stage", "3").c_str(), 1);
-    const fs::path out = folder.path / "late.mov";
+    fs::create_directory(folder / "stage");
+    setenv("TVX_FFMPEG", WriteSlowWriterStage(folder / "stage", "3").c_str(), 1);
+    const fs::path out = folder / "late.mov";
     Args options = c.vrMetadata ? VrOptions(6) : Args();
     options.insert(options.end(), {"-compressor", "snappy"});
     Args line = HapLine(sources, "hap_q_alpha", options, out);
@@ -449,14 +449,13 @@ TEST_P(StoppedAfterTheOutput, SaysTheFileIsCompleteAndWhatWasLeftUndone) {
     }
     RunningEncoder encoder(line);
     ASSERT_TRUE(encoder.started);
-    EXPECT_TRUE(encoder.Feed(ReadWholeFile(sources.frames)));
+    EXPECT_TRUE(encoder.Feed(ReadFile(sources.frames)));
     encoder.child.CloseInput();
     for (auto deadline = std::chrono::steady_clock::now() + 60s;
-         !fs::exists(folder.path / "stage" / "ended") &&
-         std::chrono::steady_clock::now() < deadline;
+         !fs::exists(folder / "stage" / "ended") && std::chrono::steady_clock::now() < deadline;
          std::this_thread::sleep_for(5ms)) {
     }
-    ASSERT_TRUE(fs::exists(folder.path / "stage" / "ended")) << encoder.errors;
+    ASSERT_TRUE(fs::exists(folder / "stage" / "ended")) << encoder.errors;
     kill(encoder.child.Pid(), SIGTERM);
     EXPECT_EQ(encoder.Finish(), 128 + SIGTERM) << encoder.errors;
     EXPECT_NE(encoder.errors.find("ffvantor: stopped by signal 15 after the writer stage had "
@@ -487,12 +486,12 @@ protected:
 };
 
 TEST_F(StandInKilled, LeavesAWriterStageThatCannotFinishTheOutput) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-ffvantor"};
     const Sources sources(folder, 1);
-    const std::string frame = ReadWholeFile(sources.frames);
-    fs::create_directory(folder.path / "stage");
-    setenv("TVX_FFMPEG", WriteSlowWriterStage(folder.path / "stage", "0").c_str(), 1);
-    const fs::path out = folder.path / "killed.mov";
+    const std::string frame = ReadFile(sources.frames);
+    fs::create_directory(folder / "stage");
+    setenv("TVX_FFMPEG", WriteSlowWriterStage(folder / "stage", "0").c_str(), 1);
+    const fs::path out = folder / "killed.mov";
     RunningEncoder encoder(HapLine(sources, "hap_q_alpha", {"-compressor", "snappy"}, out));
     ASSERT_TRUE(encoder.started);
     for (int n = 0; n < 2000 && (!fs::exists(out) || fs::file_size(out) == 0); ++n)
@@ -525,16 +524,16 @@ class HapQAlphaMetadata : public testing::TestWithParam<MetadataCase> {};
 
 TEST_P(HapQAlphaMetadata, IsWrittenIntoTheHapMovieAfterFfmpeg) {
     const MetadataCase& c = GetParam();
-    TempFolder folder;
+    ScratchFolder folder{"tvx-ffvantor"};
     const Sources sources(folder, 12, c.ambisonicLayout < 0 ? 2 : 4);
-    const std::string frames = ReadWholeFile(sources.frames);
+    const std::string frames = ReadFile(sources.frames);
     Args options = {"-compressor", "snappy"};
     if (c.faststart)
         options.insert(options.end(), {"-movflags", "+faststart"});
     Args vrOptions = VrOptions(c.vrMode, c.ambisonicLayout < 0 ? 0 : 4, c.ambisonicLayout);
     vrOptions.insert(vrOptions.end(), options.begin(), options.end());
-    const fs::path plain = folder.path / "plain.mov";
-    const fs::path vr = folder.path / "vr.mov";
+    const fs::path plain = folder / "plain.mov";
+    const fs::path vr = folder / "vr.mov";
     for (const auto& [out, hapOptions] : {std::pair{plain, options}, std::pair{vr, vrOptions}}) {
         RunningEncoder encoder(HapLine(sources, "hap_q_alpha", hapOptions, out));
         ASSERT_TRUE(encoder.started);
@@ -589,10 +588,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, HapQAlphaMetadata,
                          });
 
 TEST(HapQAlphaMetadata, StoppedHalfWayLeavesTheMovieAsEncodedAndNothingRunning) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-ffvantor"};
     const Sources sources(folder);
-    const fs::path encoded = folder.path / "encoded.mov";
-    const fs::path stopped = folder.path / "stopped.mov";
+    const fs::path encoded = folder / "encoded.mov";
+    const fs::path stopped = folder / "stopped.mov";
     const Args snappy = {"-compressor", "snappy"};
     // The same line without the metadata options: what ffmpeg writes before the rewrite.
     Args plain = HapLine(sources, "hap_q_alpha", snappy, encoded);
@@ -615,7 +614,7 @@ TEST(HapQAlphaMetadata, StoppedHalfWayLeavesTheMovieAsEncodedAndNothingRunning) 
         unsetenv("LD_PRELOAD");
         asan.empty() ? unsetenv("ASAN_OPTIONS") : setenv("ASAN_OPTIONS", asan.c_str(), 1);
         ASSERT_TRUE(encoder.started);
-        EXPECT_TRUE(encoder.Feed(ReadWholeFile(sources.frames)));
+        EXPECT_TRUE(encoder.Feed(ReadFile(sources.frames)));
         if (!stopsHalfWay) {
             ASSERT_EQ(encoder.Finish(), 0) << encoder.errors;
             continue;
@@ -629,7 +628,7 @@ TEST(HapQAlphaMetadata, StoppedHalfWayLeavesTheMovieAsEncodedAndNothingRunning) 
         EXPECT_TRUE(tvx::test::GroupEnded(encoder.child.Pid(), 30s)) << "ffvantor left a process";
     }
     // Undone to the last byte: the movie as ffmpeg finished it, and nothing beside it.
-    EXPECT_EQ(ReadWholeFile(stopped), ReadWholeFile(encoded));
+    EXPECT_EQ(ReadFile(stopped), ReadFile(encoded));
     EXPECT_TRUE(ListBoxes(stopped).OfType("sv3d").empty());
     EXPECT_EQ(folder.Names(), (std::set<std::string>{"frames.bgra", "sound.wav", encoded.filename(),
                                                      stopped.filename()}));
@@ -652,12 +651,12 @@ protected:
 };
 
 TEST_P(HapQAlphaFailure, EndsWithTheFailingStagesStatus) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-ffvantor"};
     const Sources sources(folder);
-    const fs::path out = folder.path / "failed.mov";
+    const fs::path out = folder / "failed.mov";
     RunningEncoder encoder(GetParam().line(sources, out));
     ASSERT_TRUE(encoder.started);
-    encoder.Feed(ReadWholeFile(sources.frames));
+    encoder.Feed(ReadFile(sources.frames));
     EXPECT_EQ(encoder.Finish(), GetParam().exitCode) << encoder.errors;
     EXPECT_NE(encoder.errors.find(GetParam().says), std::string::npos) << encoder.errors;
     EXPECT_FALSE(fs::exists(out));
@@ -705,15 +704,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HapQAlpha, FailingHalfWayLeavesNoFinishedFile) {
     // From frame 40 on the filters halve the width: the encoder stops there, once the writer
     // stage has begun the output.
-    TempFolder folder;
+    ScratchFolder folder{"tvx-ffvantor"};
     const Sources sources(folder, 60);
-    const fs::path out = folder.path / "halfway.mov";
+    const fs::path out = folder / "halfway.mov";
     Args line = HapLine(sources, "hap_q_alpha", {}, out);
     std::replace(line.begin(), line.end(), std::string("setfield=prog,vflip,setsar=sar=4/3"),
                  std::string("scale=w='128-64*gte(n\\,40)':h=72:eval=frame"));
     RunningEncoder encoder(line);
     ASSERT_TRUE(encoder.started);
-    const std::string frames = ReadWholeFile(sources.frames);
+    const std::string frames = ReadFile(sources.frames);
     const size_t frameBytes = frames.size() / 60;
     ASSERT_TRUE(encoder.Feed(frames.substr(0, 40 * frameBytes)));
     for (auto deadline = std::chrono::steady_clock::now() + 60s;

@@ -3,30 +3,26 @@
 // repeated) and the movie states the asked size, so a decoder shows exactly the asked picture,
 // the same pixels as those padded frames encoded by stock ffmpeg and cropped.
 
+#include "tests/shared/FileContents.h"
 #include "tests/shared/RunProgram.h"
-#include "tests/shared/TempFolder.h"
+#include "tests/shared/ScratchFolder.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 
 namespace {
 
 namespace fs = std::filesystem;
+using tvx::test::ReadFile;
 using tvx::test::RunProgram;
-using tvx::test::TempFolder;
+using tvx::test::ScratchFolder;
 using Args = std::vector<std::string>;
 
 const std::string kFfvantor = std::string(TVX_BIN_DIR) + "/ffvantor";
 constexpr int kFrames = 3;
 constexpr int kBlock = 4;
-
-std::string ReadWholeFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 int Whole(int size) {
     return (size + kBlock - 1) / kBlock * kBlock;
@@ -87,7 +83,7 @@ std::string Decode(const fs::path& file) {
     const fs::path raw = file.string() + ".rgba";
     RunProgram({TVX_FFMPEG_PATH, "-v", "error", "-y", "-i", file.string(), "-f", "rawvideo",
                 "-pix_fmt", "rgba", raw.string()});
-    return ReadWholeFile(raw);
+    return ReadFile(raw);
 }
 
 std::string Probe(const fs::path& file) {
@@ -95,7 +91,7 @@ std::string Probe(const fs::path& file) {
     RunProgram({TVX_FFPROBE_PATH, "-v", "error", "-o", report.string(), "-show_entries",
                 "stream=codec_tag_string,width,height,nb_frames", "-of", "compact=p=0",
                 file.string()});
-    return ReadWholeFile(report);
+    return ReadFile(report);
 }
 
 std::string ShellWord(const std::string& text) {
@@ -160,7 +156,7 @@ void PrintTo(const SizeCase& c, std::ostream* os) {
 class HapAtAnySize : public testing::TestWithParam<SizeCase> {
 protected:
     void TearDown() override { unsetenv("TVX_STOCK_FFMPEG"); }
-    TempFolder folder;
+    ScratchFolder folder{"tvx-ffvantor"};
 };
 
 TEST_P(HapAtAnySize, DecodesToTheAskedSizeAsThePaddedFramesWould) {
@@ -168,11 +164,11 @@ TEST_P(HapAtAnySize, DecodesToTheAskedSizeAsThePaddedFramesWould) {
     setenv("TVX_STOCK_FFMPEG", c.stock, 1);
     const int paddedWidth = Whole(c.width), paddedHeight = Whole(c.height);
     const std::string frames = MakeFrames(c.width, c.height);
-    std::ofstream(folder.path / "frames.rgba", std::ios::binary) << frames;
-    std::ofstream(folder.path / "padded.rgba", std::ios::binary) << Pad(frames, c.width, c.height);
+    std::ofstream(folder / "frames.rgba", std::ios::binary) << frames;
+    std::ofstream(folder / "padded.rgba", std::ios::binary) << Pad(frames, c.width, c.height);
 
-    const fs::path out = folder.path / "clip.mov";
-    const auto run = RunHapLine(c.format, c.width, c.height, folder.path / "frames.rgba", out);
+    const fs::path out = folder / "clip.mov";
+    const auto run = RunHapLine(c.format, c.width, c.height, folder / "frames.rgba", out);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_NE(Probe(out).find("width=" + std::to_string(c.width) +
                               "|height=" + std::to_string(c.height) + "|nb_frames=3"),
@@ -180,7 +176,7 @@ TEST_P(HapAtAnySize, DecodesToTheAskedSizeAsThePaddedFramesWould) {
         << Probe(out);
 
     // Stock ffmpeg on the padded frames, at the whole-block size.
-    const fs::path reference = folder.path / "padded.mov";
+    const fs::path reference = folder / "padded.mov";
     const auto stock = RunProgram({TVX_FFMPEG_PATH,
                                    "-loglevel",
                                    "error",
@@ -194,7 +190,7 @@ TEST_P(HapAtAnySize, DecodesToTheAskedSizeAsThePaddedFramesWould) {
                                    "-pixel_format",
                                    "rgba",
                                    "-i",
-                                   (folder.path / "padded.rgba").string(),
+                                   (folder / "padded.rgba").string(),
                                    "-c:v",
                                    "hap",
                                    "-format",

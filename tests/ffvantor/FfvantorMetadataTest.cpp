@@ -7,7 +7,7 @@
 #include "tests/shared/FfprobeReadings.h"
 #include "tests/shared/ProcessChecks.h"
 #include "tests/shared/RunProgram.h"
-#include "tests/shared/TempFolder.h"
+#include "tests/shared/ScratchFolder.h"
 
 #include <chrono>
 #include <csignal>
@@ -25,11 +25,11 @@ using tvx::test::BoxLister;
 using tvx::test::ListBoxes;
 using tvx::test::PacketHashes;
 using tvx::test::ProbeWith;
-using tvx::test::ReadWholeFile;
+using tvx::test::ReadFile;
 using tvx::test::RunProgram;
+using tvx::test::ScratchFolder;
 using tvx::test::SideData;
-using tvx::test::TempFolder;
-using tvx::test::VrOptions;
+using tvx::test::encoder::VrOptions;
 using Args = std::vector<std::string>;
 
 const std::string kFfvantor = std::string(TVX_BIN_DIR) + "/ffvantor";
@@ -86,14 +86,14 @@ class VrVideo : public testing::TestWithParam<std::tuple<int, std::string, bool>
 
 TEST_P(VrVideo, IsWhatFfprobeReadsAndTheMediaStaysTheSame) {
     const auto& [vrMode, container, faststart] = GetParam();
-    TempFolder folder;
+    ScratchFolder folder{"tvx-ffvantor"};
     const Args encode =
         Join({kPicture,
               kFourChannels,
               {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac"},
               faststart ? Args{"-movflags", "+faststart"} : Args{}});
-    const fs::path plain = folder.path / ("plain." + container);
-    const fs::path vr = folder.path / ("vr." + container);
+    const fs::path plain = folder / ("plain." + container);
+    const fs::path vr = folder / ("vr." + container);
     ASSERT_EQ(Ffvantor(Join({encode, {plain.string()}})).exitCode, 0);
     const auto run = Ffvantor(Join({encode, VrOptions(vrMode), {vr.string()}}));
     ASSERT_EQ(run.exitCode, 0) << run.errors;
@@ -162,13 +162,13 @@ class SpatialAudio : public testing::TestWithParam<SpatialCase> {};
 
 TEST_P(SpatialAudio, IsOneBoxInTheSoundDescriptionWithTheMap) {
     const SpatialCase& c = GetParam();
-    TempFolder folder;
+    ScratchFolder folder{"tvx-ffvantor"};
     const Args encode = Join({kPicture,
                               kFourChannels,
                               {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"},
                               c.audio});
-    const fs::path plain = folder.path / (std::string("plain.") + c.container);
-    const fs::path spatial = folder.path / (std::string("spatial.") + c.container);
+    const fs::path plain = folder / (std::string("plain.") + c.container);
+    const fs::path spatial = folder / (std::string("spatial.") + c.container);
     ASSERT_EQ(Ffvantor(Join({encode, {plain.string()}})).exitCode, 0);
     const Args options = VrOptions(1, 4, c.ambisonicLayout);
     ASSERT_EQ(options.at(0), "-vr_audio");
@@ -235,15 +235,15 @@ const std::string kXmp = "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>
 class AlphaTag : public testing::TestWithParam<bool> {};
 
 TEST_P(AlphaTag, IsReadBackAndLeavesTheOtherMetadataInItsPlace) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-ffvantor"};
     const bool faststart = GetParam();
     const Args encode = Join({kPicture,
                               {"-c:v", "prores_ks", "-profile:v", "4", "-pix_fmt", "yuva444p10le",
                                "-timecode", "01:00:00:00", "-metadata", "xmp=" + kXmp,
                                "-metadata:s", "encoder=ProRes 4444, TVX 1.12.2"},
                               faststart ? Args{"-movflags", "+faststart"} : Args{}});
-    const fs::path plain = folder.path / "plain.mov";
-    const fs::path tagged = folder.path / "tagged.mov";
+    const fs::path plain = folder / "plain.mov";
+    const fs::path tagged = folder / "tagged.mov";
     ASSERT_EQ(Ffvantor(Join({encode, {plain.string()}})).exitCode, 0);
     const auto run =
         Ffvantor(Join({encode, {"-metadata", "adobe_alpha=premul:0xFFFFFF", tagged.string()}}));
@@ -272,8 +272,8 @@ INSTANTIATE_TEST_SUITE_P(Layouts, AlphaTag, testing::Bool(), [](const auto& info
 });
 
 TEST(AlphaTagInMp4, IsNotWrittenAndSaysSo) {
-    TempFolder folder;
-    const fs::path out = folder.path / "clip.mp4";
+    ScratchFolder folder{"tvx-ffvantor"};
+    const fs::path out = folder / "clip.mp4";
     const auto run = Ffvantor(Join({kPicture,
                                     {"-c:v", "libx264", "-preset", "ultrafast", "-metadata",
                                      "adobe_alpha=premul:0xFFFFFF", out.string()}}));
@@ -287,16 +287,16 @@ TEST(AlphaTagInMp4, IsNotWrittenAndSaysSo) {
 // --- A temporary video file muxed again (After Effects): one set in the end ---
 
 TEST(MuxOfATemporary, EndsWithOneSetOfEveryBox) {
-    TempFolder folder;
-    const fs::path sound = folder.path / "clip.m4a";
+    ScratchFolder folder{"tvx-ffvantor"};
+    const fs::path sound = folder / "clip.m4a";
     ASSERT_EQ(Ffvantor({"-f", "lavfi", "-i", "sine=duration=0.25", "-c:a", "aac", sound.string()})
                   .exitCode,
               0);
     const Args vr = VrOptions(8);
     for (const std::string container : {"mp4", "mov"}) {
         SCOPED_TRACE(container);
-        const fs::path video = folder.path / ("clip." + container + ".video." + container);
-        const fs::path out = folder.path / ("clip." + container);
+        const fs::path video = folder / ("clip." + container + ".video." + container);
+        const fs::path out = folder / ("clip." + container);
         const Args alpha =
             container == "mov" ? Args{"-metadata", "adobe_alpha=premul:0xFFFFFF"} : Args{};
         const Args codec =
@@ -344,7 +344,7 @@ protected:
                                  "TVX_CHILD_RAISE", "TVX_CHILD_AWAIT_SIGNAL"})
             unsetenv(name);
     }
-    TempFolder folder;
+    ScratchFolder folder{"tvx-ffvantor"};
 };
 
 TEST_F(StandInChild, AFailedFfmpegGivesItsStatusAndTheFileStaysUntouched) {
@@ -352,7 +352,7 @@ TEST_F(StandInChild, AFailedFfmpegGivesItsStatusAndTheFileStaysUntouched) {
          {std::tuple{"TVX_CHILD_EXIT", "3", 3}, std::tuple{"TVX_CHILD_RAISE", "9", 128 + 9}}) {
         SCOPED_TRACE(variable);
         setenv(variable, value, 1);
-        const fs::path out = folder.path / "out.mov";
+        const fs::path out = folder / "out.mov";
         std::ofstream(out) << "an earlier render";
         const auto run =
             RunProgram({kFfvantor, "-i", "-", "-vr_video",
@@ -361,13 +361,13 @@ TEST_F(StandInChild, AFailedFfmpegGivesItsStatusAndTheFileStaysUntouched) {
         // ffmpeg got the line without the VR option.
         EXPECT_NE(run.errors.find("arg:-i\narg:-\narg:" + out.string() + "\n"), std::string::npos)
             << run.errors;
-        EXPECT_EQ(ReadWholeFile(out.string()), "an earlier render");
+        EXPECT_EQ(ReadFile(out.string()), "an earlier render");
         unsetenv(variable);
     }
 }
 
 TEST_F(StandInChild, AnOutputThatIsNoMovieFailsClearlyAndStaysUntouched) {
-    const fs::path out = folder.path / "out.mov";
+    const fs::path out = folder / "out.mov";
     std::ofstream(out) << "not a movie";
     const auto run =
         RunProgram({kFfvantor, "-vr_audio", "type=periphonic:channel_map=0,1,3,2", out.string()});
@@ -376,11 +376,11 @@ TEST_F(StandInChild, AnOutputThatIsNoMovieFailsClearlyAndStaysUntouched) {
                               out.string() + "'"),
               std::string::npos)
         << run.errors;
-    EXPECT_EQ(ReadWholeFile(out.string()), "not a movie");
+    EXPECT_EQ(ReadFile(out.string()), "not a movie");
 }
 
 TEST_F(StandInChild, ABadVrValueIsRefusedBeforeFfmpegStarts) {
-    const fs::path out = folder.path / "out.mov";
+    const fs::path out = folder / "out.mov";
     const auto run =
         RunProgram({kFfvantor, "-i", "-", "-vr_video",
                     "projection=equirectangular:stereo_layout=diagonal:v2=0:v1=1", out.string()});
@@ -436,7 +436,7 @@ TEST_P(StopsOnASupervisedLine, KillFfmpegAndEndTheStandInByTheSignal) {
     tvx::ChildProcess standIn;
     tvx::ChildProcess::StartStep step;
     ASSERT_TRUE(standIn.Start({kFfvantor, "-vr_audio", "type=periphonic:channel_map=0,1,2,3",
-                               (folder.path / "out.mov").string()},
+                               (folder / "out.mov").string()},
                               step));
     std::string seen;
     ASSERT_TRUE(ReadUntil(standIn, "waiting\n", seen)) << seen;
@@ -449,7 +449,7 @@ TEST_P(StopsOnASupervisedLine, KillFfmpegAndEndTheStandInByTheSignal) {
               std::string::npos)
         << seen;
     EXPECT_EQ(seen.find("got signal"), std::string::npos) << "ffmpeg took the stop: " << seen;
-    EXPECT_FALSE(fs::exists(folder.path / "out.mov"));
+    EXPECT_FALSE(fs::exists(folder / "out.mov"));
 }
 
 std::string SignalName(const testing::TestParamInfo<int>& info) {
@@ -497,8 +497,8 @@ protected:
         }
         return false;
     }
-    TempFolder folder;
-    fs::path out = folder.path / "out.mov";
+    ScratchFolder folder{"tvx-ffvantor"};
+    fs::path out = folder / "out.mov";
     tvx::ChildProcess standIn;
 };
 

@@ -99,7 +99,7 @@ protected:
         return tvx::test::RawVideoLines(log);
     }
 
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
     const std::string frames = scratch / "frames.raw";
     const std::string sound = scratch / "sound.wav";
 };
@@ -201,7 +201,7 @@ void PrintTo(const EmptyInputCase& c, std::ostream* os) {
 class NoWholeFrame : public testing::TestWithParam<EmptyInputCase> {
 protected:
     void TearDown() override { unsetenv("TVX_STOCK_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 // The same answer, exit status and file, whichever way the line goes: stock ffmpeg's, which is
@@ -226,7 +226,7 @@ TEST_P(NoWholeFrame, GetsStockFfmpegsAnswerOnEveryWay) {
             line.push_back(word == "SOUND" ? sound : word);
         line.push_back(out);
         const ProgramResult run = RunLine(line, frames, stock);
-        answers[stock] = {run.exitCode, fs::exists(out) ? tvx::test::ReadText(out) : "<none>"};
+        answers[stock] = {run.exitCode, fs::exists(out) ? tvx::test::ReadFile(out) : "<none>"};
         EXPECT_EQ(run.errors.find("no frames came in"), std::string::npos) << run.errors;
     }
     EXPECT_EQ(answers["0"].first, answers["1"].first);
@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Hap Q Alpha, which stock ffmpeg cannot encode, has no answer of stock ffmpeg's to give: without
 // a frame it fails clearly, and starts no writer stage that could leave anything behind.
 TEST(NoWholeFrameForHapQAlpha, FailsClearlyAndStartsNothing) {
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
     const std::string log = scratch / "encoder.log";
     setenv("TVX_FFMPEG", tvx::test::WriteRecordingEncoder(scratch / "ffmpeg", log).c_str(), 1);
     const std::string out = scratch / "out.mov";
@@ -267,7 +267,7 @@ TEST(NoWholeFrameForHapQAlpha, FailsClearlyAndStartsNothing) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.errors.find("ffvantor: error: Hap Q Alpha: no frames came in"), std::string::npos)
         << run.errors;
-    EXPECT_FALSE(fs::exists(log)) << "a writer stage ran: " << tvx::test::ReadText(log);
+    EXPECT_FALSE(fs::exists(log)) << "a writer stage ran: " << tvx::test::ReadFile(log);
     EXPECT_FALSE(fs::exists(out));
 }
 

@@ -1,5 +1,5 @@
 #include "tests/shared/RunProgram.h"
-#include "tests/shared/TempFolder.h"
+#include "tests/shared/ScratchFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using tvx::test::RunProgram;
-using tvx::test::TempFolder;
+using tvx::test::ScratchFolder;
 
 const std::string kFfvantor = std::string(TVX_BIN_DIR) + "/ffvantor";
 
@@ -157,9 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(Ffvantor, EncodesProResWithTheReportWhereAsked) {
-    TempFolder folder;
-    const fs::path out = folder.path / "clip.mov";
-    const fs::path report = folder.path / "clip_0.log";
+    ScratchFolder folder{"tvx-ffvantor"};
+    const fs::path out = folder / "clip.mov";
+    const fs::path report = folder / "clip_0.log";
     const auto result = RunProgram({kFfvantor,
                                     "-disable_avx512",
                                     "-loglevel",
@@ -196,8 +196,8 @@ TEST(Ffvantor, EncodesProResWithTheReportWhereAsked) {
 }
 
 TEST(Ffvantor, EncodesHapThroughItsOwnEncoderName) {
-    TempFolder folder;
-    const fs::path out = folder.path / "hap.mov";
+    ScratchFolder folder{"tvx-ffvantor"};
+    const fs::path out = folder / "hap.mov";
     const auto result = RunProgram({kFfvantor,
                                     "-loglevel",
                                     "error",
@@ -229,30 +229,30 @@ TEST(Ffvantor, EncodesHapThroughItsOwnEncoderName) {
 // a copy without the module still hands every other line to ffmpeg, and fails a line it would
 // encode with the module's name and why, leaving no output.
 TEST(Ffvantor, LoadsItsEncodingStagesOnlyForTheLinesItEncodes) {
-    TempFolder folder;
-    const fs::path alone = folder.path / "ffvantor";
+    ScratchFolder folder{"tvx-ffvantor"};
+    const fs::path alone = folder / "ffvantor";
     fs::copy_file(kFfvantor, alone);
-    const fs::path lavfiOut = folder.path / "lavfi.mov";
+    const fs::path lavfiOut = folder / "lavfi.mov";
     const auto handedOn = RunProgram({alone.string(), "-loglevel", "error", "-y", "-f", "lavfi",
                                       "-i", "testsrc=size=64x48:rate=24:duration=0.25", "-c:v",
                                       "prores_ks", lavfiOut.string()});
     ASSERT_EQ(handedOn.exitCode, 0) << handedOn.errors;
     EXPECT_EQ(Probe(lavfiOut, "codec_name"), "prores");
 
-    const fs::path hapOut = folder.path / "hap.mov";
+    const fs::path hapOut = folder / "hap.mov";
     const auto needsStages =
         RunProgram({alone.string(), "-loglevel", "error", "-y", "-f", "rawvideo", "-video_size",
                     "64x48", "-pixel_format", "bgra", "-i", "-", "-c:v", "hap", hapOut.string()});
     EXPECT_EQ(needsStages.exitCode, 1);
     EXPECT_NE(needsStages.errors.find("ffvantor: error: cannot load the encoding stages " +
-                                      (folder.path / "ffvantor-stages.so").string() + ": "),
+                                      (folder / "ffvantor-stages.so").string() + ": "),
               std::string::npos)
         << needsStages.errors;
     EXPECT_FALSE(fs::exists(hapOut));
 
     // Through a link, the module is found beside the program itself: the same line gets as far
     // as its (missing) frames, and without a frame the answer is stock ffmpeg's, an empty movie.
-    const fs::path linked = folder.path / "linked" / "ffvantor";
+    const fs::path linked = folder / "linked" / "ffvantor";
     fs::create_directories(linked.parent_path());
     fs::create_symlink(kFfvantor, linked);
     const auto throughLink =

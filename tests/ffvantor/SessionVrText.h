@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tvx::test {
+namespace tvx::test::encoder {
 
 inline std::vector<std::string> VrOptions(int vrMode, int audioChannels = 0,
                                           int ambisonicLayout = -1) {
@@ -25,4 +25,4 @@ inline std::vector<std::string> VrOptions(int vrMode, int audioChannels = 0,
     return words;
 }
 
-} // namespace tvx::test
+} // namespace tvx::test::encoder

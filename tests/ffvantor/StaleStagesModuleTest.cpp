@@ -3,7 +3,7 @@
 
 #include "ffvantor/pipeline/EncodingStages.h"
 #include "tests/shared/RunProgram.h"
-#include "tests/shared/TempFolder.h"
+#include "tests/shared/ScratchFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -27,12 +27,12 @@ class StaleStagesModule : public testing::TestWithParam<StaleCase> {};
 
 TEST_P(StaleStagesModule, IsRefusedWithAClearMessage) {
     const StaleCase& c = GetParam();
-    tvx::test::TempFolder folder("tvx-stale-stages");
-    const fs::path program = folder.path / "ffvantor";
-    const fs::path module = folder.path / "ffvantor-stages.so";
+    tvx::test::ScratchFolder folder("tvx-stale-stages");
+    const fs::path program = folder / "ffvantor";
+    const fs::path module = folder / "ffvantor-stages.so";
     fs::copy_file(std::string(TVX_BIN_DIR) + "/ffvantor", program);
     fs::copy_file(c.module, module);
-    const fs::path out = folder.path / "out.mov";
+    const fs::path out = folder / "out.mov";
 
     // A Hap Q Alpha line: ffvantor always encodes it itself, through the stages.
     const auto result = tvx::test::RunProgram(

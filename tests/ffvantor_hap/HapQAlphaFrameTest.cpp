@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <set>
 
-namespace tvx::haptest {
+namespace tvx::test::hap_codec {
 namespace {
 
 using hap::ChannelOrder;
@@ -331,4 +331,4 @@ TEST(HapSectionHeader, ALargeTextureGetsTheLongHeader) {
 }
 
 } // namespace
-} // namespace tvx::haptest
+} // namespace tvx::test::hap_codec

@@ -17,7 +17,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-namespace tvx::haptest {
+namespace tvx::test::hap_codec {
 
 using CodecPtr = ffvantor::AvPtr<AVCodecContext>;
 using FramePtr = ffvantor::FramePtr;
@@ -108,4 +108,4 @@ inline double ColourPsnr(const Picture& a, const Picture& b) {
     return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
-} // namespace tvx::haptest
+} // namespace tvx::test::hap_codec

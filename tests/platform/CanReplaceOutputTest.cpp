@@ -3,18 +3,16 @@
 // or nothing at all, is not.
 
 #include "platform/Files.h"
+#include "tests/shared/ScratchFolder.h"
+#include "tests/shared/UnwritableFile.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <random>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,22 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
+using tvx::test::ScratchFolder;
+using tvx::test::SetImmutable;
 
-// Sets or clears the immutable flag; false when the file system or the user cannot.
-bool SetImmutable(const fs::path& path, bool on) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
-}
+constexpr uid_t kNobody = 65534;
 
 struct Outcome {
     bool replaceable = false;
@@ -76,18 +62,13 @@ void PrintTo(const ReplaceCase& c, std::ostream* os) {
 
 class CanReplaceOutputTest : public testing::TestWithParam<ReplaceCase> {
 protected:
-    void SetUp() override {
-        std::random_device random;
-        folder = fs::temp_directory_path() / ("tvx-replace-" + std::to_string(random()));
-        fs::create_directories(folder);
-    }
     void TearDown() override {
         std::error_code error;
         for (const auto& entry : fs::recursive_directory_iterator(folder, error))
             SetImmutable(entry.path(), false);
-        fs::remove_all(folder, error);
     }
-    fs::path folder;
+    ScratchFolder scratch{"tvx-replace"};
+    const fs::path& folder = scratch.Path();
 };
 
 TEST_P(CanReplaceOutputTest, AnswersWithTheReason) {

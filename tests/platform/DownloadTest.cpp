@@ -3,7 +3,9 @@
 #include "platform/ChildProcess.h"
 #include "platform/ExecutableSearch.h"
 #include "platform/Files.h"
+#include "tests/shared/FileContents.h"
 #include "tests/shared/LocalHttpServer.h"
+#include "tests/shared/ScratchFolder.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -19,33 +21,13 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-using tvxtest::LocalHttpServer;
+using tvx::test::LocalHttpServer;
+using tvx::test::ReadFile;
+using tvx::test::ScratchFolder;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::random_device random;
-        path_ = fs::temp_directory_path() / ("tvx-download-" + std::to_string(random()));
-        fs::create_directories(path_);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class DownloadTest : public testing::Test {
 protected:
@@ -65,10 +47,10 @@ protected:
         return result;
     }
 
-    std::string Written() const { return ReadAll(scratch / "archive"); }
+    std::string Written() const { return ReadFile(scratch / "archive"); }
 
     LocalHttpServer server;
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-download"};
     tvx::UniqueFd file;
     std::string reason;
     Clock::duration took{};
@@ -144,7 +126,7 @@ TEST_F(DownloadTest, CancelIsAskedWhileAStalledTransferWaits) {
     EXPECT_EQ(result, tvx::DownloadResult::Cancelled) << reason;
     EXPECT_LT(took, std::chrono::seconds(5));
     EXPECT_TRUE(bystander.Running());
-    EXPECT_TRUE(tvxtest::PollUntil([&] { return server.StalledClientsGone() == 1; }))
+    EXPECT_TRUE(tvx::test::PollUntil([&] { return server.StalledClientsGone() == 1; }))
         << "the connection is closed when the transfer is cancelled";
     bystander.KillAndReap();
 }
@@ -260,7 +242,7 @@ TEST_F(DownloadTest, UntrustedCertificateFails) {
 }
 
 TEST(NewFileTest, CreatedExclusivelyWithExactModeAndNeverThroughALink) {
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-download"};
     const std::string path = (scratch / "archive.zip").string();
     const mode_t previousMask = ::umask(077);
     {
@@ -279,12 +261,12 @@ TEST(NewFileTest, CreatedExclusivelyWithExactModeAndNeverThroughALink) {
     fs::create_symlink(victim, link);
     EXPECT_FALSE(tvx::CreateNewFile(link, 0600).IsOpen());
     EXPECT_TRUE(tvx::RemoveFile(link));
-    EXPECT_EQ(ReadAll(victim), "keep me");
+    EXPECT_EQ(ReadFile(victim), "keep me");
     EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
 }
 
 TEST(TouchEmptyFileTest, RenewsTheTimeAndReplacesALinkInsteadOfFollowingIt) {
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-download"};
     const std::string stamp = (scratch / "x.stamp").string();
     ASSERT_TRUE(tvx::TouchEmptyFile(stamp, 0666));
     const auto first = tvx::FileModifiedMilliseconds(stamp);
@@ -306,7 +288,7 @@ TEST(TouchEmptyFileTest, RenewsTheTimeAndReplacesALinkInsteadOfFollowingIt) {
     const std::string linked = (scratch / "linked.stamp").string();
     fs::create_symlink(victim, linked);
     ASSERT_TRUE(tvx::TouchEmptyFile(linked, 0666));
-    EXPECT_EQ(ReadAll(victim), "keep me");
+    EXPECT_EQ(ReadFile(victim), "keep me");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(linked)));
     EXPECT_FALSE(tvx::FileModifiedMilliseconds((scratch / "missing").string()).has_value());
 }

@@ -6,7 +6,7 @@
 
 #include "tests/shared/EndToEnd.h"
 
-namespace tvx::exporttest {
+namespace tvx::test::exporter {
 namespace {
 
 struct ColourCase {
@@ -24,7 +24,7 @@ void PrintTo(const ColourCase& c, std::ostream* os) {
 class ColourDescription : public ::testing::TestWithParam<ColourCase> {
 protected:
     void TearDown() override { unsetenv("TVX_STOCK_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 TEST_P(ColourDescription, EveryFrameAndTheDescriptionSayBt709VideoRange) {
@@ -67,4 +67,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace tvx::exporttest
+} // namespace tvx::test::exporter

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-namespace tvx::exporttest {
+namespace tvx::test::exporter {
 namespace {
 
 constexpr int kWidth = 320;
@@ -38,7 +38,7 @@ void PrintTo(const DeliveredCase& c, std::ostream* os) {
 class DeliveredFormatTest : public ::testing::TestWithParam<DeliveredCase> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 TEST_P(DeliveredFormatTest, ReachesTheEncoderAsItsRouteSays) {
@@ -49,7 +49,7 @@ TEST_P(DeliveredFormatTest, ReachesTheEncoderAsItsRouteSays) {
                  std::to_string(kHeight), "--frames", std::to_string(kFrames), "--audio", "0",
                  "--deliver-format", c.format});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(scratch.Files(), std::set<std::string>{"clip.mov"});
+    EXPECT_EQ(scratch.Names(), std::set<std::string>{"clip.mov"});
     const auto video = StreamsOfType(Probe(file, scratch), "video");
     ASSERT_EQ(video.size(), 1u);
     EXPECT_EQ(video[0].at("nb_frames"), std::to_string(kFrames));
@@ -92,4 +92,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace tvx::exporttest
+} // namespace tvx::test::exporter

@@ -6,7 +6,7 @@
 #include "tests/shared/EndToEnd.h"
 #include "tests/shared/SmallDisk.h"
 
-namespace tvx::exporttest {
+namespace tvx::test::exporter {
 namespace {
 
 const std::string kLogFileEvent = "event 3: Tessavox Log File: ";
@@ -50,7 +50,7 @@ void PrintTo(const NoHomeCase& c, std::ostream* os) {
 class NoSettingsFolderTest : public ::testing::TestWithParam<NoHomeCase> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 // A render service without a home: a refused export says why, and writes no file, neither in the
@@ -93,7 +93,7 @@ class EncodeLogNoticeTest : public ::testing::Test {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }
     void TearDown() override { unsetenv("TVX_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 // Refused before its launch, the export tells the host why, and where its log is: in the settings
@@ -110,8 +110,8 @@ TEST_F(EncodeLogNoticeTest, RefusedExportTellsTheHostWhyAndWhereItsLogIs) {
     EXPECT_NE(LastEvent(run.errors, kLogFileEvent).find("log file avalaible at : \n" + log),
               std::string::npos)
         << run.errors;
-    EXPECT_NE(ReadText(log).find("The export has no usable frame rate"), std::string::npos);
-    EXPECT_TRUE(scratch.Files().empty());
+    EXPECT_NE(ReadFile(log).find("The export has no usable frame rate"), std::string::npos);
+    EXPECT_TRUE(scratch.Names().empty());
 }
 
 // A settings folder that cannot be made (its parent is a file): the host's error is still the
@@ -119,17 +119,19 @@ TEST_F(EncodeLogNoticeTest, RefusedExportTellsTheHostWhyAndWhereItsLogIs) {
 TEST_F(EncodeLogNoticeTest, LogThatCannotBeOpenedLeavesTheCauseAsTheHostsError) {
     std::ofstream(scratch / "afile") << "a file\n";
     fs::create_directories(scratch.Path() / "cwd");
-    const auto run = RunHostIn(scratch / "cwd", {"XDG_CONFIG_HOME=" + scratch / "afile/below"},
-                               {"--out", scratch / "clip.mov", "--fps", "0"});
+    const auto run =
+        RunHostIn(scratch / "cwd", {"XDG_CONFIG_HOME=" + (scratch / "afile/below").string()},
+                  {"--out", scratch / "clip.mov", "--fps", "0"});
     ASSERT_EQ(run.exitCode, 1) << run.errors;
     EXPECT_EQ(LastEvent(run.errors, kErrorEvent),
               "Launch export error : The export has no usable frame rate")
         << run.errors;
     EXPECT_EQ(LastEvent(run.errors, kLogFileEvent),
               "Error occured while encoding, the log file could not be written : \n" +
-                  scratch / "afile/below/Orvalen/Tessavox/LastLog.txt" + "\r\nNot a directory")
+                  (scratch / "afile/below/Orvalen/Tessavox/LastLog.txt").string() +
+                  "\r\nNot a directory")
         << run.errors;
-    EXPECT_EQ(scratch.Files(), (std::set<std::string>{"afile", "cwd"}));
+    EXPECT_EQ(scratch.Names(), (std::set<std::string>{"afile", "cwd"}));
     EXPECT_TRUE(fs::is_empty(scratch.Path() / "cwd"));
 }
 
@@ -167,10 +169,10 @@ TEST_F(EncodeLogNoticeTest, LogThatCannotBeWrittenOnAFullDiskIsNotNamed) {
         << run.errors;
     EXPECT_NE(LastEvent(run.errors, kErrorEvent).find("Video Encoding"), std::string::npos)
         << run.errors;
-    const std::string left = ReadText(listing);
+    const std::string left = ReadFile(listing);
     EXPECT_EQ(left.find("clip.mov.log"), std::string::npos) << left;
     EXPECT_EQ(left.find("clip.mov\n"), std::string::npos) << left;
 }
 
 } // namespace
-} // namespace tvx::exporttest
+} // namespace tvx::test::exporter

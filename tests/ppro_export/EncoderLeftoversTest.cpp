@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-namespace tvx::exporttest {
+namespace tvx::test::exporter {
 namespace {
 
 using namespace std::chrono_literals;
@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 class EncoderLeftoversTest : public ::testing::Test {
 protected:
     void TearDown() override { unsetenv("TVX_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 // The encoder does its work, then leaves a process behind that keeps its standard error open
@@ -48,4 +48,4 @@ TEST_F(EncoderLeftoversTest, ProcessLeftBehindDoesNotHoldUpTheExport) {
 }
 
 } // namespace
-} // namespace tvx::exporttest
+} // namespace tvx::test::exporter

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace tvx::exporttest {
+namespace tvx::test::exporter {
 namespace {
 
 struct ExportCase {
@@ -32,7 +32,7 @@ void PrintTo(const ExportCase& c, std::ostream* os) {
 class MainJobTest : public ::testing::TestWithParam<ExportCase> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 TEST_P(MainJobTest, WritesThePictureAndSoundAskedFor) {
@@ -46,7 +46,7 @@ TEST_P(MainJobTest, WritesThePictureAndSoundAskedFor) {
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.errors.find("unbalanced"), std::string::npos) << run.errors;
     // Nothing beside the output: no temporary file, no report, no log.
-    EXPECT_EQ(scratch.Files(), std::set<std::string>{c.fileName});
+    EXPECT_EQ(scratch.Names(), std::set<std::string>{c.fileName});
 
     const std::string file = scratch / c.fileName;
     const bool sound = c.audioStreams > 0;
@@ -147,12 +147,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OutputPathTest, ADotInAFolderNeverMovesTheOutput) {
     unsetenv("TVX_FFMPEG");
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
     fs::create_directories(scratch.Path() / "my.project");
     const auto run = RunHost({"--out", scratch / "my.project/clip", "--codec", "7", "--width",
                               "160", "--height", "90", "--frames", "4", "--audio", "0"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(scratch.Files(), std::set<std::string>{"my.project"});
+    EXPECT_EQ(scratch.Names(), std::set<std::string>{"my.project"});
     std::set<std::string> inside;
     for (const auto& e : fs::directory_iterator(scratch.Path() / "my.project")) {
         inside.insert(e.path().filename().string());
@@ -161,9 +161,9 @@ TEST(OutputPathTest, ADotInAFolderNeverMovesTheOutput) {
 }
 
 } // namespace
-} // namespace tvx::exporttest
+} // namespace tvx::test::exporter
 
-namespace tvx::exporttest {
+namespace tvx::test::exporter {
 namespace {
 
 struct SampleCase {
@@ -179,7 +179,7 @@ void PrintTo(const SampleCase& c, std::ostream* os) {
 class AudioSamplesTest : public ::testing::TestWithParam<SampleCase> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 // Each channel keeps its own sine, in order, converted exactly as the host's audio suite does.
@@ -192,7 +192,7 @@ TEST_P(AudioSamplesTest, EveryChannelCarriesItsSineAtTheChosenDepth) {
     const std::string raw = scratch / "audio.f32";
     test::RunProgram({TVX_FFMPEG_PATH, "-v", "error", "-i", scratch / "clip.mov", "-map", "0:a:0",
                       "-f", "f32le", "-acodec", "pcm_f32le", raw});
-    const std::string bytes = ReadText(raw);
+    const std::string bytes = ReadFile(raw);
     constexpr int kChannels = 6;
     constexpr int kSamples = 24000;
     ASSERT_EQ(bytes.size(), std::size_t(kChannels) * kSamples * sizeof(float));
@@ -228,28 +228,28 @@ INSTANTIATE_TEST_SUITE_P(Depths, AudioSamplesTest,
 
 TEST(EncodeLogTest, WriteLogKeepsTheLogBesideTheOutput) {
     unsetenv("TVX_FFMPEG");
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
     fs::create_directories(scratch.Path() / "config/Orvalen/Tessavox");
     std::ofstream(scratch.Path() / "config/Orvalen/Tessavox/Config.ini") << "writeLog=1\n";
     const auto run = RunHost({"--out", scratch / "clip.mov", "--codec", "7", "--width", "160",
                               "--height", "90", "--frames", "4", "--audio", "2"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(scratch.Files(), (std::set<std::string>{"clip.mov", "clip.mov.log"}));
-    const std::string log = ReadText(scratch / "clip.mov.log");
+    EXPECT_EQ(scratch.Names(), (std::set<std::string>{"clip.mov", "clip.mov.log"}));
+    const std::string log = ReadFile(scratch / "clip.mov.log");
     EXPECT_NE(log.find("DMPEL : 0"), std::string::npos) << log;
     EXPECT_NE(log.find("footagePxFormatStr"), std::string::npos) << log;
 }
 
 } // namespace
-} // namespace tvx::exporttest
+} // namespace tvx::test::exporter
 
-namespace tvx::exporttest {
+namespace tvx::test::exporter {
 namespace {
 
 // Render nodes have no display: the export never needs one.
 TEST(HeadlessTest, ExportsWithoutADisplay) {
     unsetenv("TVX_FFMPEG");
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
     const std::string display = getenv("DISPLAY") != nullptr ? getenv("DISPLAY") : "";
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
@@ -259,22 +259,22 @@ TEST(HeadlessTest, ExportsWithoutADisplay) {
         setenv("DISPLAY", display.c_str(), 1);
     }
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(scratch.Files(), std::set<std::string>{"clip.mov"});
+    EXPECT_EQ(scratch.Names(), std::set<std::string>{"clip.mov"});
 }
 
 // VR Auto asks the host for the sequence's projection; a sequence that is not VR is exported
 // without VR metadata and the log says why.
 TEST(EncodeLogTest, VrAutoOnAFlatSequenceSaysSoInTheLog) {
     unsetenv("TVX_FFMPEG");
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
     fs::create_directories(scratch.Path() / "config/Orvalen/Tessavox");
     std::ofstream(scratch.Path() / "config/Orvalen/Tessavox/Config.ini") << "writeLog=1\n";
     const auto run = RunHost({"--out", scratch / "clip.mov", "--codec", "7", "--set", "vrMode=2",
                               "--width", "160", "--height", "90", "--frames", "4", "--audio", "2"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    const std::string log = ReadText(scratch / "clip.mov.log");
+    const std::string log = ReadFile(scratch / "clip.mov.log");
     EXPECT_NE(log.find("not compatible with VR360 Auto"), std::string::npos) << log;
 }
 
 } // namespace
-} // namespace tvx::exporttest
+} // namespace tvx::test::exporter

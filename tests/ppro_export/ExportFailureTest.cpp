@@ -4,7 +4,7 @@
 #include "tests/shared/DyingEncoder.h"
 #include "tests/shared/EndToEnd.h"
 
-namespace tvx::exporttest {
+namespace tvx::test::exporter {
 namespace {
 
 enum class Leftovers {
@@ -30,7 +30,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 class FailureTest : public ::testing::TestWithParam<FailureCase> {
 protected:
     void TearDown() override { unsetenv("TVX_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 // An ffmpeg that reads the frames, leaves the output empty and says it succeeded.
@@ -69,7 +69,7 @@ TEST_P(FailureTest, FailsClearlyAndLeavesNothingBehind) {
         EXPECT_NE(run.errors.find(text), std::string::npos) << "missing \"" << text << "\" in\n"
                                                             << run.errors;
     }
-    std::set<std::string> files = scratch.Files();
+    std::set<std::string> files = scratch.Names();
     for (const auto& name : own) {
         files.erase(name);
     }
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EncoderFolderTest, PluginWithoutItsEncoderSaysSoAndLeavesTheLog) {
     unsetenv("TVX_FFMPEG");
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
     // The plug-in alone in a folder, no encoder beside it.
     fs::create_directories(scratch.Path() / "plugin");
     fs::copy_file(std::string(TVX_BIN_DIR) + "/TessavoxPPME.so",
@@ -162,7 +162,7 @@ TEST(EncoderFolderTest, PluginWithoutItsEncoderSaysSoAndLeavesTheLog) {
     EXPECT_EQ(*run.exitCode, 1) << run.errors;
     EXPECT_NE(run.errors.find("ffmpeg wasn't found"), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("export answered 20"), std::string::npos) << run.errors;
-    EXPECT_EQ(scratch.Files(), (std::set<std::string>{"clip.mov.log", "plugin"}));
+    EXPECT_EQ(scratch.Names(), (std::set<std::string>{"clip.mov.log", "plugin"}));
 }
 
 // An export the user cancelled before its first frame has not failed and wrote nothing: the
@@ -181,7 +181,7 @@ void PrintTo(const StopCase& c, std::ostream* os) {
 class StoppedBeforeTheFirstFrameTest : public ::testing::TestWithParam<StopCase> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 TEST_P(StoppedBeforeTheFirstFrameTest, IsNoFailureAndLeavesNothing) {
@@ -197,11 +197,11 @@ TEST_P(StoppedBeforeTheFirstFrameTest, IsNoFailureAndLeavesNothing) {
     EXPECT_EQ(run.errors.find("Tessavox Error"), std::string::npos) << run.errors;
     EXPECT_EQ(run.errors.find("Tessavox Log File"), std::string::npos) << run.errors;
     if (c.writeLog) {
-        ASSERT_EQ(scratch.Files(), std::set<std::string>{"stop.mov.log"});
-        const std::string log = ReadText(scratch / "stop.mov.log");
+        ASSERT_EQ(scratch.Names(), std::set<std::string>{"stop.mov.log"});
+        const std::string log = ReadFile(scratch / "stop.mov.log");
         EXPECT_NE(log.find("stopped before its first frame"), std::string::npos) << log;
     } else {
-        EXPECT_TRUE(scratch.Files().empty()) << *scratch.Files().begin();
+        EXPECT_TRUE(scratch.Names().empty()) << *scratch.Names().begin();
     }
 }
 
@@ -215,4 +215,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace tvx::exporttest
+} // namespace tvx::test::exporter

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-namespace tvx::exporttest {
+namespace tvx::test::exporter {
 namespace {
 
 using namespace ppro;
@@ -51,7 +51,7 @@ Export RunExport(const ScratchFolder& scratch, const std::vector<std::string>& a
 class ExportRequestsTest : public ::testing::Test {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 struct FormatCase {
@@ -253,4 +253,4 @@ TEST_F(ExportRequestsTest, FrameWithoutPixelsStopsTheLoopWithMinusOne) {
 }
 
 } // namespace
-} // namespace tvx::exporttest
+} // namespace tvx::test::exporter

@@ -7,19 +7,14 @@
 #include "premiere/Selectors.h"
 #include "testhosts/ppro/HostSuites.h"
 #include "testhosts/ppro/PproHost.h"
+#include "tests/shared/ExporterTestSupport.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
-namespace tvx::exporttest {
-
-inline pprohost::HostOptions PluginOptions() {
-    pprohost::HostOptions o;
-    o.pluginPath = std::string(TVX_BIN_DIR) + "/TessavoxPPME.so";
-    return o;
-}
+namespace tvx::test::exporter {
 
 // An instance with its default parameters, as the host has it after defining them.
 class InstanceFixture : public ::testing::Test {
@@ -60,8 +55,7 @@ protected:
     // stores it on OK (the defaults are no longer in force).
     void SetRecordSlot(tvxOS::Slot slot, std::uint64_t value) {
         auto& arb = Param(ppro::kParamCodecPrefsButton).arb;
-        tvxOS record;
-        std::memcpy(record.data(), arb.data(), std::min(arb.size(), tvxOS::Size));
+        tvxOS record = RecordFrom(arb);
         record.Set(tvxOS::SlotRecordReset, 0);
         record.Set(slot, value);
         StampParamsRecord(record);
@@ -73,4 +67,4 @@ protected:
     ExporterInstance* instance = nullptr;
 };
 
-} // namespace tvx::exporttest
+} // namespace tvx::test::exporter

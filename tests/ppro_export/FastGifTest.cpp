@@ -4,7 +4,7 @@
 #include "tests/shared/EndToEnd.h"
 #include "tests/shared/GifDelays.h"
 
-namespace tvx::exporttest {
+namespace tvx::test::exporter {
 namespace {
 
 struct FastGifCase {
@@ -22,7 +22,7 @@ void PrintTo(const FastGifCase& c, std::ostream* os) {
 class FastGifTest : public ::testing::TestWithParam<FastGifCase> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 TEST_P(FastGifTest, PlaysAtTheSequencesSpeed) {
@@ -46,4 +46,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace tvx::exporttest
+} // namespace tvx::test::exporter

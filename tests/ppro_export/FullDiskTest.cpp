@@ -4,7 +4,7 @@
 #include "tests/shared/EndToEnd.h"
 #include "tests/shared/FullDiskSweep.h"
 
-namespace tvx::exporttest {
+namespace tvx::test::exporter {
 namespace {
 
 constexpr int kFrames = 120;
@@ -22,7 +22,7 @@ void PrintTo(const DiskCase& c, std::ostream* os) {
 class FullDiskTest : public ::testing::TestWithParam<DiskCase> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 TEST_P(FullDiskTest, NeverPassesAnUnfinishedFileForAnExport) {
@@ -46,4 +46,4 @@ INSTANTIATE_TEST_SUITE_P(Disks, FullDiskTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace tvx::exporttest
+} // namespace tvx::test::exporter

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <thread>
 
-namespace tvx::exporttest {
+namespace tvx::test::exporter {
 namespace {
 
 using Args = std::vector<std::string>;
@@ -59,7 +59,7 @@ int DecodableFrames(const std::string& file, const ScratchFolder& scratch) {
                           "0:v:0", "-pix_fmt", "rgba", "-f", "framemd5", sums});
     if (run.exitCode != 0)
         return -1;
-    std::istringstream lines(ReadText(sums));
+    std::istringstream lines(ReadFile(sums));
     fs::remove(sums);
     int frames = 0;
     for (std::string line; std::getline(lines, line);)
@@ -79,7 +79,7 @@ void PrintTo(const HapCase& c, std::ostream* os) {
 class HapQAlphaExport : public ::testing::TestWithParam<HapCase> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 TEST_P(HapQAlphaExport, IsTheHapQExportWithAlpha) {
@@ -96,7 +96,7 @@ TEST_P(HapQAlphaExport, IsTheHapQExportWithAlpha) {
     ASSERT_EQ(plainRun.exitCode, 0) << plainRun.errors;
     const auto alphaRun = RunHost(ExportArgs(alpha, kWidth, kHeight, kFrames, alphaSettings));
     ASSERT_EQ(alphaRun.exitCode, 0) << alphaRun.errors;
-    EXPECT_EQ(scratch.Files(), (std::set<std::string>{"alpha.mov", "plain.mov"}));
+    EXPECT_EQ(scratch.Names(), (std::set<std::string>{"alpha.mov", "plain.mov"}));
 
     const auto plainStreams = Probe(plain, scratch);
     const auto alphaStreams = Probe(alpha, scratch);
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HapQAlphaExportSize, NotAMultipleOfFourIsPaddedToWholeBlocks) {
     unsetenv("TVX_FFMPEG");
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
     const std::string out = scratch / "odd.mov";
     const auto run = RunHost(ExportArgs(out, 321, 181, 6, kAlpha));
     ASSERT_EQ(run.exitCode, 0) << run.errors;
@@ -224,7 +224,7 @@ bool Gone(pid_t pid) {
     for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
          std::chrono::steady_clock::now() < deadline;
          std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
-        const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+        const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
         const std::size_t close = stat.rfind(')');
         if (stat.empty() || (close != std::string::npos && stat.compare(close, 4, ") Z ") == 0))
             return true;
@@ -238,13 +238,13 @@ protected:
 
     // Files beside the output, the test's own scripts and state aside.
     std::set<std::string> Leftovers() const {
-        std::set<std::string> files = scratch.Files();
+        std::set<std::string> files = scratch.Names();
         for (const char* own : {"dying-ffmpeg", "watched-ffmpeg", "writer.state"})
             files.erase(own);
         return files;
     }
 
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 TEST_F(HapQAlphaExportFailure, WriterStageKilledMidExport) {
@@ -272,7 +272,7 @@ TEST_F(HapQAlphaExportFailure, EncoderKilledMidExport) {
     for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
          std::chrono::steady_clock::now() < deadline && !(writer > 0 && fs::exists(out));
          std::this_thread::sleep_for(std::chrono::milliseconds(5)))
-        std::istringstream(ReadText(state)) >> writer >> encoder;
+        std::istringstream(ReadFile(state)) >> writer >> encoder;
     const bool underWay = writer > 0 && encoder > 0 && fs::exists(out);
     if (underWay)
         kill(encoder, SIGKILL);
@@ -286,4 +286,4 @@ TEST_F(HapQAlphaExportFailure, EncoderKilledMidExport) {
 }
 
 } // namespace
-} // namespace tvx::exporttest
+} // namespace tvx::test::exporter

@@ -5,7 +5,7 @@
 #include "tests/shared/EndToEnd.h"
 #include "tests/shared/ExpectMovie.h"
 
-namespace tvx::exporttest {
+namespace tvx::test::exporter {
 namespace {
 
 struct HapSizeCase {
@@ -23,7 +23,7 @@ void PrintTo(const HapSizeCase& c, std::ostream* os) {
 class HapSizes : public ::testing::TestWithParam<HapSizeCase> {
 protected:
     void TearDown() override { unsetenv("TVX_STOCK_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 TEST_P(HapSizes, TheFileHasTheAskedSizeAndPicture) {
@@ -62,4 +62,4 @@ INSTANTIATE_TEST_SUITE_P(NotWholeBlocks, HapSizes,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace tvx::exporttest
+} // namespace tvx::test::exporter

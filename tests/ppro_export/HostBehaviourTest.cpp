@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-namespace tvx::exporttest {
+namespace tvx::test::exporter {
 namespace {
 
 constexpr int kWidth = 320;
@@ -25,7 +25,7 @@ std::vector<std::uint32_t> FrameNumbers(const std::string& path, const ScratchFo
     const std::string raw = scratch / "frames.rgb";
     test::RunProgram({TVX_FFMPEG_PATH, "-v", "error", "-y", "-i", path, "-f", "rawvideo",
                       "-pix_fmt", "rgb24", raw});
-    const std::string bytes = ReadText(raw);
+    const std::string bytes = ReadFile(raw);
     fs::remove(raw);
     const std::size_t frameSize = std::size_t(kWidth) * kHeight * 3;
     const pprohost::PatternGeometry g(kWidth, kHeight);
@@ -56,7 +56,7 @@ protected:
         return RunHost(args);
     }
 
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 struct RepeatCase {
@@ -107,7 +107,7 @@ TEST_F(HostBehaviourTest, PremultipliedInvertedAlphaOnAColouredMatte) {
                                           "ADBEOvRenderAlpha=1", "--audio", "0", "--alpha-type",
                                           "1", "--matte-colour", "3366CC", "--alpha-invert", "1"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    const std::string log = ReadText(scratch / "alpha.mov.log");
+    const std::string log = ReadFile(scratch / "alpha.mov.log");
     EXPECT_NE(log.find("adobe_alpha=premul:0x3366CC"), std::string::npos) << log;
 
     const std::string raw = scratch / "frame.rgba";
@@ -115,7 +115,7 @@ TEST_F(HostBehaviourTest, PremultipliedInvertedAlphaOnAColouredMatte) {
                       "-frames:v", "1", "-vf",
                       "scale=in_color_matrix=bt709:in_range=tv:flags=accurate_rnd+full_chroma_int",
                       "-f", "rawvideo", "-pix_fmt", "rgba", raw});
-    const std::string bytes = ReadText(raw);
+    const std::string bytes = ReadFile(raw);
     ASSERT_EQ(bytes.size(), std::size_t(kWidth) * kHeight * 4);
     const pprohost::PatternGeometry g(kWidth, kHeight);
     const pprohost::Rgba8 matte{0x33, 0x66, 0xCC, 255};
@@ -154,7 +154,7 @@ TEST_P(VrAutoTest, TakesTheLayoutFromTheSequence) {
     const auto run =
         Export("vr.mov", {"--codec", "7", "--audio", "0", "--set", "vrMode=2", "--vr", c.sequence});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    const std::string log = ReadText(scratch / "vr.mov.log");
+    const std::string log = ReadFile(scratch / "vr.mov.log");
     EXPECT_NE(log.find(c.expected), std::string::npos) << log;
     if (*c.absent) {
         EXPECT_EQ(log.find(c.absent), std::string::npos) << log;
@@ -185,7 +185,7 @@ TEST_F(HostBehaviourTest, VrAutoNoticeAfterAFailedLaunch) {
         Export("vr.mov", {"--codec", "7", "--audio", "0", "--set", "vrMode=2", "--fps", "0"});
     ASSERT_EQ(run.exitCode, 1) << run.errors;
     EXPECT_NE(run.errors.find("Launch export error"), std::string::npos) << run.errors;
-    const std::string log = ReadText(scratch / "config/Orvalen/Tessavox/LastLog.txt");
+    const std::string log = ReadFile(scratch / "config/Orvalen/Tessavox/LastLog.txt");
     EXPECT_NE(log.find("not compatible with VR360 Auto"), std::string::npos) << log;
 }
 
@@ -199,7 +199,7 @@ TEST_F(HostBehaviourTest, FrameSizeTheHostCannotTellIsNotAFailure) {
     const auto video = StreamsOfType(Probe(scratch / "bounds.mov", scratch), "video");
     ASSERT_EQ(video.size(), 1u);
     EXPECT_EQ(video[0].at("nb_frames"), "4");
-    const std::string log = ReadText(scratch / "bounds.mov.log");
+    const std::string log = ReadFile(scratch / "bounds.mov.log");
     EXPECT_EQ(Count(log, "cannot tell the size of its frames"), 1u) << log;
 }
 
@@ -212,12 +212,12 @@ TEST_F(HostBehaviourTest, BareOutputNameWritesBesideItselfInTheCurrentFolder) {
                               "90", "--frames", "2", "--audio", "2"});
     fs::current_path(previous);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(scratch.Files(), (std::set<std::string>{"clip.mov", "clip.mov.log"}));
-    const std::string log = ReadText(scratch / "clip.mov.log");
+    EXPECT_EQ(scratch.Names(), (std::set<std::string>{"clip.mov", "clip.mov.log"}));
+    const std::string log = ReadFile(scratch / "clip.mov.log");
     const std::string stem = (scratch.Path() / "clip").string();
     EXPECT_NE(log.find("-ffreport file=\"" + stem + "_0.log:level=48\""), std::string::npos) << log;
     EXPECT_NE(log.find("-ffreport file=\"" + stem + "_1.log:level=48\""), std::string::npos) << log;
 }
 
 } // namespace
-} // namespace tvx::exporttest
+} // namespace tvx::test::exporter

@@ -5,7 +5,7 @@
 #include "tests/shared/BoxList.h"
 #include "tests/shared/EndToEnd.h"
 
-namespace tvx::exporttest {
+namespace tvx::test::exporter {
 namespace {
 
 using test::BigEndian32;
@@ -24,7 +24,7 @@ protected:
         args.insert(args.begin(), common.begin(), common.end());
         const auto run = RunHost(args);
         EXPECT_EQ(run.exitCode, 0) << run.errors;
-        EXPECT_EQ(scratch.Files(), std::set<std::string>{name});
+        EXPECT_EQ(scratch.Names(), std::set<std::string>{name});
         return scratch / name;
     }
 
@@ -34,7 +34,7 @@ protected:
             .errors;
     }
 
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 TEST_F(OutputMetadataTest, AmbisonicSoundWithoutVrGetsSpatialAudioOnly) {
@@ -90,9 +90,9 @@ TEST_F(OutputMetadataTest, ProRes4444WithAlphaCarriesTheAlphaTag) {
     const std::string report = scratch / "tags.txt";
     test::RunProgram({TVX_FFPROBE_PATH, "-v", "error", "-show_entries", "format_tags=adobe_alpha",
                       "-of", "csv=p=0", "-o", report, file});
-    EXPECT_EQ(ReadText(report), "straight:0x000000\n");
+    EXPECT_EQ(ReadFile(report), "straight:0x000000\n");
     EXPECT_EQ(ListBoxes(file).OfType("keys").size(), 1u);
 }
 
 } // namespace
-} // namespace tvx::exporttest
+} // namespace tvx::test::exporter

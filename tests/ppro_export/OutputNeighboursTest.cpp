@@ -11,7 +11,7 @@
 #include <memory>
 #include <thread>
 
-namespace tvx::exporttest {
+namespace tvx::test::exporter {
 namespace {
 
 using namespace std::chrono_literals;
@@ -35,7 +35,7 @@ protected:
     }
     void ExpectUserFilesUntouched() {
         for (const auto& [name, bytes] : UserFiles())
-            EXPECT_EQ(ReadText(scratch / name), bytes) << name;
+            EXPECT_EQ(ReadFile(scratch / name), bytes) << name;
     }
     std::set<std::string> UserFileNames() {
         std::set<std::string> names;
@@ -70,10 +70,10 @@ protected:
     void ExpectFilesBeyondTheUsers(const std::set<std::string>& more) {
         std::set<std::string> expected = UserFileNames();
         expected.insert(more.begin(), more.end());
-        EXPECT_EQ(scratch.Files(), expected);
+        EXPECT_EQ(scratch.Names(), expected);
     }
 
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 // The reports, the temporary audio and the encode log take numbered names where the user's files
@@ -89,7 +89,7 @@ TEST_F(OutputNeighboursTest, UsersFilesBesideTheOutputStayAsTheyWere) {
     ASSERT_EQ(video.size(), 1u);
     EXPECT_EQ(video[0].at("nb_frames"), "4");
     // The log holds this render's reports, read from their own names.
-    const std::string log = ReadText(scratch / "clip.mov-1.log");
+    const std::string log = ReadFile(scratch / "clip.mov-1.log");
     EXPECT_NE(log.find("clip-1_0.log"), std::string::npos) << log;
     EXPECT_EQ(log.find("the user's notes"), std::string::npos) << log;
 }
@@ -119,13 +119,13 @@ TEST_F(OutputNeighboursTest, SecondRenderIntoTheSameFileFailsAndTheFirstFinishes
     args.insert(args.end(), size.begin(), size.end());
     const auto second = RunHost(args);
     EXPECT_EQ(second.exitCode, 1) << second.errors;
-    EXPECT_NE(second.errors.find("Another render is writing " + scratch / "clip.mov"),
+    EXPECT_NE(second.errors.find("Another render is writing " + (scratch / "clip.mov").string()),
               std::string::npos)
         << second.errors;
 
     std::string errors;
     ASSERT_EQ(first->Finish(errors), 0) << errors;
-    EXPECT_EQ(scratch.Files(),
+    EXPECT_EQ(scratch.Names(),
               (std::set<std::string>{"clip.mov", "first-ffmpeg", "first-started"}));
     const auto video = StreamsOfType(Probe(scratch / "clip.mov", scratch), "video");
     ASSERT_EQ(video.size(), 1u);
@@ -156,12 +156,12 @@ TEST_F(OutputNeighboursTest, TwoRendersAtOnceKeepTheirFilesApart) {
     ASSERT_EQ(first->Finish(errors), 0) << errors;
     ASSERT_EQ(second.exitCode, 0) << second.errors;
 
-    EXPECT_EQ(scratch.Files(),
+    EXPECT_EQ(scratch.Names(),
               (std::set<std::string>{"clip.mov", "clip.mov.log", "clip.mp4", "clip.mp4.log",
                                      "first-ffmpeg", "first-started", "go"}));
     std::set<std::string> asked;
     for (const char* name : {"clip.mov.log", "clip.mp4.log"}) {
-        const std::string log = ReadText(scratch / name);
+        const std::string log = ReadFile(scratch / name);
         const auto reports = test::LoggedReports(log);
         EXPECT_EQ(reports.size(), 2u) << log;
         for (const auto& report : reports) {
@@ -194,8 +194,8 @@ TEST_F(OutputNeighboursTest, OutputNameKeepsEveryCharacter) {
     std::ofstream(scratch / "pipeab.mov") << "an unrelated file\n";
     const auto run = SmallExport(scratch / name, 2);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(scratch.Files(), (std::set<std::string>{name, "pipeab.mov"}));
-    EXPECT_EQ(ReadText(scratch / "pipeab.mov"), "an unrelated file\n");
+    EXPECT_EQ(scratch.Names(), (std::set<std::string>{name, "pipeab.mov"}));
+    EXPECT_EQ(ReadFile(scratch / "pipeab.mov"), "an unrelated file\n");
     EXPECT_EQ(StreamsOfType(Probe(scratch / name, scratch), "video").size(), 1u);
 }
 
@@ -207,7 +207,7 @@ TEST_F(OutputNeighboursTest, NameNearTheLimitIsExported) {
     ASSERT_EQ(name.size(), 251u);
     const auto run = SmallExport(scratch / name, 2);
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(scratch.Files(), (std::set<std::string>{name, name + ".log"}));
+    EXPECT_EQ(scratch.Names(), (std::set<std::string>{name, name + ".log"}));
     const auto streams = Probe(scratch / name, scratch);
     EXPECT_EQ(StreamsOfType(streams, "video").size(), 1u);
     EXPECT_EQ(StreamsOfType(streams, "audio").size(), 1u);
@@ -246,7 +246,7 @@ TEST_P(UnusableFolderTest, ErrorNamesTheFolderAndWhy) {
     std::set<std::string> expected;
     if (c.makeItAFile)
         expected.insert(c.folder);
-    EXPECT_EQ(scratch.Files(), expected);
+    EXPECT_EQ(scratch.Names(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, UnusableFolderTest,
@@ -256,4 +256,4 @@ INSTANTIATE_TEST_SUITE_P(Folders, UnusableFolderTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace tvx::exporttest
+} // namespace tvx::test::exporter

@@ -9,7 +9,7 @@
 #include "core/util/Utf16Buffer.h"
 #include "premiere/ExportInfos.h"
 
-namespace tvx::exporttest {
+namespace tvx::test::exporter {
 namespace {
 
 using namespace ppro;
@@ -317,4 +317,4 @@ TEST_F(ParamSummaryTest, RecordWithItsDefaultsInForceReadsAsTheDefaults) {
 }
 
 } // namespace
-} // namespace tvx::exporttest
+} // namespace tvx::test::exporter

@@ -8,7 +8,7 @@
 
 #include <wx/base64.h>
 
-namespace tvx::exporttest {
+namespace tvx::test::exporter {
 namespace {
 
 struct TimecodeCase {
@@ -83,7 +83,7 @@ protected:
         const auto video = StreamsOfType(Probe(scratch / "clip.mov", scratch), "video");
         return video.empty() ? std::string() : video[0].at("codec_name");
     }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 TEST_F(PresetExportTest, ParamsIdentifierChoosesTheSettings) {
@@ -115,7 +115,7 @@ TEST_F(PresetExportTest, OutOfRangeValuesExportAsTheirDefaults) {
         RunHost({"--out", scratch / "clip.mov", "--width", "160", "--height", "90", "--frames", "2",
                  "--audio", "0", "--codec", "1", "--set", "speed=20", "--set", "quality=500"});
     ASSERT_EQ(run.exitCode, 0) << run.errors;
-    const std::string log = ReadText(scratch / "clip.mov.log");
+    const std::string log = ReadFile(scratch / "clip.mov.log");
     EXPECT_EQ(log.find("-crf 0.0"), std::string::npos) << log;
     EXPECT_NE(log.find("-preset faster"), std::string::npos) << log;
 }
@@ -124,8 +124,8 @@ TEST_F(PresetExportTest, UnknownFieldIsABadCommandLine) {
     const auto run = RunHost({"--out", scratch / "clip.mov", "--set", "colour=1"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.errors.find("no field \"colour\""), std::string::npos) << run.errors;
-    EXPECT_TRUE(scratch.Files().empty());
+    EXPECT_TRUE(scratch.Names().empty());
 }
 
 } // namespace
-} // namespace tvx::exporttest
+} // namespace tvx::test::exporter

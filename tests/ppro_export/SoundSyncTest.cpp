@@ -5,7 +5,7 @@
 
 #include "tests/shared/EndToEnd.h"
 
-namespace tvx::exporttest {
+namespace tvx::test::exporter {
 namespace {
 
 struct SyncCase {
@@ -21,7 +21,7 @@ void PrintTo(const SyncCase& c, std::ostream* os) {
 class SoundSyncTest : public ::testing::TestWithParam<SyncCase> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 TEST_P(SoundSyncTest, AacStartsWithTheFirstFrameAndEndsWithTheLast) {
@@ -40,4 +40,4 @@ INSTANTIATE_TEST_SUITE_P(RatesAndContainers, SoundSyncTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace tvx::exporttest
+} // namespace tvx::test::exporter

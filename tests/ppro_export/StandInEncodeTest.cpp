@@ -7,7 +7,7 @@
 #include "tests/shared/EndToEnd.h"
 #include "tests/shared/StockComparison.h"
 
-namespace tvx::exporttest {
+namespace tvx::test::exporter {
 namespace {
 
 using Args = std::vector<std::string>;
@@ -53,7 +53,7 @@ protected:
         return test::RawVideoLines(log);
     }
 
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 TEST_P(StandInEncode, IsTheExportStockFfmpegMakes) {
@@ -110,4 +110,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace tvx::exporttest
+} // namespace tvx::test::exporter

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <csignal>
 
-namespace tvx::exporttest {
+namespace tvx::test::exporter {
 namespace {
 
 using namespace std::chrono_literals;
@@ -23,7 +23,7 @@ protected:
     }
     void TearDown() override { unsetenv("TVX_FFMPEG"); }
 
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
     const std::string pids = scratch / "encoders.pids";
 };
 
@@ -64,4 +64,4 @@ TEST_F(StuckEncoderTest, EncodersEndWhenTheirHostIsKilled) {
 }
 
 } // namespace
-} // namespace tvx::exporttest
+} // namespace tvx::test::exporter

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-namespace tvx::exporttest {
+namespace tvx::test::exporter {
 namespace {
 
 constexpr int kWidth = 320;
@@ -19,7 +19,7 @@ std::string DecodeRgb(const std::string& path, int n, const ScratchFolder& scrat
                           "),scale=in_color_matrix=bt709:in_range=tv:flags=accurate_rnd+full_"
                           "chroma_int",
                       "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", raw});
-    const std::string bytes = ReadText(raw);
+    const std::string bytes = ReadFile(raw);
     fs::remove(raw);
     return bytes;
 }
@@ -52,7 +52,7 @@ protected:
         return DecodeRgb(scratch / name, 0, scratch);
     }
 
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 // Video-range YUV from the host is read as video range: white (the corner) stays 255, the band's
@@ -80,7 +80,7 @@ TEST_F(ProResFromYuvTest, HostYuvDecodesToTheColoursOfTheSameExportFromRgb) {
 // An odd width through the packed 4:2:2 layout: every row in its place, every frame there.
 TEST(OddWidthYuvTest, ProResAtAnOddWidthKeepsEveryRowAndFrame) {
     unsetenv("TVX_FFMPEG");
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
     constexpr int width = 321, height = 240, frames = 24;
     const auto run = RunHost({"--out", scratch / "odd.mov", "--codec", "7", "--frames",
                               std::to_string(frames), "--width", std::to_string(width), "--height",
@@ -99,4 +99,4 @@ TEST(OddWidthYuvTest, ProResAtAnOddWidthKeepsEveryRowAndFrame) {
 }
 
 } // namespace
-} // namespace tvx::exporttest
+} // namespace tvx::test::exporter

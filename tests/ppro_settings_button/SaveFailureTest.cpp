@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace tvxtest;
+using namespace tvx::test;
 
 namespace {
 
@@ -17,26 +17,13 @@ const std::string kErrorTitle = "Tessavox Error";
 const std::string kHost = std::string(TVX_BIN_DIR) + "/tvx-ppro-host";
 const std::string kButton = "ADBEVideoCodecPrefsButton";
 
-const std::string kExistingConfig = "ffmpegCustomDir=0\n"
-                                    "ffmpegDir=ffvantor should be local to the plugin\n"
-                                    "writeLog=0\n"
-                                    "openDirEnd=0\n"
-                                    "windowWidth=-1\n"
-                                    "windowHeight=-1\n"
-                                    "version=11202\n"
-                                    "enableXmp=0\n"
-                                    "metadataTimecode=1\n"
-                                    "disableAVX512=0\n"
-                                    "appendEncodingOptions=0\n"
-                                    "onlineUpdateCheckLastTime=1700000000\n";
-
 class SettingsButtonSaveFailureTest : public OutsideWindowTest {
 protected:
     SettingsButtonSaveFailureTest() : OutsideWindowTest("tvx-button-save") {}
 };
 
 TEST_F(SettingsButtonSaveFailureTest, OkThatCannotSaveSaysSoAfterTheOpeningDid) {
-    WriteFile(ConfigFileIn(configHome), kExistingConfig);
+    WriteFile(ConfigFileIn(configHome), kEarlierConfig);
     const UnwritableFile locked(ConfigFileIn(configHome));
     if (!locked.Made())
         GTEST_SKIP() << "this file system or user cannot make a file unwritable";
@@ -63,7 +50,7 @@ TEST_F(SettingsButtonSaveFailureTest, OkThatCannotSaveSaysSoAfterTheOpeningDid) 
     EXPECT_EQ(run.Wait(60s), 0) << run.Errors();
     EXPECT_NE(run.Output().find("press " + kButton + " answered 2\n"), std::string::npos)
         << run.Output();
-    EXPECT_EQ(ReadFile(ConfigFileIn(configHome)), kExistingConfig);
+    EXPECT_EQ(ReadFile(ConfigFileIn(configHome)), kEarlierConfig);
 }
 
 } // namespace

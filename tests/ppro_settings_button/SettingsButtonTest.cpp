@@ -13,8 +13,8 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
-using namespace tvxtest;
-using namespace tvx::exportertest;
+using namespace tvx::test;
+using namespace tvx::test;
 
 namespace {
 
@@ -243,7 +243,7 @@ TEST_F(SettingsButtonTest, AHostThatRefusesTheRecordGets29) {
 }
 
 TEST(SettingsButtonNoDisplayTest, Answers29AndStoresNothing) {
-    ScratchDir scratch("tvx-button");
+    ScratchFolder scratch("tvx-button");
     const std::string held = ConfirmedBytes();
     WriteFile(scratch / "held.bin", held);
     auto environment = GuiEnvironment(MakeConfigHome(scratch));

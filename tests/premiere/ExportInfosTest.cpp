@@ -9,14 +9,15 @@
 #include "premiere/Selectors.h"
 #include "testhosts/ppro/HostSuites.h"
 #include "tests/shared/ExporterTestSupport.h"
+#include "tests/shared/ScopedEnvironment.h"
+#include "tests/shared/ScratchFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
-#include <random>
 
-namespace tvx::exportertest {
+namespace tvx::test::exporter {
 namespace {
 
 using namespace ppro;
@@ -344,39 +345,20 @@ TEST_F(ExportInfosTest, WriteBackStoresTheStoredRecordUnchangedDuringAButton) {
 }
 
 } // namespace
-} // namespace tvx::exportertest
+} // namespace tvx::test::exporter
 
-namespace tvx::exportertest {
+namespace tvx::test::exporter {
 namespace {
 
 // Global settings go to a folder of the test's own, never the user's.
 class ScopedConfigHome {
 public:
-    ScopedConfigHome() {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("tvx-exporter-config-" + std::to_string(std::random_device{}()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder_);
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        hadOld_ = old != nullptr;
-        old_ = old != nullptr ? old : "";
-        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
-    }
-    ~ScopedConfigHome() {
-        if (hadOld_) {
-            setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
-        } else {
-            unsetenv("XDG_CONFIG_HOME");
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    const std::filesystem::path& Folder() const { return folder_; }
+    ScopedConfigHome() { environment.Set("XDG_CONFIG_HOME", folder.Path().string()); }
+    const std::filesystem::path& Folder() const { return folder.Path(); }
 
 private:
-    std::filesystem::path folder_;
-    std::string old_;
-    bool hadOld_ = false;
+    ScratchFolder folder{"tvx-exporter-config"};
+    ScopedEnvironment environment;
 };
 
 TEST_F(ExportInfosTest, PrepareExportGivesTheHostAFreshSession) {
@@ -412,4 +394,4 @@ TEST_F(ExportInfosTest, PrepareExportWithoutAFrameRateSaysSo) {
 }
 
 } // namespace
-} // namespace tvx::exportertest
+} // namespace tvx::test::exporter

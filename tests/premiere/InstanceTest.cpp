@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tvx::exportertest {
+namespace tvx::test::exporter {
 namespace {
 
 using namespace ppro;
@@ -146,4 +146,4 @@ TEST(InstanceTest, TwoInstancesLiveSideBySide) {
 }
 
 } // namespace
-} // namespace tvx::exportertest
+} // namespace tvx::test::exporter

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace tvx::exportertest {
+namespace tvx::test::exporter {
 namespace {
 
 using namespace ppro;
@@ -173,4 +173,4 @@ TEST_F(ExporterParamsFixture, AlphaSwitchIsDisabledForCodecsWithoutAlpha) {
 }
 
 } // namespace
-} // namespace tvx::exportertest
+} // namespace tvx::test::exporter

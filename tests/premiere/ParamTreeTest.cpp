@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace tvx::exportertest {
+namespace tvx::test::exporter {
 namespace {
 
 // A source of 0 x 0 (the defaults take over), 29.97 fps, D1 aspect, lower field first, 5.1 at
@@ -154,4 +154,4 @@ TEST(ParamTreeTest, FrameRateListFollowsTheHostTimeBase) {
 }
 
 } // namespace
-} // namespace tvx::exportertest
+} // namespace tvx::test::exporter

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-namespace tvx::exportertest {
+namespace tvx::test::exporter {
 namespace {
 
-TEST(PluginLoad, LoadingThePluginLeavesTheWebEngineOut) {
+TEST(ExporterLoad, LoadingThePluginLeavesTheWebEngineOut) {
     test::ExpectPluginLoadsWithoutTheWebEngine(PluginOptions().pluginPath, "xSDKExport");
 }
 
 } // namespace
-} // namespace tvx::exportertest
+} // namespace tvx::test::exporter

@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 #include <set>
 
-namespace tvx::exportertest {
+namespace tvx::test::exporter {
 namespace {
 
-TEST(PluginSymbols, OnlyTheEntryPointIsExported) {
+TEST(ExporterSymbols, OnlyTheEntryPointIsExported) {
     const auto names = test::ExportedFunctionsAndData(PluginOptions().pluginPath);
     EXPECT_EQ(names, (std::set<std::string>{"xSDKExport"}));
 }
 
 } // namespace
-} // namespace tvx::exportertest
+} // namespace tvx::test::exporter

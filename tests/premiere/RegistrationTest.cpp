@@ -8,7 +8,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-namespace tvx::exportertest {
+namespace tvx::test::exporter {
 namespace {
 
 using namespace ppro;
@@ -113,4 +113,4 @@ TEST(SelectorTest, UnhandledSelectorsAnswerMinus100AndFourteenAnswersZero) {
 }
 
 } // namespace
-} // namespace tvx::exportertest
+} // namespace tvx::test::exporter

@@ -7,7 +7,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-namespace tvx::exportertest {
+namespace tvx::test::exporter {
 namespace {
 
 using namespace ppro;
@@ -149,4 +149,4 @@ TEST(StoredRecordTest, MediaEncoderStampsItsOwnKind) {
 }
 
 } // namespace
-} // namespace tvx::exportertest
+} // namespace tvx::test::exporter

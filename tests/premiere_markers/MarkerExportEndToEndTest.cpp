@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <map>
 
-namespace tvx::exporttest {
+namespace tvx::test::exporter {
 namespace {
 
 // The test host's default time base at 24 frames per second: ticks of one frame.
@@ -74,7 +74,7 @@ protected:
                 names.insert(name + ".log");
             }
         }
-        EXPECT_EQ(scratch.Files(), names);
+        EXPECT_EQ(scratch.Names(), names);
         for (const auto& [name, file] : expected) {
             SCOPED_TRACE(name);
             const auto video = StreamsOfType(Probe(scratch / name, scratch), "video");
@@ -85,7 +85,7 @@ protected:
         }
     }
 
-    ScratchFolder scratch;
+    ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};
 };
 
 TEST_F(MarkerExportTest, EveryMarkerCaseGivesItsOwnFileAndTheLogShowsTheRanges) {
@@ -109,7 +109,7 @@ TEST_F(MarkerExportTest, EveryMarkerCaseGivesItsOwnFileAndTheLogShowsTheRanges) 
                 true);
 
     // Every range's log carries the whole marker report, and its own range.
-    const std::string log = ReadText(scratch / "clipX.mov.log");
+    const std::string log = ReadFile(scratch / "clipX.mov.log");
     const std::string f = std::to_string(kFrame);
     for (const std::string& line : {
              std::string("\nMultiRender Count :                  12 - 12"),
@@ -135,7 +135,7 @@ TEST_F(MarkerExportTest, EveryMarkerCaseGivesItsOwnFileAndTheLogShowsTheRanges) 
          }) {
         EXPECT_NE(log.find(line), std::string::npos) << line << "\nin\n" << log;
     }
-    EXPECT_NE(ReadText(scratch / "clipA.mov.log").find("\n[Corrected9]_X : "), std::string::npos);
+    EXPECT_NE(ReadFile(scratch / "clipA.mov.log").find("\n[Corrected9]_X : "), std::string::npos);
 }
 
 TEST_F(MarkerExportTest, RepeatedNamesAreDroppedWhenDuplicatesAreRemoved) {
@@ -150,7 +150,7 @@ TEST_F(MarkerExportTest, WithoutUnderscoreMarkersTheWholeRangeIsOneFile) {
     const auto run = RunHost(ExportArgs(scratch, "C@0+2,note@5+1"));
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     ExpectFiles({{"clip.mov", {48, 0}}}, true);
-    const std::string log = ReadText(scratch / "clip.mov.log");
+    const std::string log = ReadFile(scratch / "clip.mov.log");
     EXPECT_NE(log.find("\nMultiRender Count :                  0 - 0"), std::string::npos) << log;
     EXPECT_NE(log.find("\n[Rejected]note : "), std::string::npos) << log;
 }
@@ -162,7 +162,7 @@ TEST_F(MarkerExportTest, AFailedRangeIsTheAnswerEvenWhenALaterOneSucceeds) {
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.errors.find("without pixels"), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("the export answered 20"), std::string::npos) << run.errors;
-    EXPECT_FALSE(scratch.Files().count("clipP.mov")) << "the failed range's file is removed";
+    EXPECT_FALSE(scratch.Names().count("clipP.mov")) << "the failed range's file is removed";
     const auto video = StreamsOfType(Probe(scratch / "clipQ.mov", scratch), "video");
     ASSERT_EQ(video.size(), 1u);
     EXPECT_EQ(video[0].at("nb_frames"), "2");
@@ -173,11 +173,11 @@ TEST_F(MarkerExportTest, ACancelStopsTheRangesStillToCome) {
         RunHost(ExportArgs(scratch, "_P@0+2,_Q@4+2,_R@8+2", {"--cancel-at-frame", "5"}));
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.errors.find("the export answered -200"), std::string::npos) << run.errors;
-    const auto files = scratch.Files();
+    const auto files = scratch.Names();
     EXPECT_TRUE(files.count("clipP.mov"));
     EXPECT_FALSE(files.count("clipR.mov"));
     EXPECT_FALSE(files.count("clipR.mov.log"));
 }
 
 } // namespace
-} // namespace tvx::exporttest
+} // namespace tvx::test::exporter

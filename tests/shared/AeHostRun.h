@@ -49,7 +49,7 @@ inline HostRun RunAeHost(const std::vector<std::string>& args, const ScratchFold
     if (status != -1 && WIFEXITED(status)) {
         run.exitCode = WEXITSTATUS(status);
     }
-    run.errors = ReadText(errorsPath);
+    run.errors = ReadFile(errorsPath);
     fs::remove(errorsPath);
     return run;
 }

@@ -4,9 +4,9 @@
 // that a fault in one is not hidden by the same fault in the other. It reads a whole (small) file
 // and lists every box it can open with its path ("moov/trak/mdia/minf/stbl/stsd/avc1/sv3d").
 
+#include "tests/shared/FileContents.h"
+
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -124,13 +124,8 @@ private:
     bool quickTime = true;
 };
 
-inline std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 inline BoxLister ListBoxes(const std::string& path) {
-    return BoxLister(ReadWholeFile(path));
+    return BoxLister(ReadFile(path));
 }
 
 } // namespace tvx::test

@@ -22,7 +22,7 @@ inline std::map<std::string, std::string> FirstFrameColours(const std::string& p
                 "frame=color_range,color_space,color_primaries,color_transfer", "-of",
                 "default=noprint_wrappers=1", path});
     std::map<std::string, std::string> fields;
-    std::istringstream lines(ReadText(report));
+    std::istringstream lines(ReadFile(report));
     fs::remove(report);
     for (std::string line; std::getline(lines, line);) {
         const std::size_t equals = line.find('=');
@@ -40,7 +40,7 @@ inline const std::map<std::string, std::string> kBt709VideoRange = {{"color_rang
 // The payload of every 'colr' box in a video sample description.
 inline std::vector<std::string> ColourBoxes(const std::string& path) {
     std::vector<std::string> payloads;
-    for (const ListedBox& box : BoxLister(ReadText(path)).OfType("colr")) {
+    for (const ListedBox& box : BoxLister(ReadFile(path)).OfType("colr")) {
         if (box.path.find("/stsd/") != std::string::npos)
             payloads.push_back(box.payload);
     }

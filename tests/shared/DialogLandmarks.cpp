@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
-namespace tvxtest {
+namespace tvx::test {
 
 namespace {
 
@@ -196,4 +196,4 @@ bool AnswerMessageBox(const std::string& title, pid_t pid, std::chrono::millisec
     return box != 0 && FocusWindow(box) && PressKey("Return");
 }
 
-} // namespace tvxtest
+} // namespace tvx::test

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace tvxtest {
+namespace tvx::test {
 
 // Every box and point in window coordinates (what ClickInWindow takes).
 struct DialogLandmarks {
@@ -60,4 +60,4 @@ bool TickFirstCheckBox(unsigned long window, const DialogLandmarks& marks);
 // false when none shows within the bound.
 bool AnswerMessageBox(const std::string& title, pid_t pid, std::chrono::milliseconds bound = 30s);
 
-} // namespace tvxtest
+} // namespace tvx::test

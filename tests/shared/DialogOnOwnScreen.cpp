@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-namespace tvxtest {
+namespace tvx::test {
 
 namespace {
 
@@ -237,4 +237,4 @@ void ExpectCodecListReadable(unsigned long window, Rgb listFill, const std::stri
     EXPECT_TRUE(closed) << "Esc did not close the codec list";
 }
 
-} // namespace tvxtest
+} // namespace tvx::test

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace tvxtest {
+namespace tvx::test {
 
 // The common small screen the review found the dialog unusable on: 1280x720 under openbox,
 // GTK's font at 12 points.
@@ -81,4 +81,4 @@ void ConfirmCentredOnEveryScreen(const std::vector<std::string>& argv, const std
 void ExpectCodecListReadable(unsigned long window, Rgb listFill, const std::string& suite,
                              const std::string& shotName);
 
-} // namespace tvxtest
+} // namespace tvx::test

@@ -4,6 +4,7 @@
 // settings object) and acting on its controls with the events the toolkit itself sends.
 
 #include "core/model/wxCodecInfo.h"
+#include "tests/shared/FileContents.h"
 #include "tests/shared/GuiHarness.h"
 #include "tests/shared/TestHost.h"
 #include "ui/controls/qmConditionalGrid.h"
@@ -27,25 +28,19 @@
 #include <wx/richtext/richtextctrl.h>
 #include <wx/uiaction.h>
 
-namespace tvxtest {
+namespace tvx::test {
 
 inline std::filesystem::path ConfigIniPath() {
     return std::filesystem::path(ConfigHome()) / "Orvalen" / "Tessavox" / "Config.ini";
 }
 
-inline std::string ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 inline void WriteConfigIni(const std::string& content) {
-    std::filesystem::create_directories(ConfigIniPath().parent_path());
-    std::ofstream(ConfigIniPath(), std::ios::binary | std::ios::trunc) << content;
+    WriteFile(ConfigIniPath(), content);
 }
 
 // The value of one "key=value" line of Config.ini, or "<missing>".
 inline std::string ConfigValue(const std::string& key) {
-    std::istringstream lines(ReadWholeFile(ConfigIniPath()));
+    std::istringstream lines(ReadFile(ConfigIniPath()));
     std::string line;
     while (std::getline(lines, line)) {
         if (line.rfind(key + "=", 0) == 0)
@@ -228,7 +223,7 @@ protected:
     std::unique_ptr<XInputLock> screenLock;
 };
 
-} // namespace tvxtest
+} // namespace tvx::test
 
 // Failure messages show texts as text, not as lists of characters.
 inline void PrintTo(const wxString& text, std::ostream* out) {

@@ -17,13 +17,13 @@
 #include <thread>
 #include <vector>
 
-namespace tvx::exporttest {
+namespace tvx::test {
 
 namespace fs = std::filesystem;
 using test::PictureReading;
 using test::Probe;
+using test::ReadFile;
 using test::ReadFrame;
-using test::ReadText;
 using test::ScratchFolder;
 using test::StreamFacts;
 using test::StreamsOfType;
@@ -90,4 +90,4 @@ public:
 using test::GroupEnded;
 using test::ProcessEnded;
 
-} // namespace tvx::exporttest
+} // namespace tvx::test

@@ -27,7 +27,7 @@ inline ProbeAnswer ProbeWith(const std::filesystem::path& file,
     argv.insert(argv.end(), options.begin(), options.end());
     argv.insert(argv.end(), {"-o", answer.string(), file.string()});
     const auto run = RunProgram(argv);
-    ProbeAnswer result{ReadWholeFile(answer.string()), run.errors};
+    ProbeAnswer result{ReadFile(answer.string()), run.errors};
     std::filesystem::remove(answer);
     return result;
 }
@@ -60,7 +60,7 @@ inline std::string PacketHashes(const std::filesystem::path& file) {
     const std::filesystem::path hashes = file.string() + ".md5";
     RunProgram({TVX_FFMPEG_PATH, "-v", "error", "-i", file.string(), "-map", "0:v", "-map", "0:a?",
                 "-c", "copy", "-f", "framemd5", hashes.string()});
-    std::istringstream lines(ReadWholeFile(hashes.string()));
+    std::istringstream lines(ReadFile(hashes.string()));
     std::filesystem::remove(hashes);
     std::string packets;
     for (std::string line; std::getline(lines, line);) {

@@ -91,7 +91,7 @@ inline void ExpectGifAtTheRendersSpeed(const std::string& gif, double rate, int 
     const std::string report = scratch / "gif-duration.txt";
     RunProgram({TVX_FFPROBE_PATH, "-v", "error", "-o", report, "-show_entries", "format=duration",
                 "-of", "default=nw=1:nk=1", gif});
-    EXPECT_NEAR(std::stod("0" + ReadText(report)), trueLength / 100.0, 0.021);
+    EXPECT_NEAR(std::stod("0" + ReadFile(report)), trueLength / 100.0, 0.021);
     fs::remove(report);
 }
 

@@ -1,22 +1,22 @@
 #include "tests/shared/GuiHarness.h"
 
+#include "tests/shared/ScratchFolder.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gdk/gdkx.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <mutex>
 #include <random>
 #include <thread>
 #include <unistd.h>
 #include <wx/app.h>
-#include <wx/bitmap.h>
-#include <wx/dcclient.h>
-#include <wx/dcmemory.h>
 #include <wx/frame.h>
-#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
@@ -27,10 +27,12 @@
 
 namespace fs = std::filesystem;
 
-namespace tvxtest {
+namespace tvx::test {
 
 namespace {
 
+// The test process's settings folder, for its whole run.
+std::unique_ptr<ScratchFolder> g_settings;
 fs::path g_configHome;
 bool g_toolkit = false;
 int g_boxAnswer = wxID_CANCEL;
@@ -109,10 +111,8 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 } // namespace
 
 void PrepareTestEnvironment() {
-    std::random_device random;
-    g_configHome = fs::temp_directory_path() /
-                   ("tvx-ui-test-" + std::to_string(random()) + std::to_string(random()));
-    fs::create_directories(g_configHome);
+    g_settings = std::make_unique<ScratchFolder>("tvx-ui-test");
+    g_configHome = g_settings->Path();
     setenv("XDG_CONFIG_HOME", g_configHome.c_str(), 1);
     // The dialog's web view keeps its cache and site data per user: in the test's folder too.
     setenv("XDG_CACHE_HOME", (g_configHome / "cache").c_str(), 1);
@@ -126,8 +126,7 @@ void PrepareTestEnvironment() {
 }
 
 void CleanTestEnvironment() {
-    std::error_code ignored;
-    fs::remove_all(g_configHome, ignored);
+    g_settings.reset();
 }
 
 std::string ConfigHome() {
@@ -178,8 +177,6 @@ bool StartToolkit(int argc, char** argv) {
         return false;
     }
     wxSetAssertHandler(FailOnAssert);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
     g_toolkit = true;
     return true;
 }
@@ -345,23 +342,19 @@ void ParkPointer(wxPoint screenPoint) {
     Pump(30);
 }
 
-void SaveScreenshot(wxWindow& window, const std::string& name) {
-    const fs::path folder = fs::path(TVX_BIN_DIR).parent_path() / "artifacts" / "ui";
-    std::error_code ignored;
-    fs::create_directories(folder, ignored);
+std::optional<Screenshot> SaveScreenshot(wxWindow& window, const std::string& name) {
     // Let the last change reach the screen before reading it back.
     window.Refresh();
     window.Update();
     Pump(200);
-    const wxRect rect = window.GetScreenRect();
-    if (rect.IsEmpty())
-        return;
-    wxBitmap bitmap(rect.GetSize());
-    wxMemoryDC memory(bitmap);
-    wxWindowDC source(&window);
-    memory.Blit(0, 0, rect.width, rect.height, &source, 0, 0);
-    memory.SelectObject(wxNullBitmap);
-    bitmap.SaveFile((folder / (name + ".png")).string(), wxBITMAP_TYPE_PNG);
+    GtkWidget* widget = window.GetHandle();
+    GdkWindow* native = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+    if (native == nullptr || !GDK_IS_X11_WINDOW(native))
+        return std::nullopt;
+    std::optional<Screenshot> shot = TakeScreenshot(gdk_x11_window_get_xid(native));
+    if (shot)
+        SaveScreenshotArtefact(*shot, "ui", name);
+    return shot;
 }
 
-} // namespace tvxtest
+} // namespace tvx::test

@@ -5,17 +5,19 @@
 // watchdogs that fail a stuck modal loop, and a lock that keeps tests of parallel processes from
 // moving the one X pointer under each other.
 
+#include "tests/shared/OutsideDriver.h"
 #include "tests/shared/XInputLock.h"
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include <wx/dialog.h>
 #include <wx/event.h>
 
-namespace tvxtest {
+namespace tvx::test {
 
 void PrepareTestEnvironment();
 void CleanTestEnvironment();
@@ -75,14 +77,15 @@ bool TurnWheelOver(wxWindow& window, wxPoint screenPoint, int notches, bool away
 // Moves the real pointer to a screen point where no window of the test is, before one opens.
 void ParkPointer(wxPoint screenPoint);
 
-// Saves what the window shows as a PNG artefact in the build folder (never a check).
-void SaveScreenshot(wxWindow& window, const std::string& name);
+// What the window shows on the screen, once its last change has reached it; kept as
+// <build>/artifacts/ui/<name>.png for a person to look at. Nothing when it is not on the screen.
+std::optional<Screenshot> SaveScreenshot(wxWindow& window, const std::string& name);
 
-} // namespace tvxtest
+} // namespace tvx::test
 
 // Fails the current test unless the toolkit runs on a display.
 #define TVX_REQUIRE_DISPLAY()                                                                      \
     do {                                                                                           \
-        if (!tvxtest::ToolkitRunning())                                                            \
+        if (!tvx::test::ToolkitRunning())                                                          \
             GTEST_FAIL() << "this test needs a display (run it under xvfb-run)";                   \
     } while (0)

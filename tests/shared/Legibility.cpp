@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-namespace tvxtest {
+namespace tvx::test {
 
 namespace {
 
@@ -117,4 +117,4 @@ std::string Describe(Rgb colour) {
            std::to_string(colour.b) + ")";
 }
 
-} // namespace tvxtest
+} // namespace tvx::test

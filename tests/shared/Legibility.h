@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace tvxtest {
+namespace tvx::test {
 
 // Text at least this contrasting with its background reads as well as large text must (the
 // guidelines' 3:1); a disabled control's text may be fainter, shown text may not.
@@ -42,4 +42,4 @@ std::vector<TextLine> TextLines(const Screenshot& shot, const WindowBox& box);
 // "(r,g,b)", for messages.
 std::string Describe(Rgb colour);
 
-} // namespace tvxtest
+} // namespace tvx::test

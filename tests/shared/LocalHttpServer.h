@@ -24,7 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace tvxtest {
+namespace tvx::test {
 
 // Waits, without an event loop, until done holds (the server's counters change on its own
 // threads); returns done's last answer.
@@ -299,4 +299,4 @@ private:
     std::atomic<std::size_t> endlessSent_{0};
 };
 
-} // namespace tvxtest
+} // namespace tvx::test

@@ -23,7 +23,7 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 
-namespace tvxtest {
+namespace tvx::test {
 
 namespace {
 
@@ -226,19 +226,7 @@ std::vector<std::string> SearchArgs(const std::string& title, pid_t pid) {
 
 } // namespace
 
-ScratchDir::ScratchDir(const std::string& prefix) {
-    std::random_device random;
-    path_ = fs::temp_directory_path() /
-            (prefix + "-" + std::to_string(getpid()) + "-" + std::to_string(random()));
-    fs::create_directories(path_);
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
-fs::path MakeConfigHome(const ScratchDir& scratch) {
+fs::path MakeConfigHome(const ScratchFolder& scratch) {
     const fs::path home = scratch / "config";
     fs::create_directories(home / "Orvalen");
     // Written now, so its time is now: the check is not due for a day.
@@ -248,16 +236,6 @@ fs::path MakeConfigHome(const ScratchDir& scratch) {
 
 fs::path ConfigFileIn(const fs::path& configHome) {
     return configHome / "Orvalen" / "Tessavox" / "Config.ini";
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 ProgramRun::ProgramRun(const std::vector<std::string>& argv,
@@ -699,4 +677,4 @@ bool SaveScreenshotArtefact(const Screenshot& shot, const std::string& suite,
     return written;
 }
 
-} // namespace tvxtest
+} // namespace tvx::test

@@ -6,6 +6,8 @@
 // read back from the screen. Every child is in a process group of its own, killed and reaped
 // when its owner goes, so nothing outlives a failed test.
 
+#include "tests/shared/FileContents.h"
+#include "tests/shared/ScratchFolder.h"
 #include "tests/shared/XInputLock.h"
 
 #include <chrono>
@@ -20,32 +22,29 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace tvxtest {
+namespace tvx::test {
 
 using namespace std::chrono_literals;
 
-// A folder of the test's own, removed with everything in it.
-class ScratchDir {
-public:
-    explicit ScratchDir(const std::string& prefix);
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
-
 // A configuration folder (XDG_CONFIG_HOME) for one program run, with a fresh update-check
 // stamp: the daily check finds it and reaches no network.
-std::filesystem::path MakeConfigHome(const ScratchDir& scratch);
+std::filesystem::path MakeConfigHome(const ScratchFolder& scratch);
 // <home>/Orvalen/Tessavox/Config.ini
 std::filesystem::path ConfigFileIn(const std::filesystem::path& configHome);
-
-std::string ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+// A Config.ini as an earlier run of a deliverable left it, every key written: a dialog that was
+// cancelled, or whose save failed, leaves it byte for byte.
+inline const std::string kEarlierConfig = "ffmpegCustomDir=0\n"
+                                          "ffmpegDir=ffvantor should be local to the plugin\n"
+                                          "writeLog=0\n"
+                                          "openDirEnd=0\n"
+                                          "windowWidth=-1\n"
+                                          "windowHeight=-1\n"
+                                          "version=11202\n"
+                                          "enableXmp=0\n"
+                                          "metadataTimecode=1\n"
+                                          "disableAVX512=0\n"
+                                          "appendEncodingOptions=0\n"
+                                          "onlineUpdateCheckLastTime=1700000000\n";
 
 // One run of a program: standard output and standard error go to files in `outputDir`.
 // `environment` sets variables (an empty value removes one) on top of the test's own.
@@ -192,11 +191,11 @@ protected:
     }
 
     XInputLock screen;
-    ScratchDir scratch;
+    ScratchFolder scratch;
     std::filesystem::path configHome;
 
 private:
     int runs_ = 0;
 };
 
-} // namespace tvxtest
+} // namespace tvx::test

@@ -10,7 +10,7 @@
 
 namespace fs = std::filesystem;
 
-namespace tvxtest {
+namespace tvx::test {
 
 namespace {
 
@@ -145,4 +145,4 @@ DisplayVariable::~DisplayVariable() {
         unsetenv("DISPLAY");
 }
 
-} // namespace tvxtest
+} // namespace tvx::test

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-namespace tvxtest {
+namespace tvx::test {
 
 struct ScreenSetup {
     int width = 1600;
@@ -42,7 +42,7 @@ public:
     const std::string& Name() const { return name_; }
 
 private:
-    ScratchDir scratch_;
+    ScratchFolder scratch_;
     std::unique_ptr<ProgramRun> server_;
     std::unique_ptr<ProgramRun> manager_;
     std::string name_;
@@ -63,4 +63,4 @@ private:
     std::string previous_;
 };
 
-} // namespace tvxtest
+} // namespace tvx::test

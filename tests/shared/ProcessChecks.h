@@ -7,36 +7,53 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <thread>
 
 namespace tvx::test {
 
-// The state letter and process group of a process from its stat line; false when it is gone.
-inline bool ReadProcessState(const std::string& pid, char& state, long& group) {
+// What a process's stat line says of it.
+struct ProcessStat {
+    char state = 0; // 'Z' for a zombie
+    long parent = 0;
+    long group = 0;
+};
+
+// Nothing when the process is gone.
+inline std::optional<ProcessStat> ReadProcessStat(const std::string& pid) {
     std::ifstream stat("/proc/" + pid + "/stat");
     std::string line;
     if (!std::getline(stat, line))
-        return false;
+        return std::nullopt;
+    // The command name in parentheses may hold anything, spaces and ')' included.
     const size_t close = line.rfind(')');
     if (close == std::string::npos || close + 2 >= line.size())
-        return false;
-    state = line[close + 2];
-    long parent = 0;
-    return std::sscanf(line.c_str() + close + 3, " %ld %ld", &parent, &group) == 2;
+        return std::nullopt;
+    ProcessStat read;
+    read.state = line[close + 2];
+    if (std::sscanf(line.c_str() + close + 3, " %ld %ld", &read.parent, &read.group) != 2)
+        return std::nullopt;
+    return read;
+}
+
+// The parent of a process; 0 when it is gone.
+inline long ParentOf(pid_t pid) {
+    const auto read = ReadProcessStat(std::to_string(pid));
+    return read ? read->parent : 0;
 }
 
 // True once the process is gone or a zombie, within `bound`.
 inline bool ProcessEnded(pid_t pid, std::chrono::milliseconds bound = std::chrono::seconds(10)) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     for (;;) {
-        char state = 0;
-        long group = 0;
-        if (!ReadProcessState(std::to_string(pid), state, group) || state == 'Z')
+        const auto read = ReadProcessStat(std::to_string(pid));
+        if (!read || read->state == 'Z')
             return true;
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
@@ -75,11 +92,10 @@ inline bool GroupEnded(pid_t group, std::chrono::milliseconds bound = std::chron
         bool running = false;
         if (DIR* folder = opendir("/proc")) {
             while (const dirent* entry = readdir(folder)) {
-                char state = 0;
-                long member = 0;
-                if (entry->d_name[0] >= '0' && entry->d_name[0] <= '9' &&
-                    ReadProcessState(entry->d_name, state, member) && member == group &&
-                    state != 'Z')
+                if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+                    continue;
+                const auto read = ReadProcessStat(entry->d_name);
+                if (read && read->group == group && read->state != 'Z')
                     running = true;
             }
             closedir(folder);

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace tvxtest {
+namespace tvx::test {
 
 class RecordedOpenings {
 public:
@@ -30,4 +30,4 @@ private:
     tvx::DesktopOpener previous;
 };
 
-} // namespace tvxtest
+} // namespace tvx::test

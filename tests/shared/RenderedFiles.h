@@ -1,19 +1,16 @@
 #pragma once
-// What the end-to-end tests of both test hosts share: a scratch folder of the test's own, and the
-// rendered file read back with ffprobe and ffmpeg (streams, and the test pattern of a frame).
+// What the end-to-end tests of both test hosts share: the rendered file read back with ffprobe
+// and ffmpeg (streams, and the test pattern of a frame), beside it in a scratch folder.
 
 #include "testhosts/common/SyntheticPattern.h"
+#include "tests/shared/FileContents.h"
 #include "tests/shared/RunProgram.h"
+#include "tests/shared/ScratchFolder.h"
 #include "tests/shared/StreamFacts.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
-#include <random>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,53 +19,13 @@ namespace tvx::test {
 
 namespace fs = std::filesystem;
 
-// A fresh folder for the outputs and the settings folder, removed at the end.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::random_device random;
-        path_ = fs::temp_directory_path() / ("tvx-export-" + std::to_string(random()));
-        fs::create_directories(path_ / "config");
-        // Global settings of this run only: the defaults, no log unless asked.
-        setenv("XDG_CONFIG_HOME", (path_ / "config").c_str(), 1);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const fs::path& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-    // Every file beside the outputs (the settings folder aside).
-    std::set<std::string> Files() const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(path_)) {
-            if (entry.path().filename() != "config") {
-                names.insert(entry.path().filename().string());
-            }
-        }
-        return names;
-    }
-
-private:
-    fs::path path_;
-};
-
-inline std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 inline std::vector<StreamFacts> Probe(const std::string& path, const ScratchFolder& scratch) {
     const std::string report = scratch / "probe.txt";
     RunProgram({TVX_FFPROBE_PATH, "-v", "error", "-o", report, "-show_entries",
                 "stream=codec_type,codec_name,profile,width,height,nb_frames,sample_rate,"
                 "channels,sample_fmt,pix_fmt,codec_tag_string:stream_tags=timecode,encoder",
                 "-of", "compact=p=0", path});
-    std::vector<StreamFacts> streams = ParseCompactStreams(ReadText(report));
+    std::vector<StreamFacts> streams = ParseCompactStreams(ReadFile(report));
     fs::remove(report);
     return streams;
 }
@@ -145,7 +102,7 @@ inline DecodedFrame DecodeFrame(const std::string& path, int n, int width, int h
     RunProgram({TVX_FFMPEG_PATH, "-v", "error", "-y", "-i", path, "-vf",
                 matrix + "select=eq(n\\," + std::to_string(n) + ")", "-frames:v", "1", "-f",
                 "rawvideo", "-pix_fmt", "rgba", raw});
-    DecodedFrame frame{width, height, ReadText(raw)};
+    DecodedFrame frame{width, height, ReadFile(raw)};
     fs::remove(raw);
     return frame;
 }

@@ -28,7 +28,7 @@ inline std::map<std::string, std::string> ProbeEverything(const std::string& fil
     const ProgramResult run = RunProgram({TVX_FFPROBE_PATH, "-v", "error", "-o", out,
                                           "-show_format", "-show_streams", "-of", "flat", file});
     std::map<std::string, std::string> fields;
-    std::istringstream lines(ReadText(out));
+    std::istringstream lines(ReadFile(out));
     fs::remove(out);
     if (run.exitCode != 0)
         return fields;
@@ -46,7 +46,7 @@ inline std::string PacketSums(const std::string& file, const ScratchFolder& scra
     const std::string sums = scratch / "packets.md5";
     const ProgramResult run = RunProgram({TVX_FFMPEG_PATH, "-v", "error", "-y", "-i", file, "-map",
                                           "0", "-c", "copy", "-f", "framemd5", sums});
-    const std::string text = ReadText(sums);
+    const std::string text = ReadFile(sums);
     fs::remove(sums);
     return run.exitCode == 0 ? text : std::string();
 }
@@ -63,14 +63,14 @@ inline std::string PacketTimes(const std::string& file, const ScratchFolder& scr
     args.insert(args.end(), {"-show_entries", "packet=stream_index,pts,dts,duration,size,flags",
                              "-of", "csv", file});
     const ProgramResult run = RunProgram(args);
-    const std::string text = ReadText(out);
+    const std::string text = ReadFile(out);
     fs::remove(out);
     return run.exitCode == 0 ? text : std::string();
 }
 
 // Lines of the recording encoder's log that read raw frames.
 inline int RawVideoLines(const std::string& log) {
-    std::istringstream lines(ReadText(log));
+    std::istringstream lines(ReadFile(log));
     int count = 0;
     for (std::string line; std::getline(lines, line);)
         count += line.find("rawvideo") != std::string::npos;

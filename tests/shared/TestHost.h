@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace tvxtest {
+namespace tvx::test {
 
 // A host of the given kind (desktop by default) with the accent colours every adapter sets
 // (palette colours 4 and 9). Its guide and update addresses stay on this machine: a blank guide
@@ -23,4 +23,4 @@ inline std::unique_ptr<tvxHost> MakeAdapterHost(int kind = 4) {
     return host;
 }
 
-} // namespace tvxtest
+} // namespace tvx::test

@@ -11,18 +11,34 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-namespace tvxtest {
+namespace tvx::test {
+
+// Sets or clears the file's immutable flag, which stops even root from changing, replacing or
+// removing it; false where the file system or the user cannot.
+inline bool SetImmutable(const std::filesystem::path& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
 
 class UnwritableFile {
 public:
     explicit UnwritableFile(std::filesystem::path path) : path_(std::move(path)) {
-        made_ = ::geteuid() == 0 ? SetImmutable(true) : MakeReadOnly();
+        made_ = ::geteuid() == 0 ? SetImmutable(path_, true) : MakeReadOnly();
     }
     ~UnwritableFile() {
         if (!made_)
             return;
         if (::geteuid() == 0) {
-            SetImmutable(false);
+            SetImmutable(path_, false);
         } else {
             std::error_code ignored;
             std::filesystem::permissions(path_, std::filesystem::perms::owner_write,
@@ -36,19 +52,6 @@ public:
     bool Made() const { return made_; }
 
 private:
-    bool SetImmutable(bool on) const {
-        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (done) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return done;
-    }
     bool MakeReadOnly() const {
         std::error_code error;
         std::filesystem::permissions(path_,
@@ -63,4 +66,4 @@ private:
     bool made_ = false;
 };
 
-} // namespace tvxtest
+} // namespace tvx::test

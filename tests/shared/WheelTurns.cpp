@@ -4,7 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
-namespace tvxtest {
+namespace tvx::test {
 
 bool TurnWheelAtPointer(int notches, bool away) {
     Display* display = XOpenDisplay(nullptr);
@@ -22,4 +22,4 @@ bool TurnWheelAtPointer(int notches, bool away) {
     return sent;
 }
 
-} // namespace tvxtest
+} // namespace tvx::test

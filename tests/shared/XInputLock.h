@@ -13,7 +13,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace tvxtest {
+namespace tvx::test {
 
 class XInputLock {
 public:
@@ -46,4 +46,4 @@ private:
     int fd_ = -1;
 };
 
-} // namespace tvxtest
+} // namespace tvx::test

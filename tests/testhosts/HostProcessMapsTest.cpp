@@ -5,7 +5,7 @@
 // that moment.
 
 #include "tests/shared/RunProgram.h"
-#include "tests/shared/TempFolder.h"
+#include "tests/shared/ScratchFolder.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -41,8 +41,8 @@ class HostProcessMapsTest : public ::testing::TestWithParam<HostCase> {};
 
 TEST_P(HostProcessMapsTest, NoGuiWebEngineOrCurlBeforeThePlugin) {
     const HostCase& host = GetParam();
-    TempFolder folder("tvx-host-maps");
-    const std::string mapsPath = (folder.path / "maps").string();
+    ScratchFolder folder("tvx-host-maps");
+    const std::string mapsPath = (folder / "maps").string();
     const std::string probe = TVX_MAPS_PROBE;
     std::vector<std::string> argv = {"/usr/bin/env", "TVX_MAPS_PROBE_OUT=" + mapsPath,
                                      std::string(TVX_BIN_DIR) + "/" + host.program};

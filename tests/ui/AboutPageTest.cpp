@@ -16,16 +16,16 @@ class AboutPageTest : public testing::Test {
 protected:
     void SetUp() override {
         TVX_REQUIRE_DISPLAY();
-        screenLock = std::make_unique<tvxtest::XInputLock>();
+        screenLock = std::make_unique<tvx::test::XInputLock>();
         // The boxes of earlier tests in this process are no boxes of this page.
-        tvxtest::RecordedBoxes().clear();
+        tvx::test::RecordedBoxes().clear();
         frame = new wxFrame(nullptr, wxID_ANY, "about", wxPoint(0, 0), wxSize(700, 600));
         frame->SetSizer(new wxBoxSizer(wxVERTICAL));
     }
     void TearDown() override {
         if (frame != nullptr)
             frame->Destroy();
-        tvxtest::Pump(20);
+        tvx::test::Pump(20);
     }
 
     ovsHostDialog* Build() {
@@ -33,15 +33,15 @@ protected:
         frame->GetSizer()->Add(page, 1, wxEXPAND);
         frame->Layout();
         frame->Show();
-        tvxtest::PumpUntil([&] { return page->IsShownOnScreen(); });
-        tvxtest::Pump(100);
+        tvx::test::PumpUntil([&] { return page->IsShownOnScreen(); });
+        tvx::test::Pump(100);
         return page;
     }
 
-    std::unique_ptr<tvxtest::XInputLock> screenLock;
-    std::unique_ptr<tvxHost> host = tvxtest::MakeAdapterHost();
+    std::unique_ptr<tvx::test::XInputLock> screenLock;
+    std::unique_ptr<tvxHost> host = tvx::test::MakeAdapterHost();
     wxFrame* frame = nullptr;
-    tvxtest::RecordedOpenings openings;
+    tvx::test::RecordedOpenings openings;
 };
 
 TEST_F(AboutPageTest, VersionLineAndTextContent) {
@@ -64,7 +64,7 @@ TEST_F(AboutPageTest, VersionLineAndTextContent) {
                                  static_cast<int>(std::lround(pixels.y * 1.4))));
     EXPECT_EQ(page->versionLine->GetFont().GetPixelSize(), expected.GetPixelSize());
     EXPECT_GT(page->versionLine->GetFont().GetPixelSize().y, pixels.y);
-    tvxtest::SaveScreenshot(*frame, "about-page");
+    tvx::test::SaveScreenshot(*frame, "about-page");
 }
 
 TEST_F(AboutPageTest, LogoComesFirstWhenItDecodes) {
@@ -95,7 +95,7 @@ TEST_P(AboutWithoutLogoTest, VersionLineComesFirst) {
     ovsHostDialog* page = Build();
     EXPECT_EQ(page->logo, nullptr);
     EXPECT_EQ(page->mainSizer->GetItem(static_cast<size_t>(0))->GetWindow(), page->versionLine);
-    EXPECT_TRUE(tvxtest::RecordedBoxes().empty()); // a bad logo is no error for the user
+    EXPECT_TRUE(tvx::test::RecordedBoxes().empty()); // a bad logo is no error for the user
 }
 
 INSTANTIATE_TEST_SUITE_P(Logos, AboutWithoutLogoTest,
@@ -142,15 +142,15 @@ TEST_F(AboutPageTest, RealClickOnLinkOpensIt) {
     const wxPoint client =
         page->text->GetPhysicalPoint(caret.GetPosition()) + wxPoint(0, caret.height / 2);
     const wxPoint screen = page->text->ClientToScreen(client);
-    ASSERT_TRUE(tvxtest::MovePointerOnto(*page->text, screen));
+    ASSERT_TRUE(tvx::test::MovePointerOnto(*page->text, screen));
     wxUIActionSimulator sim;
     sim.MouseClick();
-    EXPECT_TRUE(tvxtest::PumpUntil([&] { return !openings.opened.empty(); }));
+    EXPECT_TRUE(tvx::test::PumpUntil([&] { return !openings.opened.empty(); }));
     ASSERT_EQ(openings.opened.size(), 1u);
     EXPECT_EQ(openings.opened[0], tvx::kMakerTwitterUrl);
     // Read-only: typing changes nothing.
     sim.Text("abc");
-    tvxtest::Pump(100);
+    tvx::test::Pump(100);
     EXPECT_EQ(page->text->GetValue(), text);
 }
 

@@ -4,7 +4,7 @@
 #include <wx/event.h>
 #include <wx/spinctrl.h>
 
-namespace tvxtest {
+namespace tvx::test::dialog {
 
 // Stands in for the settings dialog as the target of the custom controls' notifications.
 class NotificationTarget : public wxEvtHandler {
@@ -31,4 +31,4 @@ public:
     std::vector<Entry> entries;
 };
 
-} // namespace tvxtest
+} // namespace tvx::test::dialog

@@ -16,7 +16,7 @@ protected:
         TVX_REQUIRE_DISPLAY();
         // Windows of parallel test processes would overlap on the one screen, and there is one
         // pointer: one window test at a time.
-        screenLock = std::make_unique<tvxtest::XInputLock>();
+        screenLock = std::make_unique<tvx::test::XInputLock>();
         frame = new wxFrame(nullptr, wxID_ANY, "grid", wxPoint(0, 0), wxSize(500, 600));
         panel = new wxPanel(frame, wxID_ANY);
         frame->Show();
@@ -24,7 +24,7 @@ protected:
     void TearDown() override {
         if (frame != nullptr)
             frame->Destroy();
-        tvxtest::Pump(20);
+        tvx::test::Pump(20);
     }
 
     // Builds rows "Row 1".."Row n" with a text field each; returns the grid, set on the panel.
@@ -41,8 +41,8 @@ protected:
         return grid;
     }
 
-    std::unique_ptr<tvxtest::XInputLock> screenLock;
-    std::unique_ptr<tvxHost> hostObject = tvxtest::MakeAdapterHost();
+    std::unique_ptr<tvx::test::XInputLock> screenLock;
+    std::unique_ptr<tvxHost> hostObject = tvx::test::MakeAdapterHost();
     tvxHost& host = *hostObject;
     wxFrame* frame = nullptr;
     wxPanel* panel = nullptr;
@@ -56,7 +56,7 @@ TEST_F(GridControlsTest, HiddenRowLeavesNoGapAndLowersMinimum) {
 
     rows[2]->visible = false;
     panel->Layout();
-    tvxtest::Pump(20);
+    tvx::test::Pump(20);
     EXPECT_LT(grid->GetMinSize().y, fullHeight);
     EXPECT_FALSE(rows[2]->label->IsShown());
     EXPECT_FALSE(rows[2]->control->IsShown());
@@ -93,7 +93,7 @@ TEST_F(GridControlsTest, SeparatorGapLabelAndControlTopToBottom) {
         "Second", second, panel, &host, wxEXPAND, 0, 4, 1002, true));
     panel->SetSizer(grid);
     panel->Layout();
-    tvxtest::Pump(20);
+    tvx::test::Pump(20);
 
     qmConditionalGridItem* row = grid->Rows()[index].get();
     EXPECT_FALSE(grid->Rows()[0]->separator->IsShown());
@@ -132,7 +132,7 @@ TEST_F(GridControlsTest, ControlSizerRowsShowAndHideTheirItems) {
     // Destroying the panel with the group out of the grid must neither leak nor double-free it.
     frame->Destroy();
     frame = nullptr;
-    tvxtest::Pump(20);
+    tvx::test::Pump(20);
 }
 
 // The settings dialog owns its row sizers and deletes them itself: released, a sizer leaves the
@@ -165,7 +165,7 @@ TEST_F(GridControlsTest, ReleasedRowSizersBelongToTheCaller) {
     EXPECT_TRUE(grid->Rows()[0]->label->IsShown());
     frame->Destroy();
     frame = nullptr;
-    tvxtest::Pump(20);
+    tvx::test::Pump(20);
 }
 
 TEST_F(GridControlsTest, LinePanelsStretchAndStayOnePixel) {
@@ -177,7 +177,7 @@ TEST_F(GridControlsTest, LinePanelsStretchAndStayOnePixel) {
     panel->SetSizer(column);
     frame->SetSize(400, 300);
     panel->Layout();
-    tvxtest::Pump(20);
+    tvx::test::Pump(20);
     const wxSize client = panel->GetClientSize();
     EXPECT_EQ(horizontal->GetSize(), wxSize(client.x, 1));
     EXPECT_EQ(vertical->GetSize(), wxSize(1, client.y - 1));

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-using tvxtest::LocalHttpServer;
-using tvxtest::TestShellDialog;
+using tvx::test::LocalHttpServer;
+using tvx::test::dialog::TestShellDialog;
 
 namespace {
 
@@ -20,7 +20,7 @@ class GuideWebViewTest : public testing::Test {
 protected:
     void SetUp() override {
         TVX_REQUIRE_DISPLAY();
-        screenLock = std::make_unique<tvxtest::XInputLock>();
+        screenLock = std::make_unique<tvx::test::XInputLock>();
         ASSERT_TRUE(server.Running());
         const std::string page = "<html><body><h1>Guide</h1>"
                                  "<a id='inside' href='export.html'>Export</a> "
@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override {
         dialog.reset();
-        tvxtest::Pump(20);
+        tvx::test::Pump(20);
     }
 
     // A tab click as the tab strip reports it.
@@ -47,7 +47,7 @@ protected:
         tab.SetInt(page);
         dialog->ProcessWindowEvent(tab);
         WatchWebView();
-        tvxtest::Pump(50);
+        tvx::test::Pump(50);
     }
 
     // Once the guide page has made its web view, records what it navigates to and loads. Bound
@@ -79,7 +79,7 @@ protected:
             }
             return false;
         };
-        if (!tvxtest::PumpUntil(done, 20000))
+        if (!tvx::test::PumpUntil(done, 20000))
             return false;
         loadsSeen = loads.size();
         return dialog->webView->GetCurrentURL().utf8_string() == url;
@@ -90,19 +90,19 @@ protected:
     }
 
     LocalHttpServer server;
-    std::unique_ptr<tvxtest::XInputLock> screenLock;
-    std::unique_ptr<tvxHost> host = tvxtest::MakeAdapterHost();
+    std::unique_ptr<tvx::test::XInputLock> screenLock;
+    std::unique_ptr<tvxHost> host = tvx::test::MakeAdapterHost();
     std::unique_ptr<TestShellDialog> dialog;
     std::string guideUrl;
     std::vector<std::string> navigations;
     std::vector<std::string> loads;
     size_t loadsSeen = 0;
     bool watching = false;
-    tvxtest::RecordedOpenings openings;
+    tvx::test::RecordedOpenings openings;
 };
 
 TEST_F(GuideWebViewTest, ReturningToTheGuideTabReloadsOnlyAfterLinksInside) {
-    tvxtest::RunModal(
+    tvx::test::RunModal(
         *dialog,
         [&] {
             // Nothing is made or loaded before the guide page is first shown.
@@ -138,7 +138,7 @@ TEST_F(GuideWebViewTest, ReturningToTheGuideTabReloadsOnlyAfterLinksInside) {
             SelectPage(3);
             EXPECT_FALSE(dialog->webView->IsShown());
             SelectPage(2);
-            tvxtest::Pump(300);
+            tvx::test::Pump(300);
             EXPECT_EQ(navigations.size(), before);
             EXPECT_EQ(loads.size(), loadsBefore);
             EXPECT_EQ(server.Requests("/Guide/"), 2);
@@ -150,7 +150,7 @@ TEST_F(GuideWebViewTest, ReturningToTheGuideTabReloadsOnlyAfterLinksInside) {
 TEST_F(GuideWebViewTest, TheWebEngineLoadsWhenTheGuideIsFirstShown) {
     if (tvx::test::ProcessHasLoaded("libwebkit2gtk"))
         GTEST_SKIP() << "an earlier test in this process has loaded the web engine";
-    tvxtest::RunModal(
+    tvx::test::RunModal(
         *dialog,
         [&] {
             SelectPage(1);
@@ -169,7 +169,7 @@ TEST_F(GuideWebViewTest, TheWebEngineLoadsWhenTheGuideIsFirstShown) {
 }
 
 TEST_F(GuideWebViewTest, ForeignLinkGoesToTheBrowserAndTheViewStays) {
-    tvxtest::RunModal(
+    tvx::test::RunModal(
         *dialog,
         [&] {
             SelectPage(2);
@@ -177,9 +177,9 @@ TEST_F(GuideWebViewTest, ForeignLinkGoesToTheBrowserAndTheViewStays) {
             ASSERT_TRUE(Loads(guideUrl)) << dialog->webView->GetCurrentURL();
             Click("script");
             Click("outside");
-            EXPECT_TRUE(tvxtest::PumpUntil([&] { return !openings.opened.empty(); }, 10000));
+            EXPECT_TRUE(tvx::test::PumpUntil([&] { return !openings.opened.empty(); }, 10000));
             EXPECT_EQ(openings.opened, std::vector<std::string>{server.Url("/download/")});
-            tvxtest::Pump(300);
+            tvx::test::Pump(300);
             EXPECT_EQ(dialog->webView->GetCurrentURL().utf8_string(), guideUrl);
             EXPECT_EQ(server.Requests("/download/"), 0);
             dialog->EndModal(5101);

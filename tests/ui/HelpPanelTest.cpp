@@ -8,7 +8,7 @@
 #include <mutex>
 #include <wx/stattext.h>
 
-using namespace tvxtest;
+using namespace tvx::test;
 
 namespace {
 

@@ -2,14 +2,18 @@
 // repairing stored values, the Encoding page's rows and controls, the slider labels, the
 // Settings page and what OK, Cancel and the close box keep.
 #include "core/model/CodecTables.h"
+#include "tests/shared/DialogLandmarks.h"
 #include "tests/shared/DialogTestSupport.h"
 
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <vector>
 #include <wx/stattext.h>
 
-using namespace tvxtest;
+using namespace tvx::test;
 
 namespace {
 
@@ -398,7 +402,7 @@ TEST_F(SettingsDialogTest, AChoiceWithoutSelectionTakesItsFallback) {
 TEST_F(SettingsDialogTest, OkSavesSizeAndSwitchesCancelKeepsTheFileByteForByte) {
     auto host = MakeHost(kHostDesktop);
     ASSERT_EQ(ConfigValue("windowWidth"), "-1");
-    const std::string before = ReadWholeFile(ConfigIniPath());
+    const std::string before = ReadFile(ConfigIniPath());
     auto info = ConfirmedSettings();
     int result = OpenDialog(*host, *info, 1, [&](MyDialog& dialog) {
         Tick(Control<wxCheckBox>(dialog, 1064), true);
@@ -406,7 +410,7 @@ TEST_F(SettingsDialogTest, OkSavesSizeAndSwitchesCancelKeepsTheFileByteForByte) 
         PressCancel(dialog);
     });
     EXPECT_EQ(result, kCodecDialogCancelled);
-    EXPECT_EQ(ReadWholeFile(ConfigIniPath()), before);
+    EXPECT_EQ(ReadFile(ConfigIniPath()), before);
 
     wxSize outer;
     result = OpenDialog(*host, *info, 1, [&](MyDialog& dialog) {
@@ -463,7 +467,7 @@ TEST_F(SettingsDialogTest, EscAfterTheRowWithTheKeyboardWasHiddenCancels) {
 
 TEST_F(SettingsDialogTest, CloseBoxAndEscKeepNothing) {
     auto host = MakeHost(kHostDesktop);
-    const std::string before = ReadWholeFile(ConfigIniPath());
+    const std::string before = ReadFile(ConfigIniPath());
     auto info = ConfirmedSettings();
     info->codecKind = kCodecProRes422LT;
     const tvxOS record = RecordOf(*info);
@@ -485,7 +489,7 @@ TEST_F(SettingsDialogTest, CloseBoxAndEscKeepNothing) {
     });
     EXPECT_EQ(result, kCodecDialogCancelled);
     EXPECT_EQ(RecordOf(*info).bytes, record.bytes);
-    EXPECT_EQ(ReadWholeFile(ConfigIniPath()), before);
+    EXPECT_EQ(ReadFile(ConfigIniPath()), before);
     EXPECT_FALSE(host->openDirEnd);
 }
 
@@ -604,15 +608,40 @@ TEST_F(SettingsDialogTest, StoredWindowSizesAreKeptWithinTheScreen) {
     }
 }
 
+// The pages' area of a screenshot (between the accent lines under the tabs and above the bottom
+// bar), row by row.
+std::vector<std::uint8_t> PageArea(const Screenshot& shot, const DialogLandmarks& marks) {
+    const std::size_t row = std::size_t(shot.width) * 3;
+    return {shot.rgb.begin() + std::ptrdiff_t(row * (marks.tabBaseline + 1)),
+            shot.rgb.begin() + std::ptrdiff_t(row * marks.bottomSeparator)};
+}
+
+// Each page as a user first sees it, kept as an artefact: the shot shows the dialog's four tabs
+// with that page's own tab selected, and a page unlike the others.
 TEST_F(SettingsDialogTest, ScreenshotsOfEachPageWithTheDefaults) {
     auto host = MakeHost(kHostDesktop);
     wxCodecInfo info;
     OpenDialog(*host, info, 0, [&](MyDialog& dialog) {
+        std::map<std::string, std::vector<std::uint8_t>> pages;
         for (const auto& [page, name] :
              {std::pair{0, "dialog-encoding"}, std::pair{1, "dialog-settings"},
               std::pair{3, "dialog-about"}}) {
             ClickTab(dialog, page);
-            SaveScreenshot(dialog, name);
+            const std::optional<Screenshot> shot = SaveScreenshot(dialog, name);
+            if (!shot) {
+                ADD_FAILURE() << name << ": the dialog is not on the screen";
+                continue;
+            }
+            const std::optional<DialogLandmarks> marks = FindDialogLandmarks(*shot);
+            if (!marks) {
+                ADD_FAILURE() << name << ": the shot shows no tab strip of four tabs";
+                continue;
+            }
+            EXPECT_EQ(marks->selectedTab, page) << name;
+            const std::vector<std::uint8_t> area = PageArea(*shot, *marks);
+            for (const auto& [earlier, earlierArea] : pages)
+                EXPECT_TRUE(area != earlierArea) << name << " shows the same page as " << earlier;
+            pages[name] = area;
         }
         PressCancel(dialog);
     });

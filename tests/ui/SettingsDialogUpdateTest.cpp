@@ -13,7 +13,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-using namespace tvxtest;
+using namespace tvx::test;
+using tvx::test::dialog::BuildZip;
 
 namespace {
 
@@ -31,7 +32,7 @@ protected:
     }
 
     LocalHttpServer server;
-    tvxtest::RecordedOpenings openings;
+    tvx::test::RecordedOpenings openings;
 };
 
 TEST_F(SettingsDialogUpdateTest, NewerBuildShowsTheNoticeAboveTheDialog) {

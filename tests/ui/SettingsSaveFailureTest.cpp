@@ -7,7 +7,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace tvxtest;
+using namespace tvx::test;
 
 class SettingsSaveFailureTest : public SettingsDialogFixture {
 protected:
@@ -58,12 +58,12 @@ TEST_F(SettingsSaveFailureTest, UpdateNoticeLeavesAFileThatIsNotOursAlone) {
     ShowUpdateNotice(nullptr, *host, 545);
     ASSERT_EQ(RecordedBoxes().size(), 1u);
     EXPECT_EQ(RecordedBoxes()[0].caption, "Update !");
-    EXPECT_EQ(ReadWholeFile(ConfigIniPath()), huge);
+    EXPECT_EQ(ReadFile(ConfigIniPath()), huge);
 
     auto info = ConfirmedSettings();
     OpenDialog(*host, *info, 1, [&](MyDialog& dialog) { PressOk(dialog); });
     EXPECT_EQ(ConfigValue("version"), "11202");
-    EXPECT_LT(ReadWholeFile(ConfigIniPath()).size(), 1000u);
+    EXPECT_LT(ReadFile(ConfigIniPath()).size(), 1000u);
 }
 
 } // namespace

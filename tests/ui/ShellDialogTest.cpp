@@ -13,7 +13,7 @@
 #include <wx/image.h>
 #include <wx/uiaction.h>
 
-using tvxtest::TestShellDialog;
+using tvx::test::dialog::TestShellDialog;
 
 namespace {
 
@@ -28,19 +28,19 @@ protected:
         TVX_REQUIRE_DISPLAY();
         // Windows of parallel test processes would overlap on the one screen, and there is one
         // pointer: one window test at a time.
-        screenLock = std::make_unique<tvxtest::XInputLock>();
+        screenLock = std::make_unique<tvx::test::XInputLock>();
         dialog = std::make_unique<TestShellDialog>(host.get());
     }
     void TearDown() override {
         dialog.reset();
-        tvxtest::Pump(20);
+        tvx::test::Pump(20);
     }
 
     // Waits for the dialog to be on screen and laid out before the script acts on it, with the
     // pointer over it: without a window manager the X keyboard focus follows the pointer.
     void Settle() {
-        tvxtest::PumpUntil([&] { return dialog->IsShownOnScreen(); });
-        tvxtest::Pump(100);
+        tvx::test::PumpUntil([&] { return dialog->IsShownOnScreen(); });
+        tvx::test::Pump(100);
         wxUIActionSimulator sim;
         PointIntoDialog(sim);
     }
@@ -49,8 +49,8 @@ protected:
     void PointIntoDialog(wxUIActionSimulator& sim) {
         const wxRect strip = dialog->tabStrip->GetScreenRect();
         (void)sim;
-        EXPECT_TRUE(tvxtest::MovePointerOnto(*dialog->tabStrip,
-                                             wxPoint(strip.GetRight() - 10, strip.y + 4)));
+        EXPECT_TRUE(tvx::test::MovePointerOnto(*dialog->tabStrip,
+                                               wxPoint(strip.GetRight() - 10, strip.y + 4)));
     }
 
     // Clicks the centre of a tab with the real pointer.
@@ -58,9 +58,9 @@ protected:
         const tvx::TabBox& box = dialog->tabStrip->LastLayout().boxes[index];
         const wxPoint at = dialog->tabStrip->ClientToScreen(
             wxPoint(box.x + box.width / 2, box.y + box.height / 2));
-        EXPECT_TRUE(tvxtest::MovePointerOnto(*dialog->tabStrip, at));
+        EXPECT_TRUE(tvx::test::MovePointerOnto(*dialog->tabStrip, at));
         sim.MouseClick();
-        tvxtest::Pump(120);
+        tvx::test::Pump(120);
     }
 
     int TabEvents() const {
@@ -69,22 +69,22 @@ protected:
                                               [](const auto& e) { return e.id == 0; }));
     }
 
-    std::unique_ptr<tvxtest::XInputLock> screenLock;
-    std::unique_ptr<tvxHost> host = tvxtest::MakeAdapterHost();
+    std::unique_ptr<tvx::test::XInputLock> screenLock;
+    std::unique_ptr<tvxHost> host = tvx::test::MakeAdapterHost();
     std::unique_ptr<TestShellDialog> dialog;
-    tvxtest::RecordedOpenings openings;
+    tvx::test::RecordedOpenings openings;
 };
 
 TEST_F(ShellDialogTest, OkByRealClickAfterHover) {
-    const int result = tvxtest::RunModal(*dialog, [&] {
+    const int result = tvx::test::RunModal(*dialog, [&] {
         Settle();
         wxUIActionSimulator sim;
-        EXPECT_TRUE(tvxtest::MovePointerOnto(*dialog->okButton));
-        ASSERT_TRUE(tvxtest::PumpUntil(
+        EXPECT_TRUE(tvx::test::MovePointerOnto(*dialog->okButton));
+        ASSERT_TRUE(tvx::test::PumpUntil(
             [&] { return dialog->okButton->GetBackgroundColour() == wxColour(0, 85, 152); }));
         EXPECT_GT(dialog->hoverEvents, 0);
         sim.MouseClick();
-        tvxtest::PumpUntil([&] { return !dialog->closings.empty(); });
+        tvx::test::PumpUntil([&] { return !dialog->closings.empty(); });
     });
     EXPECT_EQ(result, 5100);
     ASSERT_EQ(dialog->closings.size(), 1u);
@@ -92,14 +92,14 @@ TEST_F(ShellDialogTest, OkByRealClickAfterHover) {
 }
 
 TEST_F(ShellDialogTest, CancelByRealClick) {
-    const int result = tvxtest::RunModal(*dialog, [&] {
+    const int result = tvx::test::RunModal(*dialog, [&] {
         Settle();
         wxUIActionSimulator sim;
-        EXPECT_TRUE(tvxtest::MovePointerOnto(*dialog->cancelButton));
-        ASSERT_TRUE(tvxtest::PumpUntil(
+        EXPECT_TRUE(tvx::test::MovePointerOnto(*dialog->cancelButton));
+        ASSERT_TRUE(tvx::test::PumpUntil(
             [&] { return dialog->cancelButton->GetBackgroundColour() == wxColour(11, 11, 11); }));
         sim.MouseClick();
-        tvxtest::PumpUntil([&] { return !dialog->closings.empty(); });
+        tvx::test::PumpUntil([&] { return !dialog->closings.empty(); });
     });
     EXPECT_EQ(result, 5101);
     ASSERT_EQ(dialog->closings.size(), 1u);
@@ -118,13 +118,13 @@ void PrintTo(const EscCase& c, std::ostream* os) {
 class ShellEscTest : public ShellDialogTest, public testing::WithParamInterface<EscCase> {};
 
 TEST_P(ShellEscTest, EscInAControlCancels) {
-    const int result = tvxtest::RunModal(*dialog, [&] {
+    const int result = tvx::test::RunModal(*dialog, [&] {
         Settle();
         GetParam().target(*dialog)->SetFocus();
-        tvxtest::Pump(60);
+        tvx::test::Pump(60);
         wxUIActionSimulator sim;
         sim.Char(WXK_ESCAPE);
-        tvxtest::PumpUntil([&] { return !dialog->closings.empty(); });
+        tvx::test::PumpUntil([&] { return !dialog->closings.empty(); });
     });
     EXPECT_EQ(result, 5101);
     ASSERT_EQ(dialog->closings.size(), 1u);
@@ -141,10 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellDialogTest, SystemCloseEndsWithCancelCode) {
-    const int result = tvxtest::RunModal(*dialog, [&] {
+    const int result = tvx::test::RunModal(*dialog, [&] {
         Settle();
         dialog->Close();
-        tvxtest::Pump(50);
+        tvx::test::Pump(50);
     });
     EXPECT_EQ(result, 5101);
     ASSERT_EQ(dialog->closings.size(), 1u);
@@ -152,11 +152,11 @@ TEST_F(ShellDialogTest, SystemCloseEndsWithCancelCode) {
 }
 
 TEST_F(ShellDialogTest, ExitCommandClosesLikeTheCloseBox) {
-    const int result = tvxtest::RunModal(*dialog, [&] {
+    const int result = tvx::test::RunModal(*dialog, [&] {
         Settle();
         wxCommandEvent exit(wxEVT_MENU, 5006);
         dialog->GetEventHandler()->ProcessEvent(exit);
-        tvxtest::Pump(50);
+        tvx::test::Pump(50);
     });
     EXPECT_EQ(result, 5101);
     ASSERT_EQ(dialog->closings.size(), 1u);
@@ -164,10 +164,10 @@ TEST_F(ShellDialogTest, ExitCommandClosesLikeTheCloseBox) {
 }
 
 TEST_F(ShellDialogTest, TwoEscPressesCloseOnce) {
-    const int result = tvxtest::RunModal(*dialog, [&] {
+    const int result = tvx::test::RunModal(*dialog, [&] {
         Settle();
         dialog->checkBox->SetFocus();
-        tvxtest::Pump(60);
+        tvx::test::Pump(60);
         // What the toolkit sends first for a key, to the control with the keyboard and up to
         // the dialog.
         wxKeyEvent esc(wxEVT_CHAR_HOOK);
@@ -183,14 +183,14 @@ TEST_F(ShellDialogTest, TwoEscPressesCloseOnce) {
 TEST_F(ShellDialogTest, ShiftEscMovesAndKeepsOpen) {
     wxPoint moved;
     wxSize sizeBefore, sizeAfter;
-    const int result = tvxtest::RunModal(*dialog, [&] {
+    const int result = tvx::test::RunModal(*dialog, [&] {
         Settle();
         sizeBefore = dialog->GetSize();
         dialog->checkBox->SetFocus();
-        tvxtest::Pump(60);
+        tvx::test::Pump(60);
         wxUIActionSimulator sim;
         sim.Char(WXK_ESCAPE, wxMOD_SHIFT);
-        tvxtest::PumpUntil([&] { return dialog->GetPosition() == wxPoint(100, 100); });
+        tvx::test::PumpUntil([&] { return dialog->GetPosition() == wxPoint(100, 100); });
         moved = dialog->GetPosition();
         sizeAfter = dialog->GetSize();
         EXPECT_TRUE(dialog->IsModal());
@@ -200,7 +200,7 @@ TEST_F(ShellDialogTest, ShiftEscMovesAndKeepsOpen) {
         // moved dialog.
         PointIntoDialog(sim);
         sim.Char(WXK_SPACE);
-        EXPECT_TRUE(tvxtest::PumpUntil([&] { return dialog->checkBox->GetValue(); }));
+        EXPECT_TRUE(tvx::test::PumpUntil([&] { return dialog->checkBox->GetValue(); }));
         dialog->EndModal(42);
     });
     EXPECT_EQ(result, 42);
@@ -209,7 +209,7 @@ TEST_F(ShellDialogTest, ShiftEscMovesAndKeepsOpen) {
 }
 
 TEST_F(ShellDialogTest, TabClicksSwitchPagesAndHelp) {
-    tvxtest::RunModal(*dialog, [&] {
+    tvx::test::RunModal(*dialog, [&] {
         Settle();
         wxUIActionSimulator sim;
         EXPECT_TRUE(dialog->encodingPage->IsShown());
@@ -217,8 +217,8 @@ TEST_F(ShellDialogTest, TabClicksSwitchPagesAndHelp) {
         dialog->pageChanges.clear();
 
         ClickTab(3, sim);
-        ASSERT_TRUE(tvxtest::PumpUntil([&] { return TabEvents() == 1; }));
-        tvxtest::Pump(60);
+        ASSERT_TRUE(tvx::test::PumpUntil([&] { return TabEvents() == 1; }));
+        tvx::test::Pump(60);
         EXPECT_EQ(TabEvents(), 1);
         const auto& tab = *std::find_if(dialog->radioEvents.begin(), dialog->radioEvents.end(),
                                         [](const auto& e) { return e.id == 0; });
@@ -230,34 +230,34 @@ TEST_F(ShellDialogTest, TabClicksSwitchPagesAndHelp) {
         EXPECT_FALSE(dialog->helpSeparator->IsShown());
         ASSERT_FALSE(dialog->pageChanges.empty());
         EXPECT_TRUE(dialog->pageChanges.back());
-        tvxtest::SaveScreenshot(*dialog, "shell-about");
+        tvx::test::SaveScreenshot(*dialog, "shell-about");
 
         // The selected tab again: nothing.
         ClickTab(3, sim);
         EXPECT_EQ(TabEvents(), 1);
 
         ClickTab(1, sim);
-        ASSERT_TRUE(tvxtest::PumpUntil([&] { return TabEvents() == 2; }));
+        ASSERT_TRUE(tvx::test::PumpUntil([&] { return TabEvents() == 2; }));
         EXPECT_EQ(dialog->currentPage, 1);
         EXPECT_TRUE(dialog->settingsPage->IsShown());
         EXPECT_FALSE(dialog->aboutPage->IsShown());
         EXPECT_TRUE(dialog->helpPanel->IsShown());
         EXPECT_TRUE(dialog->helpSeparator->IsShown());
-        tvxtest::SaveScreenshot(*dialog, "shell-settings");
+        tvx::test::SaveScreenshot(*dialog, "shell-settings");
 
         ClickTab(0, sim);
-        ASSERT_TRUE(tvxtest::PumpUntil([&] { return TabEvents() == 3; }));
+        ASSERT_TRUE(tvx::test::PumpUntil([&] { return TabEvents() == 3; }));
         EXPECT_EQ(dialog->currentPage, 0);
-        tvxtest::SaveScreenshot(*dialog, "shell-encoding");
+        tvx::test::SaveScreenshot(*dialog, "shell-encoding");
 
         // A page's radio button never changes the page.
-        EXPECT_TRUE(tvxtest::MovePointerOnto(*dialog->otherRadio));
+        EXPECT_TRUE(tvx::test::MovePointerOnto(*dialog->otherRadio));
         sim.MouseClick();
-        EXPECT_TRUE(tvxtest::PumpUntil([&] { return dialog->otherRadio->GetValue(); }));
-        EXPECT_TRUE(tvxtest::MovePointerOnto(*dialog->radio));
+        EXPECT_TRUE(tvx::test::PumpUntil([&] { return dialog->otherRadio->GetValue(); }));
+        EXPECT_TRUE(tvx::test::MovePointerOnto(*dialog->radio));
         sim.MouseClick();
-        EXPECT_TRUE(tvxtest::PumpUntil([&] { return dialog->radio->GetValue(); }));
-        tvxtest::Pump(60);
+        EXPECT_TRUE(tvx::test::PumpUntil([&] { return dialog->radio->GetValue(); }));
+        tvx::test::Pump(60);
         // Both reached the dialog with their own ids, and neither switched the page.
         const auto radioClicks =
             std::count_if(dialog->radioEvents.begin(), dialog->radioEvents.end(),
@@ -273,33 +273,33 @@ TEST_F(ShellDialogTest, TabClicksSwitchPagesAndHelp) {
 // A press on another tab selects it at once, drawn pressed until the button comes up; a press
 // released outside the strip ends the pressed look when the pointer leaves.
 TEST_F(ShellDialogTest, TabPressSelectsAtOnceAndLeaveClearsIt) {
-    tvxtest::RunModal(*dialog, [&] {
+    tvx::test::RunModal(*dialog, [&] {
         Settle();
         qmTabs* strip = dialog->tabStrip;
         const tvx::TabBox& box = strip->LastLayout().boxes[1];
         const wxPoint at =
             strip->ClientToScreen(wxPoint(box.x + box.width / 2, box.y + box.height / 2));
-        ASSERT_TRUE(tvxtest::MovePointerOnto(*strip, at));
+        ASSERT_TRUE(tvx::test::MovePointerOnto(*strip, at));
         EXPECT_EQ(strip->GetHovered(), 1);
         wxUIActionSimulator sim;
         sim.MouseDown();
-        EXPECT_TRUE(tvxtest::PumpUntil([&] { return strip->GetSelection() == 1; }));
+        EXPECT_TRUE(tvx::test::PumpUntil([&] { return strip->GetSelection() == 1; }));
         EXPECT_TRUE(strip->IsPressed());
         sim.MouseUp();
-        EXPECT_TRUE(tvxtest::PumpUntil([&] { return !strip->IsPressed(); }));
+        EXPECT_TRUE(tvx::test::PumpUntil([&] { return !strip->IsPressed(); }));
         EXPECT_EQ(strip->GetHovered(), 1); // the release's own pass finds the pointer there
 
         const tvx::TabBox& about = strip->LastLayout().boxes[3];
-        ASSERT_TRUE(tvxtest::MovePointerOnto(
+        ASSERT_TRUE(tvx::test::MovePointerOnto(
             *strip, strip->ClientToScreen(wxPoint(about.x + 5, about.y + 5))));
         sim.MouseDown();
-        EXPECT_TRUE(tvxtest::PumpUntil([&] { return strip->GetSelection() == 3; }));
+        EXPECT_TRUE(tvx::test::PumpUntil([&] { return strip->GetSelection() == 3; }));
         sim.MouseMove(CentreOf(dialog->helpPanel));
-        tvxtest::Pump(60);
+        tvx::test::Pump(60);
         sim.MouseUp();
-        EXPECT_TRUE(tvxtest::PumpUntil([&] { return !strip->IsPressed(); }));
+        EXPECT_TRUE(tvx::test::PumpUntil([&] { return !strip->IsPressed(); }));
         EXPECT_EQ(strip->GetHovered(), -1);
-        EXPECT_TRUE(tvxtest::PumpUntil([&] { return TabEvents() == 2; }));
+        EXPECT_TRUE(tvx::test::PumpUntil([&] { return TabEvents() == 2; }));
         EXPECT_EQ(dialog->currentPage, 3);
         dialog->EndModal(1);
     });
@@ -307,12 +307,12 @@ TEST_F(ShellDialogTest, TabPressSelectsAtOnceAndLeaveClearsIt) {
 
 // What the strip paints: tab fills by state and the base line open under the selected tab.
 TEST_F(ShellDialogTest, TabStripPaintsStatesAndOpenBaseLine) {
-    tvxtest::RunModal(*dialog, [&] {
+    tvx::test::RunModal(*dialog, [&] {
         Settle();
         qmTabs* strip = dialog->tabStrip;
         strip->Refresh();
         strip->Update();
-        tvxtest::Pump(150);
+        tvx::test::Pump(150);
         const wxSize size = strip->GetClientSize();
         wxBitmap bitmap(size);
         {
@@ -384,26 +384,26 @@ class ThemedButtonTest : public ShellDialogTest,
 
 TEST_P(ThemedButtonTest, ColoursFollowThePointer) {
     const ButtonLookCase& c = GetParam();
-    tvxtest::RunModal(*dialog, [&] {
+    tvx::test::RunModal(*dialog, [&] {
         Settle();
         wxButton* button = c.ok ? dialog->okButton : dialog->cancelButton;
         EXPECT_EQ(button->GetBackgroundColour(), c.normalBack);
         EXPECT_EQ(button->GetForegroundColour(), c.normalText);
         wxUIActionSimulator sim;
-        EXPECT_TRUE(tvxtest::MovePointerOnto(*button));
+        EXPECT_TRUE(tvx::test::MovePointerOnto(*button));
         EXPECT_TRUE(
-            tvxtest::PumpUntil([&] { return button->GetBackgroundColour() == c.hoverBack; }));
+            tvx::test::PumpUntil([&] { return button->GetBackgroundColour() == c.hoverBack; }));
         EXPECT_EQ(button->GetForegroundColour(), c.hoverText);
         sim.MouseDown();
         EXPECT_TRUE(
-            tvxtest::PumpUntil([&] { return button->GetBackgroundColour() == c.pressBack; }));
+            tvx::test::PumpUntil([&] { return button->GetBackgroundColour() == c.pressBack; }));
         EXPECT_EQ(button->GetForegroundColour(), c.pressText);
         // Released away from the button: no click, and the button returns to normal.
         sim.MouseMove(CentreOf(dialog->tabStrip));
-        tvxtest::Pump(60);
+        tvx::test::Pump(60);
         sim.MouseUp();
         EXPECT_TRUE(
-            tvxtest::PumpUntil([&] { return button->GetBackgroundColour() == c.normalBack; }));
+            tvx::test::PumpUntil([&] { return button->GetBackgroundColour() == c.normalBack; }));
         EXPECT_EQ(button->GetForegroundColour(), c.normalText);
         EXPECT_TRUE(dialog->closings.empty());
         dialog->EndModal(1);
@@ -430,7 +430,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, ThemedButtonTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellDialogTest, HoverBoundSliderFollowsARealDrag) {
-    tvxtest::RunModal(*dialog, [&] {
+    tvx::test::RunModal(*dialog, [&] {
         Settle();
         wxSlider* slider = dialog->realSlider->slider;
         const int before = slider->GetValue();
@@ -439,16 +439,16 @@ TEST_F(ShellDialogTest, HoverBoundSliderFollowsARealDrag) {
         const int thumbX = track.x + 12 + (track.width - 24) * before / 2000;
         const int y = track.y + track.height / 2;
         wxUIActionSimulator sim;
-        EXPECT_TRUE(tvxtest::MovePointerOnto(*slider, wxPoint(thumbX, y)));
+        EXPECT_TRUE(tvx::test::MovePointerOnto(*slider, wxPoint(thumbX, y)));
         const int hoversBefore = dialog->hoverEvents;
         sim.MouseDown();
-        tvxtest::Pump(40);
+        tvx::test::Pump(40);
         for (int step = 1; step <= 10; ++step) {
             sim.MouseMove(thumbX + step * 20, y);
-            tvxtest::Pump(15);
+            tvx::test::Pump(15);
         }
         sim.MouseUp();
-        EXPECT_TRUE(tvxtest::PumpUntil([&] { return slider->GetValue() > before + 100; }))
+        EXPECT_TRUE(tvx::test::PumpUntil([&] { return slider->GetValue() > before + 100; }))
             << slider->GetValue();
         EXPECT_GT(dialog->hoverEvents, hoversBefore);
         EXPECT_GT(dialog->realSlider->realValue, 4.0);
@@ -457,24 +457,24 @@ TEST_F(ShellDialogTest, HoverBoundSliderFollowsARealDrag) {
 }
 
 TEST_F(ShellDialogTest, SpinArrowClickPostsOneNotificationInTheDialog) {
-    tvxtest::RunModal(*dialog, [&] {
+    tvx::test::RunModal(*dialog, [&] {
         Settle();
         dialog->notifications.clear();
         wxSpinCtrl* spin = dialog->integerSlider->spin;
         const wxRect box = spin->GetScreenRect();
         wxUIActionSimulator sim;
         EXPECT_TRUE(
-            tvxtest::MovePointerOnto(*spin, wxPoint(box.GetRight() - 8, box.y + box.height / 2)));
+            tvx::test::MovePointerOnto(*spin, wxPoint(box.GetRight() - 8, box.y + box.height / 2)));
         sim.MouseClick();
-        EXPECT_TRUE(tvxtest::PumpUntil([&] { return !dialog->notifications.empty(); }));
-        tvxtest::Pump(100);
+        EXPECT_TRUE(tvx::test::PumpUntil([&] { return !dialog->notifications.empty(); }));
+        tvx::test::Pump(100);
         ASSERT_EQ(dialog->notifications.size(), 1u);
         EXPECT_EQ(dialog->notifications[0].id, 0);
         EXPECT_EQ(dialog->notifications[0].integer, 41);
 
         dialog->notifications.clear();
         dialog->realSlider->SetRealValue(0.7);
-        tvxtest::Pump(60);
+        tvx::test::Pump(60);
         EXPECT_TRUE(dialog->notifications.empty());
         EXPECT_EQ(dialog->realSlider->spinDouble->GetTextValue(), "0.700");
         EXPECT_EQ(dialog->realSlider->label->GetLabel(), "=0.700 Mbps");
@@ -483,7 +483,7 @@ TEST_F(ShellDialogTest, SpinArrowClickPostsOneNotificationInTheDialog) {
 }
 
 TEST_F(ShellDialogTest, BottomRowLinksOpenThroughTheOpener) {
-    tvxtest::RunModal(*dialog, [&] {
+    tvx::test::RunModal(*dialog, [&] {
         Settle();
         wxWindow* feedback = nullptr;
         for (wxWindow* child : dialog->mainPanel->GetChildren()) {
@@ -493,9 +493,9 @@ TEST_F(ShellDialogTest, BottomRowLinksOpenThroughTheOpener) {
         ASSERT_NE(feedback, nullptr);
         EXPECT_EQ(feedback->GetForegroundColour(), wxColour(255, 255, 255));
         wxUIActionSimulator sim;
-        EXPECT_TRUE(tvxtest::MovePointerOnto(*feedback));
+        EXPECT_TRUE(tvx::test::MovePointerOnto(*feedback));
         sim.MouseClick();
-        EXPECT_TRUE(tvxtest::PumpUntil([&] { return !openings.opened.empty(); }));
+        EXPECT_TRUE(tvx::test::PumpUntil([&] { return !openings.opened.empty(); }));
         dialog->EndModal(1);
     });
     ASSERT_EQ(openings.opened.size(), 1u);

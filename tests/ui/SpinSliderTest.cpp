@@ -57,7 +57,7 @@ protected:
         TVX_REQUIRE_DISPLAY();
         // Windows of parallel test processes would overlap on the one screen, and there is one
         // pointer: one window test at a time.
-        screenLock = std::make_unique<tvxtest::XInputLock>();
+        screenLock = std::make_unique<tvx::test::XInputLock>();
         frame = new wxFrame(nullptr, wxID_ANY, "spin", wxPoint(0, 0), wxSize(600, 200));
         panel = new wxPanel(frame, wxID_ANY);
         sizer = new wxBoxSizer(wxVERTICAL);
@@ -67,7 +67,7 @@ protected:
     void TearDown() override {
         if (frame != nullptr)
             frame->Destroy();
-        tvxtest::Pump(20);
+        tvx::test::Pump(20);
     }
 
     qmSpinSlider* AddReal(double initial, double minimum, double maximum) {
@@ -86,13 +86,13 @@ protected:
     void Place(qmSpinSlider* control) {
         sizer->Add(control, 0, wxEXPAND | wxALL, 4);
         panel->Layout();
-        tvxtest::Pump(50);
+        tvx::test::Pump(50);
     }
-    void Settle() { tvxtest::Pump(60); }
+    void Settle() { tvx::test::Pump(60); }
 
-    std::unique_ptr<tvxtest::XInputLock> screenLock;
-    std::unique_ptr<tvxHost> host = tvxtest::MakeAdapterHost();
-    tvxtest::NotificationTarget target;
+    std::unique_ptr<tvx::test::XInputLock> screenLock;
+    std::unique_ptr<tvxHost> host = tvx::test::MakeAdapterHost();
+    tvx::test::dialog::NotificationTarget target;
     wxFrame* frame = nullptr;
     wxPanel* panel = nullptr;
     wxBoxSizer* sizer = nullptr;
@@ -153,15 +153,15 @@ TEST_F(SpinSliderTest, RealSpinReadsTypedPointUnderCommaLocale) {
     qmSpinSlider* control = AddReal(4.0, 0.01, 900);
     Settle();
     control->spinDouble->SetFocus();
-    tvxtest::Pump(50);
+    tvx::test::Pump(50);
     wxUIActionSimulator sim;
     sim.Char('a', wxMOD_CONTROL);
     sim.Text("1.250");
-    tvxtest::Pump(100);
+    tvx::test::Pump(100);
     EXPECT_EQ(control->spinDouble->GetTextValue(), "1.250");
     target.entries.clear();
     sim.Char(WXK_RETURN);
-    ASSERT_TRUE(tvxtest::PumpUntil([&] { return !target.entries.empty(); }));
+    ASSERT_TRUE(tvx::test::PumpUntil([&] { return !target.entries.empty(); }));
     Settle();
     EXPECT_EQ(control->GetRealValue(), 1.25);
     EXPECT_DOUBLE_EQ(control->spinDouble->GetValue(), 1.25);
@@ -183,17 +183,17 @@ TEST_F(SpinSliderTest, RealSpinReadsTypedCommaAsDecimalPoint) {
         qmSpinSlider* control = AddReal(4.0, 0.001, 400);
         Settle();
         control->spinDouble->SetFocus();
-        tvxtest::Pump(50);
+        tvx::test::Pump(50);
         wxUIActionSimulator sim;
         sim.Char('a', wxMOD_CONTROL);
         sim.Text("12,5");
-        tvxtest::Pump(100);
+        tvx::test::Pump(100);
         EXPECT_EQ(control->spinDouble->GetTextValue(), "12,5");
         // While typing, the slider and the value already follow the number.
         EXPECT_DOUBLE_EQ(control->realValue, 12.5);
         target.entries.clear();
         sim.Char(WXK_RETURN);
-        ASSERT_TRUE(tvxtest::PumpUntil([&] { return !target.entries.empty(); }));
+        ASSERT_TRUE(tvx::test::PumpUntil([&] { return !target.entries.empty(); }));
         Settle();
         EXPECT_EQ(control->GetRealValue(), 12.5);
         EXPECT_DOUBLE_EQ(control->spinDouble->GetValue(), 12.5);
@@ -251,10 +251,10 @@ TEST_F(SpinSliderTest, OneArrowClickPostsOneNotification) {
     target.entries.clear();
     const wxRect box = control->spin->GetScreenRect();
     wxUIActionSimulator sim;
-    ASSERT_TRUE(tvxtest::MovePointerOnto(*control->spin,
-                                         wxPoint(box.GetRight() - 8, box.y + box.height / 2)));
+    ASSERT_TRUE(tvx::test::MovePointerOnto(*control->spin,
+                                           wxPoint(box.GetRight() - 8, box.y + box.height / 2)));
     sim.MouseClick();
-    ASSERT_TRUE(tvxtest::PumpUntil([&] { return control->intValue == 41; }));
+    ASSERT_TRUE(tvx::test::PumpUntil([&] { return control->intValue == 41; }));
     Settle();
     ASSERT_EQ(target.entries.size(), 1u);
     EXPECT_EQ(target.entries[0].integer, 41);
@@ -268,10 +268,10 @@ TEST_F(SpinSliderTest, RealArrowClickPostsOneNotification) {
     target.entries.clear();
     const wxRect box = control->spinDouble->GetScreenRect();
     wxUIActionSimulator sim;
-    ASSERT_TRUE(tvxtest::MovePointerOnto(*control->spinDouble,
-                                         wxPoint(box.GetRight() - 8, box.y + box.height / 2)));
+    ASSERT_TRUE(tvx::test::MovePointerOnto(*control->spinDouble,
+                                           wxPoint(box.GetRight() - 8, box.y + box.height / 2)));
     sim.MouseClick();
-    ASSERT_TRUE(tvxtest::PumpUntil([&] { return control->realValue == 5.0; }));
+    ASSERT_TRUE(tvx::test::PumpUntil([&] { return control->realValue == 5.0; }));
     Settle();
     ASSERT_EQ(target.entries.size(), 1u);
     EXPECT_DOUBLE_EQ(target.entries[0].real, 5.0);
@@ -301,11 +301,11 @@ TEST_P(SpinSliderTypingTest, ReadsNumberAtStartOfText) {
     wxWindow* box = c.real ? static_cast<wxWindow*>(control->spinDouble)
                            : static_cast<wxWindow*>(control->spin);
     box->SetFocus();
-    tvxtest::Pump(50);
+    tvx::test::Pump(50);
     wxUIActionSimulator sim;
     sim.Char('a', wxMOD_CONTROL);
     sim.Text(c.text);
-    tvxtest::Pump(100);
+    tvx::test::Pump(100);
     target.entries.clear();
     Settle();
     if (c.real) {
@@ -329,11 +329,11 @@ TEST_F(SpinSliderTest, EnterInRealSpinNotifies) {
     qmSpinSlider* control = AddReal(4.0, 0.01, 900);
     Settle();
     control->spinDouble->SetFocus();
-    tvxtest::Pump(50);
+    tvx::test::Pump(50);
     target.entries.clear();
     wxUIActionSimulator sim;
     sim.Char(WXK_RETURN);
-    ASSERT_TRUE(tvxtest::PumpUntil([&] { return !target.entries.empty(); }));
+    ASSERT_TRUE(tvx::test::PumpUntil([&] { return !target.entries.empty(); }));
     EXPECT_DOUBLE_EQ(target.entries[0].real, 4.0);
 }
 
@@ -344,10 +344,10 @@ TEST_F(SpinSliderTest, HiddenSpinStillNotifiesOnSliderMoves) {
     target.entries.clear();
     const wxRect track = control->slider->GetScreenRect();
     wxUIActionSimulator sim;
-    ASSERT_TRUE(tvxtest::MovePointerOnto(
+    ASSERT_TRUE(tvx::test::MovePointerOnto(
         *control->slider, wxPoint(track.GetRight() - 15, track.y + track.height / 2)));
     sim.MouseClick();
-    ASSERT_TRUE(tvxtest::PumpUntil([&] { return !target.entries.empty(); }));
+    ASSERT_TRUE(tvx::test::PumpUntil([&] { return !target.entries.empty(); }));
     EXPECT_GT(control->intValue, 0);
     EXPECT_EQ(target.entries.back().integer, control->intValue);
 }
@@ -362,10 +362,10 @@ TEST_F(SpinSliderTest, PartsCrossingsReachTheWholeControl) {
     });
     wxUIActionSimulator sim;
     sim.MouseMove(frame->GetScreenRect().GetBottomRight() + wxPoint(50, 50));
-    tvxtest::Pump(50);
+    tvx::test::Pump(50);
     const wxRect track = control->slider->GetScreenRect();
     sim.MouseMove(track.x + track.width / 2, track.y + track.height / 2);
-    EXPECT_TRUE(tvxtest::PumpUntil([&] { return enters > 0; }));
+    EXPECT_TRUE(tvx::test::PumpUntil([&] { return enters > 0; }));
 }
 
 } // namespace

@@ -14,7 +14,7 @@
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
 
-namespace tvxtest {
+namespace tvx::test::dialog {
 
 // A small settings dialog on the shell, built the way the real one is: tab records, shell
 // controls, pages with themed controls bound for hover help, a help panel with its separator,
@@ -112,4 +112,4 @@ public:
     int hoverEvents = 0;
 };
 
-} // namespace tvxtest
+} // namespace tvx::test::dialog

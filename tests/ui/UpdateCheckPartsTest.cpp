@@ -2,6 +2,7 @@
 // daily stamp and the notice's seven-day gate.
 
 #include "ZipFixture.h"
+#include "tests/shared/ScratchFolder.h"
 #include "ui/update/LatestBuild.h"
 #include "ui/update/UpdateNotice.h"
 #include "ui/update/UpdateStamp.h"
@@ -14,8 +15,8 @@
 #include <wx/mstream.h>
 
 namespace fs = std::filesystem;
-using tvxtest::BuildZip;
-using tvxtest::ZipItem;
+using tvx::test::dialog::BuildZip;
+using tvx::test::dialog::ZipItem;
 
 namespace {
 
@@ -100,12 +101,6 @@ TEST(ReadLatestBuildTest, LargeEntryIsReadOnlyAsFarAsTheBuffer) {
 
 class StampTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::random_device random;
-        folder = fs::temp_directory_path() / ("tvx-stamp-" + std::to_string(random()));
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
     wxString Folder() const { return wxString::FromUTF8(folder.string() + "/"); }
     static std::int64_t NowMs() {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -116,7 +111,8 @@ protected:
         const fs::path stamp = GetUpdateStampPath(Folder(), "Tessavox.txt").utf8_string();
         fs::last_write_time(stamp, fs::file_time_type::clock::now() - by);
     }
-    fs::path folder;
+    tvx::test::ScratchFolder scratch{"tvx-stamp"};
+    const fs::path& folder = scratch.Path();
 };
 
 TEST_F(StampTest, PathFromTheEntryName) {

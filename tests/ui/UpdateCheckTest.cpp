@@ -21,9 +21,9 @@
 #include <wx/msgdlg.h>
 
 namespace fs = std::filesystem;
-using tvxtest::BuildZip;
-using tvxtest::LocalHttpServer;
-using tvxtest::TestShellDialog;
+using tvx::test::LocalHttpServer;
+using tvx::test::dialog::BuildZip;
+using tvx::test::dialog::TestShellDialog;
 
 namespace {
 
@@ -51,10 +51,10 @@ class UpdateCheckTest : public testing::Test {
 protected:
     void SetUp() override {
         TVX_REQUIRE_DISPLAY();
-        screenLock = std::make_unique<tvxtest::XInputLock>();
+        screenLock = std::make_unique<tvx::test::XInputLock>();
         ASSERT_TRUE(server.Running());
-        tvxtest::RecordedBoxes().clear();
-        fs::remove(tvxtest::UpdateStampPath());
+        tvx::test::RecordedBoxes().clear();
+        fs::remove(tvx::test::UpdateStampPath());
         host->updateArchiveUrl = server.Url(kArchivePath);
         // The settings as the dialog found them: the notice never shown.
         host->LoadGlobalSettings();
@@ -62,10 +62,10 @@ protected:
     }
     void TearDown() override {
         dialog.reset();
-        tvxtest::SetBoxAnswer(wxID_CANCEL);
+        tvx::test::SetBoxAnswer(wxID_CANCEL);
         // Later tests of this process must find a fresh stamp again.
-        std::ofstream stamp(tvxtest::UpdateStampPath());
-        tvxtest::Pump(20);
+        std::ofstream stamp(tvx::test::UpdateStampPath());
+        tvx::test::Pump(20);
     }
 
     void SetLastNotice(std::int64_t seconds) {
@@ -83,13 +83,13 @@ protected:
     // Waits until the dialog has the download thread's answer and has acted on it.
     void WaitForResult() {
         ASSERT_TRUE(dialog->updateCheckRunning) << "no download was started";
-        ASSERT_TRUE(tvxtest::PumpUntil([&] { return !dialog->updateCheckRunning; }, 20000))
+        ASSERT_TRUE(tvx::test::PumpUntil([&] { return !dialog->updateCheckRunning; }, 20000))
             << "the download thread never answered";
     }
 
     // onlineUpdateCheckLastTime as Config.ini holds it.
     std::int64_t StoredLastNotice() const {
-        std::ifstream config(tvxtest::ConfigHome() + "/Orvalen/Tessavox/Config.ini");
+        std::ifstream config(tvx::test::ConfigHome() + "/Orvalen/Tessavox/Config.ini");
         std::string line;
         const std::string key = "onlineUpdateCheckLastTime=";
         while (std::getline(config, line)) {
@@ -101,7 +101,7 @@ protected:
     }
 
     static fs::path ArchiveFile() {
-        return fs::path(tvxtest::ConfigHome()) / "Orvalen" / "Changelog_Tessavox.zip";
+        return fs::path(tvx::test::ConfigHome()) / "Orvalen" / "Changelog_Tessavox.zip";
     }
 
     static void Cancel(wxDialog& shown) {
@@ -110,27 +110,28 @@ protected:
     }
 
     LocalHttpServer server;
-    std::unique_ptr<tvxtest::XInputLock> screenLock;
-    std::unique_ptr<tvxHost> host = tvxtest::MakeAdapterHost();
+    std::unique_ptr<tvx::test::XInputLock> screenLock;
+    std::unique_ptr<tvxHost> host = tvx::test::MakeAdapterHost();
     std::unique_ptr<NoticeShellDialog> dialog;
-    tvxtest::RecordedOpenings openings;
+    tvx::test::RecordedOpenings openings;
 };
 
 class UpdateNoticeAnswerTest : public UpdateCheckTest, public testing::WithParamInterface<int> {};
 
 TEST_P(UpdateNoticeAnswerTest, NewerBuildShowsOneNoticeAndRecordsIt) {
     const bool ok = GetParam() == wxID_OK;
-    tvxtest::SetBoxAnswer(GetParam());
+    tvx::test::SetBoxAnswer(GetParam());
     ServeEntry("Tessavox.txt", "545\n");
     Open();
-    const int result = tvxtest::RunModal(*dialog, [&] {
-        EXPECT_TRUE(tvxtest::PumpUntil([&] { return !tvxtest::RecordedBoxes().empty(); }, 20000));
+    const int result = tvx::test::RunModal(*dialog, [&] {
+        EXPECT_TRUE(
+            tvx::test::PumpUntil([&] { return !tvx::test::RecordedBoxes().empty(); }, 20000));
         Cancel(*dialog);
     });
     EXPECT_EQ(result, 5101);
     EXPECT_EQ(dialog->reported, std::vector<int>{545});
-    ASSERT_EQ(tvxtest::RecordedBoxes().size(), 1u);
-    const tvxtest::RecordedBox& box = tvxtest::RecordedBoxes()[0];
+    ASSERT_EQ(tvx::test::RecordedBoxes().size(), 1u);
+    const tvx::test::RecordedBox& box = tvx::test::RecordedBoxes()[0];
     EXPECT_EQ(box.caption, "Update !");
     EXPECT_EQ(box.message,
               std::string("A new version of Tessavox is available ! Download now on ") +
@@ -168,16 +169,16 @@ TEST_P(UpdateQuietTest, NoNotice) {
     server.Serve(kArchivePath, GetParam().response());
     Open();
     WaitForResult();
-    tvxtest::Pump(50);
+    tvx::test::Pump(50);
     EXPECT_EQ(dialog->reported, GetParam().reported);
-    EXPECT_TRUE(tvxtest::RecordedBoxes().empty());
+    EXPECT_TRUE(tvx::test::RecordedBoxes().empty());
     EXPECT_EQ(StoredLastNotice(), 0);
     EXPECT_EQ(server.Requests(kArchivePath), 1);
     EXPECT_EQ(dialog->downloadThread, nullptr) << "the finished thread is joined and freed";
     EXPECT_FALSE(fs::exists(fs::symlink_status(ArchiveFile())));
 }
 
-LocalHttpServer::Response Zip(std::vector<tvxtest::ZipItem> items) {
+LocalHttpServer::Response Zip(std::vector<tvx::test::dialog::ZipItem> items) {
     return LocalHttpServer::Whole(BuildZip(items), "application/zip");
 }
 
@@ -220,7 +221,7 @@ TEST_F(UpdateCheckTest, LargeBodyIsCutAtTheCap) {
     server.Serve(kArchivePath, LocalHttpServer::EndlessZeroes(size_t{64} << 20, false));
     Open();
     WaitForResult();
-    EXPECT_TRUE(tvxtest::RecordedBoxes().empty());
+    EXPECT_TRUE(tvx::test::RecordedBoxes().empty());
     EXPECT_LT(server.EndlessBytesSent(), size_t{32} << 20) << "the transfer ran on past the cap";
     EXPECT_FALSE(fs::exists(fs::symlink_status(ArchiveFile())));
 }
@@ -245,7 +246,7 @@ TEST_P(UpdateNoticeGateTest, AtMostOnceAWeek) {
     Open();
     WaitForResult();
     EXPECT_EQ(dialog->reported, std::vector<int>{545});
-    EXPECT_EQ(tvxtest::RecordedBoxes().size(), GetParam().shown ? 1u : 0u);
+    EXPECT_EQ(tvx::test::RecordedBoxes().size(), GetParam().shown ? 1u : 0u);
     if (GetParam().shown)
         EXPECT_NEAR(static_cast<double>(StoredLastNotice()), static_cast<double>(NowSeconds()),
                     5.0);
@@ -268,7 +269,7 @@ TEST_F(UpdateCheckTest, TwoDialogsWithinADayMakeOneRequest) {
     Open();
     EXPECT_FALSE(dialog->updateCheckRunning);
     EXPECT_EQ(dialog->downloadThread, nullptr);
-    tvxtest::Pump(300);
+    tvx::test::Pump(300);
     EXPECT_EQ(server.Requests(kArchivePath), 1);
 }
 
@@ -280,41 +281,41 @@ TEST_F(UpdateCheckTest, FailedDownloadCountsForTheDay) {
     ServeEntry("Tessavox.txt", "545\n");
     Open();
     EXPECT_EQ(dialog->downloadThread, nullptr);
-    tvxtest::Pump(300);
+    tvx::test::Pump(300);
     EXPECT_EQ(server.Requests(kArchivePath), 1);
-    EXPECT_TRUE(tvxtest::RecordedBoxes().empty());
+    EXPECT_TRUE(tvx::test::RecordedBoxes().empty());
 }
 
 TEST_F(UpdateCheckTest, StampInTheFutureStartsNoCheck) {
     ServeEntry("Tessavox.txt", "545\n");
-    { std::ofstream stamp(tvxtest::UpdateStampPath()); }
-    fs::last_write_time(tvxtest::UpdateStampPath(),
+    { std::ofstream stamp(tvx::test::UpdateStampPath()); }
+    fs::last_write_time(tvx::test::UpdateStampPath(),
                         fs::file_time_type::clock::now() + std::chrono::hours(1));
     Open();
     EXPECT_FALSE(dialog->updateCheckRunning);
-    tvxtest::Pump(300);
+    tvx::test::Pump(300);
     EXPECT_EQ(server.Requests(kArchivePath), 0);
 }
 
 TEST_F(UpdateCheckTest, StaleStampLetsTheCheckRunAndIsRenewed) {
     ServeEntry("Tessavox.txt", "544\n");
-    { std::ofstream stamp(tvxtest::UpdateStampPath()); }
+    { std::ofstream stamp(tvx::test::UpdateStampPath()); }
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(25);
-    fs::last_write_time(tvxtest::UpdateStampPath(), old);
+    fs::last_write_time(tvx::test::UpdateStampPath(), old);
     Open();
     WaitForResult();
     EXPECT_EQ(server.Requests(kArchivePath), 1);
-    EXPECT_GT(fs::last_write_time(tvxtest::UpdateStampPath()), old + std::chrono::hours(24));
+    EXPECT_GT(fs::last_write_time(tvx::test::UpdateStampPath()), old + std::chrono::hours(24));
 }
 
 TEST_F(UpdateCheckTest, LinkAtTheArchivePathIsNeverFollowed) {
-    const fs::path victim = fs::path(tvxtest::ConfigHome()) / "victim.txt";
+    const fs::path victim = fs::path(tvx::test::ConfigHome()) / "victim.txt";
     std::ofstream(victim) << "keep me";
     fs::create_symlink(victim, ArchiveFile());
     ServeEntry("Tessavox.txt", "545\n");
     Open();
     WaitForResult();
-    EXPECT_EQ(tvxtest::RecordedBoxes().size(), 1u) << "the check went on with a file of its own";
+    EXPECT_EQ(tvx::test::RecordedBoxes().size(), 1u) << "the check went on with a file of its own";
     std::ifstream in(victim);
     std::string kept;
     std::getline(in, kept);
@@ -347,8 +348,8 @@ TEST_P(UpdateStallTest, ClosingCancelsAStalledDownload) {
     server.Serve(kArchivePath,
                  LocalHttpServer::StallHalfway(BuildZip({{"Tessavox.txt", "545\n"}})));
     Open();
-    ASSERT_TRUE(tvxtest::PumpUntil([&] { return server.StallsStarted() == 1; }, 20000));
-    ASSERT_TRUE(tvxtest::PumpUntil([&] { return fs::exists(ArchiveFile()); }));
+    ASSERT_TRUE(tvx::test::PumpUntil([&] { return server.StallsStarted() == 1; }, 20000));
+    ASSERT_TRUE(tvx::test::PumpUntil([&] { return fs::exists(ArchiveFile()); }));
     struct stat info {};
     ASSERT_EQ(::lstat(ArchiveFile().c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
@@ -356,7 +357,7 @@ TEST_P(UpdateStallTest, ClosingCancelsAStalledDownload) {
 
     Clock::duration closing{};
     if (GetParam() != StallEnd::DestroyedUnshown) {
-        const int result = tvxtest::RunModal(*dialog, [&] {
+        const int result = tvx::test::RunModal(*dialog, [&] {
             const auto start = Clock::now();
             if (GetParam() == StallEnd::CancelButton)
                 Cancel(*dialog);
@@ -368,17 +369,17 @@ TEST_P(UpdateStallTest, ClosingCancelsAStalledDownload) {
         EXPECT_LT(closing, std::chrono::milliseconds(200)) << "closing waits 105 ms at most";
         EXPECT_EQ(dialog->downloadThread, nullptr);
         // The thread ends on its own once it notices the cancel, and posts nothing.
-        tvxtest::Pump(1500);
-        EXPECT_TRUE(tvxtest::RecordedBoxes().empty());
+        tvx::test::Pump(1500);
+        EXPECT_TRUE(tvx::test::RecordedBoxes().empty());
         EXPECT_TRUE(dialog->reported.empty());
     }
     dialog.reset();
     // The destructor joined the thread: its archive is already gone.
     EXPECT_FALSE(fs::exists(fs::symlink_status(ArchiveFile())));
-    EXPECT_TRUE(tvxtest::PollUntil([&] { return server.StalledClientsGone() == 1; }))
+    EXPECT_TRUE(tvx::test::PollUntil([&] { return server.StalledClientsGone() == 1; }))
         << "the transfer's connection was left open";
-    tvxtest::Pump(100);
-    EXPECT_TRUE(tvxtest::RecordedBoxes().empty());
+    tvx::test::Pump(100);
+    EXPECT_TRUE(tvx::test::RecordedBoxes().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, UpdateStallTest,

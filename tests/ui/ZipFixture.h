@@ -6,7 +6,7 @@
 #include <wx/mstream.h>
 #include <wx/zipstrm.h>
 
-namespace tvxtest {
+namespace tvx::test::dialog {
 
 struct ZipItem {
     std::string name; // ending in "/" for a folder
@@ -33,4 +33,4 @@ inline std::string BuildZip(const std::vector<ZipItem>& items) {
     return bytes;
 }
 
-} // namespace tvxtest
+} // namespace tvx::test::dialog

@@ -6,11 +6,11 @@
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    tvxtest::PrepareTestEnvironment();
-    const bool toolkit = tvxtest::StartToolkit(argc, argv);
+    tvx::test::PrepareTestEnvironment();
+    const bool toolkit = tvx::test::StartToolkit(argc, argv);
     const int result = RUN_ALL_TESTS();
     if (toolkit)
-        tvxtest::StopToolkit();
-    tvxtest::CleanTestEnvironment();
+        tvx::test::StopToolkit();
+    tvx::test::CleanTestEnvironment();
     return result;
 }

@@ -5,7 +5,7 @@
 
 #include "SyntheticMovie.h"
 #include "tests/shared/BoxList.h"
-#include "tests/shared/TempFolder.h"
+#include "tests/shared/ScratchFolder.h"
 
 #include <fstream>
 #include <functional>
@@ -21,16 +21,16 @@ using tvx::ffvantor::OutputMetadata;
 using tvx::ffvantor::SpatialAudio;
 using tvx::ffvantor::SphericalVideo;
 using tvx::ffvantor::StereoLayout;
-using tvx::test::Be16;
-using tvx::test::Be32;
 using tvx::test::BigEndian32;
-using tvx::test::Box;
 using tvx::test::BoxLister;
-using tvx::test::FullBox;
 using tvx::test::ListedBox;
-using tvx::test::ReadWholeFile;
-using tvx::test::SyntheticMovie;
-using tvx::test::TempFolder;
+using tvx::test::ReadFile;
+using tvx::test::ScratchFolder;
+using tvx::test::encoder::Be16;
+using tvx::test::encoder::Be32;
+using tvx::test::encoder::Box;
+using tvx::test::encoder::FullBox;
+using tvx::test::encoder::SyntheticMovie;
 
 void WriteWholeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -86,11 +86,11 @@ void ExpectChunksFound(const std::string& file) {
 class MovieRewrite : public testing::Test {
 protected:
     fs::path Put(const std::string& bytes) {
-        const fs::path path = folder.path / "clip.mov";
+        const fs::path path = folder / "clip.mov";
         WriteWholeFile(path, bytes);
         return path;
     }
-    TempFolder folder;
+    ScratchFolder folder{"tvx-ffvantor"};
 };
 
 TEST_F(MovieRewrite, AMovieBehindItsMediaIsAppendedAndTheOldOneFreed) {
@@ -104,7 +104,7 @@ TEST_F(MovieRewrite, AMovieBehindItsMediaIsAppendedAndTheOldOneFreed) {
 
     const auto result = WriteOutputMetadata(path, Everything());
     ASSERT_EQ(result.outcome, RewriteOutcome::Written) << result.error;
-    const std::string after = ReadWholeFile(path);
+    const std::string after = ReadFile(path);
     // Nothing in front of the old movie box moved; the old one became free space of its size.
     EXPECT_EQ(after.compare(0, oldMovieAt, before, 0, oldMovieAt), 0);
     EXPECT_EQ(after.substr(oldMovieAt + 4, 4), "free");
@@ -128,7 +128,7 @@ TEST_F(MovieRewrite, AMovieInFrontStaysInFrontAndEveryChunkOffsetMoves) {
 
     const auto result = WriteOutputMetadata(path, Everything());
     ASSERT_EQ(result.outcome, RewriteOutcome::Written) << result.error;
-    const std::string after = ReadWholeFile(path);
+    const std::string after = ReadFile(path);
     const BoxLister boxes(after);
     EXPECT_FALSE(boxes.broken);
     EXPECT_EQ(TopLevel(boxes), (std::vector<std::string>{"ftyp", "moov", "mdat"}));
@@ -150,7 +150,7 @@ TEST_F(MovieRewrite, ATableThatWouldPass32BitsBecomesA64BitOne) {
 
     const auto result = WriteOutputMetadata(path, metadata);
     ASSERT_EQ(result.outcome, RewriteOutcome::Written) << result.error;
-    const std::string after = ReadWholeFile(path);
+    const std::string after = ReadFile(path);
     const BoxLister boxes(after);
     const std::uint64_t grown =
         boxes.OfType("moov")[0].payload.size() - BoxLister(before).OfType("moov")[0].payload.size();
@@ -179,7 +179,7 @@ TEST_F(MovieRewrite, MediaInFrontOfTheMovieStaysWhereItIs) {
 
     const auto result = WriteOutputMetadata(path, Everything());
     ASSERT_EQ(result.outcome, RewriteOutcome::Written) << result.error;
-    const std::string after = ReadWholeFile(path);
+    const std::string after = ReadFile(path);
     const auto offsets = ChunkOffsets(BoxLister(after));
     ASSERT_EQ(offsets.size(), 3u);
     EXPECT_EQ(offsets[0].second, ChunkOffsets(BoxLister(before))[0].second);
@@ -197,7 +197,7 @@ TEST_F(MovieRewrite, WhatIsWrittenSitsWhereReadersLookForIt) {
     metadata.video->halfSphere = false;
 
     ASSERT_EQ(WriteOutputMetadata(path, metadata).outcome, RewriteOutcome::Written);
-    const BoxLister boxes(ReadWholeFile(path));
+    const BoxLister boxes(ReadFile(path));
     const std::string entry = "moov/trak/mdia/minf/stbl/stsd/avc1/";
     ASSERT_EQ(boxes.OfType("st3d").size(), 1u);
     EXPECT_EQ(boxes.OfType("st3d")[0].path, entry + "st3d");
@@ -242,7 +242,7 @@ TEST_F(MovieRewrite, AMonoPictureGetsNoStereoBoxes) {
     OutputMetadata metadata;
     metadata.video = SphericalVideo{StereoLayout::Mono, false, true, true};
     ASSERT_EQ(WriteOutputMetadata(path, metadata).outcome, RewriteOutcome::Written);
-    const BoxLister boxes(ReadWholeFile(path));
+    const BoxLister boxes(ReadFile(path));
     EXPECT_TRUE(boxes.OfType("st3d").empty());
     EXPECT_EQ(boxes.OfType("sv3d").size(), 1u);
     ASSERT_EQ(boxes.OfType("uuid").size(), 1u);
@@ -263,7 +263,7 @@ TEST_F(MovieRewrite, WritingAgainLeavesOneSetWithTheLaterValues) {
                   .outcome,
               RewriteOutcome::Written);
 
-    const std::string after = ReadWholeFile(path);
+    const std::string after = ReadFile(path);
     const BoxLister boxes(after);
     EXPECT_TRUE(boxes.OfType("uuid").empty()) << "the second line asked for version 2 only";
     ASSERT_EQ(boxes.OfType("st3d").size(), 1u);
@@ -283,7 +283,7 @@ TEST_F(MovieRewrite, WritingAgainLeavesOneSetWithTheLaterValues) {
                   path, Everything(StereoLayout::LeftRight, {0, 1, 3, 2}, "straight:0x000000"))
                   .outcome,
               RewriteOutcome::Written);
-    EXPECT_EQ(ReadWholeFile(path), after);
+    EXPECT_EQ(ReadFile(path), after);
     EXPECT_EQ(fs::last_write_time(path), unchanged);
 }
 
@@ -313,11 +313,11 @@ class SphericalVideoPlace : public testing::TestWithParam<EntryOrderCase> {};
 // Readers of spherical video look for st3d and sv3d behind the codec's own boxes and in front of
 // the optional ones, as ffmpeg writes them; a file rewritten again keeps them there.
 TEST_P(SphericalVideoPlace, StereoAndSphericalBoxesGoBeforeTheOptionalOnes) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-ffvantor"};
     SyntheticMovie movie;
     movie.soundVersion = 0;
     movie.extraInVideoEntry = GetParam().after;
-    const fs::path path = folder.path / "clip.mov";
+    const fs::path path = folder / "clip.mov";
     WriteWholeFile(path, movie.Build());
     OutputMetadata metadata;
     metadata.video = SphericalVideo{StereoLayout::LeftRight, false, true, true};
@@ -326,9 +326,9 @@ TEST_P(SphericalVideoPlace, StereoAndSphericalBoxesGoBeforeTheOptionalOnes) {
             metadata.video->layout = StereoLayout::TopBottom;
         const auto result = WriteOutputMetadata(path, metadata);
         ASSERT_EQ(result.outcome, RewriteOutcome::Written) << result.error;
-        EXPECT_EQ(VideoEntryChildren(ReadWholeFile(path)), GetParam().expected) << "pass " << pass;
+        EXPECT_EQ(VideoEntryChildren(ReadFile(path)), GetParam().expected) << "pass " << pass;
     }
-    ExpectChunksFound(ReadWholeFile(path));
+    ExpectChunksFound(ReadFile(path));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -370,7 +370,7 @@ TEST_F(MovieRewrite, OtherKeysOfTheMetadataBoxStay) {
     metadata.alphaTag = "straight:0x336699";
     const auto result = WriteOutputMetadata(path, metadata);
     ASSERT_EQ(result.outcome, RewriteOutcome::Written) << result.error;
-    const BoxLister boxes(ReadWholeFile(path));
+    const BoxLister boxes(ReadFile(path));
     EXPECT_EQ(boxes.OfType("meta").size(), 1u);
     ASSERT_EQ(boxes.OfType("keys").size(), 1u);
     EXPECT_EQ(boxes.OfType("keys")[0].payload, Be32(0) + Be32(2) + Be32(17) + "mdta" + "com.title" +
@@ -396,17 +396,17 @@ void PrintTo(const SoundCase& c, std::ostream* os) {
 class SoundDescriptions : public testing::TestWithParam<SoundCase> {};
 
 TEST_P(SoundDescriptions, SpatialAudioFollowsTheFixedFieldsOfEveryVersion) {
-    TempFolder folder;
+    ScratchFolder folder{"tvx-ffvantor"};
     SyntheticMovie movie;
     movie.soundVersion = GetParam().version;
     movie.brand = GetParam().brand;
-    const fs::path path = folder.path / "sound.mov";
+    const fs::path path = folder / "sound.mov";
     WriteWholeFile(path, movie.Build());
     OutputMetadata metadata;
     metadata.audio = SpatialAudio{};
     const auto result = WriteOutputMetadata(path, metadata);
     ASSERT_EQ(result.outcome, RewriteOutcome::Written) << result.error;
-    const BoxLister boxes(ReadWholeFile(path));
+    const BoxLister boxes(ReadFile(path));
     EXPECT_FALSE(boxes.broken);
     ASSERT_EQ(boxes.OfType("SA3D").size(), 1u);
     EXPECT_EQ(boxes.OfType("SA3D")[0].path, GetParam().entryPath);
@@ -433,7 +433,7 @@ TEST_F(MovieRewrite, AFileWithoutSoundGetsAWarningForSpatialAudioAndStaysAsItWas
     EXPECT_EQ(result.outcome, RewriteOutcome::Written) << result.error;
     ASSERT_EQ(result.warnings.size(), 1u);
     EXPECT_NE(result.warnings[0].find("no sound track"), std::string::npos);
-    EXPECT_EQ(ReadWholeFile(path), before);
+    EXPECT_EQ(ReadFile(path), before);
 }
 
 // A file the rewrite cannot read is refused, and left as it was.
@@ -469,14 +469,14 @@ std::string MovieLast() {
 class BadFiles : public testing::TestWithParam<BadFileCase> {};
 
 TEST_P(BadFiles, AreRefusedAndLeftAsTheyWere) {
-    TempFolder folder;
-    const fs::path path = folder.path / "bad.mov";
+    ScratchFolder folder{"tvx-ffvantor"};
+    const fs::path path = folder / "bad.mov";
     const std::string before = GetParam().make();
     WriteWholeFile(path, before);
     const auto result = WriteOutputMetadata(path, Everything());
     EXPECT_EQ(result.outcome, RewriteOutcome::Failed);
     EXPECT_NE(result.error.find(GetParam().why), std::string::npos) << result.error;
-    EXPECT_EQ(ReadWholeFile(path), before);
+    EXPECT_EQ(ReadFile(path), before);
     EXPECT_EQ(folder.Names(), std::set<std::string>{"bad.mov"});
 }
 
@@ -583,8 +583,8 @@ void PrintTo(const FinishedCase& c, std::ostream* os) {
 class FinishedMovie : public testing::TestWithParam<FinishedCase> {};
 
 TEST_P(FinishedMovie, IsOneWhoseBoxesAreAllThere) {
-    TempFolder folder;
-    const fs::path path = folder.path / "clip.mov";
+    ScratchFolder folder{"tvx-ffvantor"};
+    const fs::path path = folder / "clip.mov";
     WriteWholeFile(path, GetParam().bytes());
     EXPECT_EQ(tvx::boxes::HoldsFinishedMovie(path.string()), GetParam().finished);
 }
@@ -614,47 +614,47 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FinishedCase>& info) { return std::string(info.param.name); });
 
 TEST(FinishedMovieOf, WhatIsNoFileIsNone) {
-    TempFolder folder;
-    EXPECT_FALSE(tvx::boxes::HoldsFinishedMovie((folder.path / "missing.mov").string()));
-    fs::create_directory(folder.path / "folder.mov");
-    EXPECT_FALSE(tvx::boxes::HoldsFinishedMovie((folder.path / "folder.mov").string()));
+    ScratchFolder folder{"tvx-ffvantor"};
+    EXPECT_FALSE(tvx::boxes::HoldsFinishedMovie((folder / "missing.mov").string()));
+    fs::create_directory(folder / "folder.mov");
+    EXPECT_FALSE(tvx::boxes::HoldsFinishedMovie((folder / "folder.mov").string()));
 }
 
 TEST(MovieRewritePaths, WhatIsNoFileIsRefused) {
-    TempFolder folder;
-    EXPECT_NE(WriteOutputMetadata((folder.path / "missing.mov").string(), Everything())
+    ScratchFolder folder{"tvx-ffvantor"};
+    EXPECT_NE(WriteOutputMetadata((folder / "missing.mov").string(), Everything())
                   .error.find("cannot open the file"),
               std::string::npos);
-    fs::create_directory(folder.path / "folder.mov");
-    EXPECT_EQ(WriteOutputMetadata((folder.path / "folder.mov").string(), Everything()).outcome,
+    fs::create_directory(folder / "folder.mov");
+    EXPECT_EQ(WriteOutputMetadata((folder / "folder.mov").string(), Everything()).outcome,
               RewriteOutcome::Failed);
 }
 
 TEST(MovieRewritePaths, ALinkedOutputIsRewrittenWhereItLies) {
-    TempFolder folder;
-    fs::create_directory(folder.path / "real");
-    const fs::path real = folder.path / "real" / "clip.mov";
+    ScratchFolder folder{"tvx-ffvantor"};
+    fs::create_directory(folder / "real");
+    const fs::path real = folder / "real" / "clip.mov";
     WriteWholeFile(real, Faststart());
-    const fs::path link = folder.path / "clip.mov";
+    const fs::path link = folder / "clip.mov";
     fs::create_symlink(real, link);
     ASSERT_EQ(WriteOutputMetadata(link.string(), Everything()).outcome, RewriteOutcome::Written);
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(BoxLister(ReadWholeFile(real)).OfType("sv3d").size(), 1u);
+    EXPECT_EQ(BoxLister(ReadFile(real)).OfType("sv3d").size(), 1u);
 }
 
 TEST(MovieRewritePaths, ALongAndOddNameIsNoTrouble) {
-    TempFolder folder;
-    const fs::path path = folder.path / (std::string(240, 'x') + " \"\xC3\xA9\\'.mov");
+    ScratchFolder folder{"tvx-ffvantor"};
+    const fs::path path = folder / (std::string(240, 'x') + " \"\xC3\xA9\\'.mov");
     const std::string before = Faststart();
     WriteWholeFile(path, before);
     ASSERT_EQ(WriteOutputMetadata(path.string(), Everything()).outcome, RewriteOutcome::Written);
-    EXPECT_GT(ReadWholeFile(path).size(), before.size());
+    EXPECT_GT(ReadFile(path).size(), before.size());
     EXPECT_EQ(folder.Names(), std::set<std::string>{path.filename().string()});
 }
 
 TEST(MovieRewritePaths, TheOutputKeepsItsPermissions) {
-    TempFolder folder;
-    const fs::path path = folder.path / "clip.mov";
+    ScratchFolder folder{"tvx-ffvantor"};
+    const fs::path path = folder / "clip.mov";
     WriteWholeFile(path, Faststart());
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_EQ(WriteOutputMetadata(path.string(), Everything()).outcome, RewriteOutcome::Written);
@@ -668,8 +668,8 @@ TEST(MovieRewriteStop, LeavesTheFileAsItWasWhereverItComes) {
         SCOPED_TRACE(movieFirst ? "movie first" : "movie last");
         int stopsSeen = 0;
         for (int stopAt = 1;; ++stopAt) {
-            TempFolder folder;
-            const fs::path path = folder.path / "clip.mov";
+            ScratchFolder folder{"tvx-ffvantor"};
+            const fs::path path = folder / "clip.mov";
             const std::string before = movieFirst ? Faststart() : MovieLast();
             WriteWholeFile(path, before);
             int asked = 0;
@@ -679,7 +679,7 @@ TEST(MovieRewriteStop, LeavesTheFileAsItWasWhereverItComes) {
             if (result.outcome == RewriteOutcome::Written)
                 break;
             ASSERT_EQ(result.outcome, RewriteOutcome::Stopped) << result.error;
-            EXPECT_EQ(ReadWholeFile(path), before) << "stopped at look " << stopAt;
+            EXPECT_EQ(ReadFile(path), before) << "stopped at look " << stopAt;
             ++stopsSeen;
         }
         EXPECT_GE(stopsSeen, 2);
@@ -695,7 +695,7 @@ TEST(MovieRewriteFuzz, DamagedFilesAreWrittenOrLeftAlone) {
         const size_t movieAt = whole.find("moov") - 4;
         int refused = 0;
         for (int round = 0; round < 400; ++round) {
-            TempFolder folder;
+            ScratchFolder folder{"tvx-ffvantor"};
             std::string bytes = whole;
             const int changes = 1 + int(random() % 4);
             for (int i = 0; i < changes; ++i) {
@@ -704,14 +704,14 @@ TEST(MovieRewriteFuzz, DamagedFilesAreWrittenOrLeftAlone) {
                                                : random() % bytes.size();
                 bytes[std::min(at, bytes.size() - 1)] = char(random());
             }
-            const fs::path path = folder.path / "fuzz.mov";
+            const fs::path path = folder / "fuzz.mov";
             WriteWholeFile(path, bytes);
             const auto result = WriteOutputMetadata(path, Everything());
             EXPECT_EQ(folder.Names(), std::set<std::string>{"fuzz.mov"}) << "round " << round;
             if (result.outcome != RewriteOutcome::Written) {
                 ++refused;
                 EXPECT_FALSE(result.error.empty());
-                EXPECT_EQ(ReadWholeFile(path), bytes) << "round " << round;
+                EXPECT_EQ(ReadFile(path), bytes) << "round " << round;
             }
         }
         // The damage is real: a good share of the files must have been refused.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace tvx::test {
+namespace tvx::test::encoder {
 
 inline std::string Be32(std::uint32_t value) {
     std::string out(4, '\0');
@@ -99,4 +99,4 @@ private:
     }
 };
 
-} // namespace tvx::test
+} // namespace tvx::test::encoder

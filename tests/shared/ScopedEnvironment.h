@@ -1,13 +1,11 @@
 #pragma once
 
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
-namespace tvxtest {
+namespace tvx::test {
 
 // Sets or clears environment variables for the life of the object.
 class ScopedEnvironment {
@@ -34,22 +32,4 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::random_device random;
-        path = std::filesystem::temp_directory_path() /
-               ("tvx-host-test-" + std::to_string(random()) + std::to_string(random()));
-        std::filesystem::create_directories(path);
-    }
-    ~TemporaryFolder() {
-        std::error_code error;
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, error);
-        std::filesystem::remove_all(path, error);
-    }
-    std::filesystem::path path;
-};
-
-} // namespace tvxtest
+} // namespace tvx::test
