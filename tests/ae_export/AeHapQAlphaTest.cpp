@@ -2,7 +2,7 @@
 // comp's alpha, through the output module, the mux of the sound and the real encoder.
 
 #include "AeExport.h"
-#include "testhosts/ae/WorldSource.h"
+#include "testhosts/aftereffects/WorldSource.h"
 #include "tests/shared/BoxList.h"
 #include "tests/shared/FfprobeReadings.h"
 #include "tests/shared/StockComparison.h"

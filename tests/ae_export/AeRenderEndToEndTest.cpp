@@ -2,7 +2,7 @@
 // real encoder; ffprobe and ffmpeg read the file back.
 
 #include "AeExport.h"
-#include "testhosts/ae/WorldSource.h"
+#include "testhosts/aftereffects/WorldSource.h"
 #include "tests/shared/ExpectMovie.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // turned into it on the way, exactly.
 
 #include "AeExport.h"
-#include "testhosts/ae/WorldSource.h"
+#include "testhosts/aftereffects/WorldSource.h"
 
 namespace tvx::aeexporttest {
 namespace {

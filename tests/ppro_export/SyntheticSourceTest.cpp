@@ -1,7 +1,7 @@
 // The test host's frames and audio: the layouts the exporter reads, and a picture that can be
 // read back.
 
-#include "testhosts/ppro/SyntheticSource.h"
+#include "testhosts/premiere/SyntheticSource.h"
 
 #include "hostapi/premiere/PixelFormats.h"
 

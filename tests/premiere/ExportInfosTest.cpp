@@ -7,7 +7,7 @@
 #include "core/session/CompressionSession.h"
 #include "premiere/ExporterInstance.h"
 #include "premiere/Selectors.h"
-#include "testhosts/ppro/HostSuites.h"
+#include "testhosts/premiere/HostSuites.h"
 #include "tests/shared/ExporterTestSupport.h"
 
 #include <cstdlib>
