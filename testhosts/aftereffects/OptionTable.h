@@ -3,7 +3,7 @@
 // help, which verbs take it, what kind of option it is and what it sets.
 
 #include "testhosts/aftereffects/CommandLine.h"
-#include "testhosts/common/OptionTable.h"
+#include "testhosts/common/HostOptionTable.h"
 
 #include <functional>
 #include <string>

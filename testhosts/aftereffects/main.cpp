@@ -3,7 +3,7 @@
 #include "testhosts/aftereffects/CommandLine.h"
 #include "testhosts/aftereffects/QueueJobs.h"
 #include "testhosts/aftereffects/RegistrationDump.h"
-#include "testhosts/common/OptionTable.h"
+#include "testhosts/common/HostOptionTable.h"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 // Every option of tvx-ppro-host, in the order the usage lists them: its spelling, its value, its
 // help and what it sets in the host's options or the job.
 
-#include "testhosts/common/OptionTable.h"
+#include "testhosts/common/HostOptionTable.h"
 #include "testhosts/premiere/CommandLine.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 // tvx-ppro-host: runs the exporter plug-in as Premiere Pro or Media Encoder would.
 
-#include "testhosts/common/OptionTable.h"
+#include "testhosts/common/HostOptionTable.h"
 #include "testhosts/premiere/CommandLine.h"
 #include "testhosts/premiere/ExportJob.h"
 #include "testhosts/premiere/ParamsJob.h"

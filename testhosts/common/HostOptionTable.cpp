@@ -1,4 +1,4 @@
-#include "testhosts/common/OptionTable.h"
+#include "testhosts/common/HostOptionTable.h"
 
 #include <cstdio>
 
