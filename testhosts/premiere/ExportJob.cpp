@@ -7,7 +7,7 @@
 #include "hostapi/premiere/PixelFormats.h"
 #include "testhosts/common/RecordFields.h"
 #include "testhosts/common/Timecode.h"
-#include "testhosts/premiere/CommandLine.h"
+#include "testhosts/premiere/PproHostCommandLine.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // The host's parameter job: register the exporter, run one instance through its parameter
 // selectors as the export-settings window would, print what was asked, end cleanly.
 
-#include "testhosts/premiere/CommandLine.h"
+#include "testhosts/premiere/PproHostCommandLine.h"
 
 #include <cstdio>
 #include <string>

@@ -1,9 +1,9 @@
 // tvx-ppro-host: runs the exporter plug-in as Premiere Pro or Media Encoder would.
 
 #include "testhosts/common/HostOptionTable.h"
-#include "testhosts/premiere/CommandLine.h"
 #include "testhosts/premiere/ExportJob.h"
 #include "testhosts/premiere/ParamsJob.h"
+#include "testhosts/premiere/PproHostCommandLine.h"
 
 #include <cstdio>
 

@@ -2,8 +2,8 @@
 // format and progress shares of the export loop, the audio renderers and their blocks.
 
 #include "hostapi/premiere/PixelFormats.h"
-#include "testhosts/premiere/CommandLine.h"
 #include "testhosts/premiere/ExportJob.h"
+#include "testhosts/premiere/PproHostCommandLine.h"
 #include "tests/shared/EndToEnd.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "testhosts/premiere/OptionTable.h"
+#include "testhosts/premiere/PproHostOptionTable.h"
 
 #include "hostapi/premiere/PixelFormats.h"
 #include "testhosts/common/OptionValues.h"

@@ -1,8 +1,8 @@
-#include "testhosts/premiere/CommandLine.h"
+#include "testhosts/premiere/PproHostCommandLine.h"
 
 #include "platform/ProgramFolder.h"
 #include "testhosts/common/Utf16Names.h"
-#include "testhosts/premiere/OptionTable.h"
+#include "testhosts/premiere/PproHostOptionTable.h"
 
 namespace tvx::pprohost {
 

@@ -3,7 +3,7 @@
 // help and what it sets in the host's options or the job.
 
 #include "testhosts/common/HostOptionTable.h"
-#include "testhosts/premiere/CommandLine.h"
+#include "testhosts/premiere/PproHostCommandLine.h"
 
 #include <functional>
 #include <string>
