@@ -8,7 +8,7 @@
 // 1 when a callback or command answered an error (or the job could not run), 3 when unbalanced.
 
 #include "testhosts/aftereffects/AeHost.h"
-#include "testhosts/aftereffects/CommandLine.h"
+#include "testhosts/aftereffects/AeHostCommandLine.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // tvx-ae-host: runs the output module plug-in as After Effects would.
 
-#include "testhosts/aftereffects/CommandLine.h"
+#include "testhosts/aftereffects/AeHostCommandLine.h"
 #include "testhosts/aftereffects/QueueJobs.h"
 #include "testhosts/aftereffects/RegistrationDump.h"
 #include "testhosts/common/HostOptionTable.h"

@@ -1,7 +1,7 @@
-#include "testhosts/aftereffects/CommandLine.h"
+#include "testhosts/aftereffects/AeHostCommandLine.h"
 
 #include "platform/ProgramFolder.h"
-#include "testhosts/aftereffects/OptionTable.h"
+#include "testhosts/aftereffects/AeHostOptionTable.h"
 #include "testhosts/common/Utf16Names.h"
 
 namespace tvx::aehost {

@@ -2,7 +2,7 @@
 // Every option of tvx-ae-host, in the order the usage lists them: its spelling, its value, its
 // help, which verbs take it, what kind of option it is and what it sets.
 
-#include "testhosts/aftereffects/CommandLine.h"
+#include "testhosts/aftereffects/AeHostCommandLine.h"
 #include "testhosts/common/HostOptionTable.h"
 
 #include <functional>

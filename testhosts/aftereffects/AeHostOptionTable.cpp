@@ -1,4 +1,4 @@
-#include "testhosts/aftereffects/OptionTable.h"
+#include "testhosts/aftereffects/AeHostOptionTable.h"
 
 #include "testhosts/common/OptionValues.h"
 #include "testhosts/common/RecordFields.h"
