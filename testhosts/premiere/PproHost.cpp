@@ -1,6 +1,6 @@
 #include "testhosts/premiere/PproHost.h"
 
-#include "testhosts/premiere/HostSuites.h"
+#include "testhosts/premiere/PproServedSuites.h"
 
 #include <cstring>
 #include <utility>

@@ -5,8 +5,8 @@
 #include "core/model/tvxOS.h"
 #include "premiere/ExporterInstance.h"
 #include "premiere/Selectors.h"
-#include "testhosts/premiere/HostSuites.h"
 #include "testhosts/premiere/PproHost.h"
+#include "testhosts/premiere/PproServedSuites.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

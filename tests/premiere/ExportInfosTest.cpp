@@ -7,7 +7,7 @@
 #include "core/session/CompressionSession.h"
 #include "premiere/ExporterInstance.h"
 #include "premiere/Selectors.h"
-#include "testhosts/premiere/HostSuites.h"
+#include "testhosts/premiere/PproServedSuites.h"
 #include "tests/shared/ExporterTestSupport.h"
 
 #include <cstdlib>

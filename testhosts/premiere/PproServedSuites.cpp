@@ -1,4 +1,4 @@
-#include "testhosts/premiere/HostSuites.h"
+#include "testhosts/premiere/PproServedSuites.h"
 
 #include "core/util/TextConversion.h"
 #include "core/util/Utf16Buffer.h"
