@@ -1,9 +1,8 @@
 // The suites tvx-ae-host serves. Every function counts its call (and answers a planned failure
 // instead of working); texts handed out in handles become the caller's to free.
 
-#include "hostapi/aftereffects/AeSuites.h"
-
 #include "core/util/TextConversion.h"
+#include "hostapi/aftereffects/AeSuites.h"
 #include "testhosts/aftereffects/AeHost.h"
 #include "testhosts/common/Utf16Names.h"
 
