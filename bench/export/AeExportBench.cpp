@@ -9,7 +9,7 @@
 // ffmpeg-alone runs then alternate, so both see the same machine; times are medians of wall time
 // from start to exit, the render's including the host's own start and the mux.
 //
-//   tvx_bench_aeexport [--repetitions N] [--quick] [--table] [--folder DIR]
+//   tvx_bench_aftereffects_export [--repetitions N] [--quick] [--table] [--folder DIR]
 
 #include "bench/common/BenchOptions.h"
 #include "bench/common/BenchStats.h"
@@ -222,11 +222,12 @@ private:
 int main(int argc, char** argv) {
     Options options;
     if (!tvx::bench::ParseCommonOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: tvx_bench_aeexport [--repetitions N] [--quick] [--table] "
-                             "[--folder DIR]\n");
+        std::fprintf(stderr,
+                     "usage: tvx_bench_aftereffects_export [--repetitions N] [--quick] [--table] "
+                     "[--folder DIR]\n");
         return 2;
     }
-    options.folder = tvx::bench::ExportBenchFolder(options.folder, "aeexport");
+    options.folder = tvx::bench::ExportBenchFolder(options.folder, "aftereffects_export");
     AeExportBench bench(options);
     bool ok = true;
     for (const AeCase& c : kCases)

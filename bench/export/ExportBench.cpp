@@ -18,7 +18,7 @@
 // Hap Q with alpha, which ffvantor encodes itself, is timed against the same export in Hap Q
 // (stock ffmpeg's encoder), the two alternating in one run: what the alpha costs.
 //
-//   tvx_bench_export [--repetitions N] [--quick] [--table] [--folder DIR]
+//   tvx_bench_premiere_export [--repetitions N] [--quick] [--table] [--folder DIR]
 //                    [--only prores|prores960|prores4k|hap|hapq-alpha]
 
 #include "bench/common/BenchOptions.h"
@@ -415,11 +415,12 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: tvx_bench_export [--repetitions N] [--quick] [--table] "
-                             "[--folder DIR] [--only prores|prores960|prores4k|hap|hapq-alpha]\n");
+        std::fprintf(stderr,
+                     "usage: tvx_bench_premiere_export [--repetitions N] [--quick] [--table] "
+                     "[--folder DIR] [--only prores|prores960|prores4k|hap|hapq-alpha]\n");
         return 2;
     }
-    options.folder = tvx::bench::ExportBenchFolder(options.folder, "export");
+    options.folder = tvx::bench::ExportBenchFolder(options.folder, "premiere_export");
     ExportBench bench(options);
     bool ok = true;
     for (const ExportCase& c : kCases) {
