@@ -1,7 +1,6 @@
 // An encoding stages module from another build: it answers another layout version (or, built
 // with TVX_STALE_NO_VERSION, none at all, as a module from before versions were asked). Its
 // stages succeed without doing anything, so an ffvantor that called in would report success.
-// A .cc, so that the suite's glob of *.cpp leaves it to its own target.
 
 #include "ffvantor/pipeline/EncodingStages.h"
 
