@@ -5,7 +5,7 @@
 // handed to stock ffmpeg as it is (raw frames read from its pipe) is timed beside it, and the
 // peak memory of the host with its encoder processes is held against that export's.
 //
-// A capture run first puts tvx-bench-capture in ffmpeg's place (TVX_FFMPEG): it keeps each
+// A capture run first puts tvx_bench_capture in ffmpeg's place (TVX_FFMPEG): it keeps each
 // encoder child's arguments, the raw frames that came through its pipe and the audio file the
 // export made, then lets the real ffmpeg finish the export. The video child's arguments, inputs
 // rewritten to those kept files, are what ffmpeg alone runs. Exports and ffmpeg-alone runs then
@@ -309,7 +309,7 @@ private:
         std::error_code ignored;
         fs::remove_all(captured, ignored);
         fs::create_directories(captured);
-        setenv("TVX_FFMPEG", TVX_BIN_DIR "/tvx-bench-capture", 1);
+        setenv("TVX_FFMPEG", TVX_BIN_DIR "/tvx_bench_capture", 1);
         setenv("TVX_BENCH_CAPTURE", captured.c_str(), 1);
         setenv("TVX_BENCH_REAL_FFMPEG", TVX_FFMPEG_PATH, 1);
         // Stock ffmpeg's line with its raw frames, which is what ffmpeg alone runs.
