@@ -491,13 +491,20 @@ char* Strcpy(char* destination, const char* source) {
     return std::strcpy(destination, source);
 }
 
-// The host's interface colours (ours): a distinct grey-blue each.
+// The host's interface colours, as After Effects' dark interface gives them: light text on dark
+// panels and buttons. Each differs a little from its neighbours, so that a colour taken from
+// the wrong type shows.
+ae::AppColor Grey(int level, int blueShift = 2) {
+    const auto component = [](int value) { return ae::uint16(value * 0x0101); };
+    return {component(level), component(level), component(level + blueShift)};
+}
+
 ae::Err AppGetBgColor(ae::AppColor* out) {
     TVX_HOST_CALL("PF_AppGetBgColor");
     if (out == nullptr) {
         return kBadArgument;
     }
-    *out = {0x2323, 0x2424, 0x2626};
+    *out = Grey(35);
     return ae::kErrNone;
 }
 
@@ -506,8 +513,32 @@ ae::Err AppGetColor(ae::int32 type, ae::AppColor* out) {
     if (out == nullptr) {
         return kBadArgument;
     }
-    const auto level = ae::uint16(0x1000 + 0x0101 * (type & 0x7F));
-    *out = {level, level, ae::uint16(level + 0x0800)};
+    switch (type) {
+    case 2: // text on panels
+        *out = Grey(178);
+        break;
+    case 6: // the dark shade under hovered and pressed buttons
+        *out = Grey(18);
+        break;
+    case 55: // text on buttons
+        *out = Grey(196);
+        break;
+    case 13: // button fill
+        *out = Grey(28);
+        break;
+    case 8: // panel shades
+        *out = Grey(44);
+        break;
+    case 10:
+        *out = Grey(54);
+        break;
+    case 54: // highlight
+        *out = {0x2e2e, 0x9090, 0xd8d8};
+        break;
+    default: // the many other interface colours: mid greys, one per type
+        *out = Grey(96 + (type & 0x3F));
+        break;
+    }
     return ae::kErrNone;
 }
 

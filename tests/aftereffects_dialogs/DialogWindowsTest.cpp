@@ -5,6 +5,9 @@
 
 #include "AeQueueSupport.h"
 #include "tests/shared/DialogOnOwnScreen.h"
+#include "tests/shared/Legibility.h"
+
+#include <thread>
 
 namespace {
 
@@ -265,6 +268,64 @@ TEST_F(AeDialogTest, ASecondOptionsDialogForTheSameModuleShowsNothing) {
 } // namespace
 
 namespace {
+
+// After Effects gives the dialog its own interface's colours: light text on dark panels. The row
+// labels down the page's left side (nothing but labels on the page's background) must read.
+void ExpectRowLabelsReadable(unsigned long window, const std::string& context) {
+    // A window is found once it is mapped, which can be before it is painted: its OK button in
+    // the bottom bar shows once it is.
+    std::optional<Screenshot> shot;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    for (;;) {
+        shot = TakeScreenshot(window);
+        const auto ok =
+            shot ? FindFilledPatch(*shot, kPrimaryButtonFill, shot->height * 4 / 5) : std::nullopt;
+        if ((ok && ok->width >= 20 && ok->height >= 10) ||
+            std::chrono::steady_clock::now() > deadline)
+            break;
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(shot) << context;
+    const WindowBox labels{8, shot->height / 8, shot->width / 10, shot->height * 5 / 8};
+    const std::vector<TextLine> lines = TextLines(*shot, labels);
+    EXPECT_GE(lines.size(), 3u) << context << ": the row labels do not stand out from "
+                                << Describe(MostCommonColour(*shot, labels));
+    for (const TextLine& line : lines) {
+        // Body text: the guidelines' 4.5:1.
+        EXPECT_GE(line.contrast, 4.5) << context << ": the label at row " << line.top
+                                      << " does not stand out from " << Describe(line.background);
+    }
+}
+
+TEST_F(AeDialogTest, BothDialogsReadInTheHostsColours) {
+    queue->Add({});
+    {
+        auto run = queue->Start({"menu", "settings"});
+        const unsigned long window = Dialog(*run);
+        ASSERT_NE(window, 0u);
+        ExpectRowLabelsReadable(window, "settings command, Settings page");
+        Close(*run, window, false);
+    }
+    auto run = Options();
+    const unsigned long window = Dialog(*run);
+    ASSERT_NE(window, 0u);
+    ExpectRowLabelsReadable(window, "format options, Encoding page");
+    // The lists take the host's button fill.
+    ExpectCodecListReadable(window, Rgb{28, 28, 30}, "aemenu", "codec-list");
+    Close(*run, window, false);
+}
+
+// Wherever the screen, with or without a window manager, a stored size or none, both dialogs
+// first open centred.
+TEST_F(AeDialogTest, BothDialogsOpenCentredOnEveryScreen) {
+    queue->Add({});
+    ConfirmCentredOnEveryScreen(
+        {kHost, "menu", "settings"}, kDialogTitle, configHome, [this] { return NextRunFolder(); },
+        "aemenu", "settings-command-placement");
+    ConfirmCentredOnEveryScreen(
+        {kHost, "options", "--queue", queue->Path(), "--item", "1", "--module", "1"}, kDialogTitle,
+        configHome, [this] { return NextRunFolder(); }, "aemenu", "format-options-placement");
+}
 
 // Both of After Effects' ways into the dialog on a 1280x720 screen with a window manager and a
 // 12-point font: the whole window and OK on the screen, and OK confirms.

@@ -175,6 +175,13 @@ TEST_F(DesktopProgramTest, OnASmallScreenWithALargeFontOkIsReachable) {
     EXPECT_LE(std::stoi(h[1]), 720) << config;
 }
 
+// Wherever the screen, with or without a window manager, a stored size or none, the dialog
+// first opens centred.
+TEST_F(DesktopProgramTest, OpensCentredOnEveryScreen) {
+    ConfirmCentredOnEveryScreen(
+        {kProgram}, kTitle, configHome, [this] { return NextRunFolder(); }, "desktop", "placement");
+}
+
 // Waits until the window shows a patch that `matches` takes within the rows, chosen by `pick`
 // among all such patches; nothing when it never does.
 std::optional<WindowBox> WaitForPatch(unsigned long window, const std::function<bool(Rgb)>& matches,
@@ -209,16 +216,21 @@ TEST_F(DesktopProgramTest, TheChosenSettingsGoIntoAnExportThroughTheIdentifier) 
     // The dialog opens on its Settings page. The tabs that are not shown are filled with palette
     // colour 8; the Encoding tab is the first of them.
     constexpr Rgb kTabFill{26, 26, 26};
+    // Drop-down lists take the fill of the ordinary buttons and tabs (palette colour 8).
+    constexpr Rgb kListFill = kTabFill;
     const auto tab = WaitForPatch(
         window, [&](Rgb c) { return IsColour(c, kTabFill); }, 0, 60,
         [](const Patch& p) { return p.box.height >= 20 && p.box.width >= 40; });
     ASSERT_TRUE(tab) << "no Encoding tab";
     ASSERT_TRUE(ClickInWindow(window, tab->x + tab->width / 2, tab->y + tab->height / 2));
 
-    // The codec choice: the first wide, light control of the Encoding page. Three turns of the
-    // wheel over it go from H.264 past H.264 YouTube and H.264 RGB to H.265.
+    // Its list opens, in the dialog's colours, and every entry reads.
+    ExpectCodecListReadable(window, kListFill, "desktop", "codec-list");
+
+    // The codec choice: the first wide control of the Encoding page in the lists' fill. Three
+    // turns of the wheel over it go from H.264 past H.264 YouTube and H.264 RGB to H.265.
     const auto codecChoice = WaitForPatch(
-        window, [](Rgb c) { return c.r >= 230 && c.g >= 230 && c.b >= 230; }, 60, 400,
+        window, [&](Rgb c) { return IsColour(c, kListFill); }, 60, 400,
         [](const Patch& p) { return p.box.width >= 200 && p.box.height >= 20; });
     ASSERT_TRUE(codecChoice) << "no codec choice on the Encoding page";
     ASSERT_TRUE(ScrollInWindow(window, codecChoice->x + codecChoice->width / 2,

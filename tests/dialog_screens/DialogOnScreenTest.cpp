@@ -310,6 +310,75 @@ TEST_P(DialogOnScreen, EveryRowReachableAndNothingClippedAcrossCodecSwitches) {
     });
 }
 
+// The page's rows fit its width: nothing to scroll to sideways, and every shown window of the
+// page ends inside its view (a control whose cell lets it reach past on purpose, by that much
+// less).
+void ExpectNoSidewaysScroll(wxScrolledWindow& page, const std::vector<RowWindow>& parts,
+                            const std::string& context) {
+    Pump(50);
+    const int width = page.GetClientSize().x;
+    EXPECT_LE(page.GetVirtualSize().x, width)
+        << context << ": the page is " << page.GetVirtualSize().x << " px wide in a view of "
+        << width << " px and scrolls sideways";
+    for (const RowWindow& part : parts) {
+        wxWindow* window = part.window;
+        if (!window->IsShown())
+            continue;
+        const int over = part.border < 0 && (part.flags & wxRIGHT) ? -part.border : 0;
+        const int right =
+            page.CalcUnscrolledPosition(window->GetPosition()).x + window->GetSize().x - over;
+        EXPECT_LE(right, width) << context << ": window " << window->GetId() << " ("
+                                << window->GetClassInfo()->GetClassName() << " \""
+                                << window->GetLabel().utf8_string() << "\") ends at " << right
+                                << " px, past the view's " << width << " px";
+    }
+}
+
+std::vector<RowWindow> ShownRowWindows(MyDialog& dialog) {
+    std::vector<RowWindow> parts;
+    for (const auto& row : dialog.EncodingGrid()->Rows()) {
+        if (!row->visible)
+            continue;
+        for (const RowWindow& part : RowWindows(*row))
+            parts.push_back(part);
+    }
+    return parts;
+}
+
+std::vector<RowWindow> ChildWindows(wxWindow& page) {
+    std::vector<RowWindow> parts;
+    for (wxWindow* child : page.GetChildren())
+        parts.push_back({child, 0, 0});
+    return parts;
+}
+
+TEST_P(DialogOnScreen, NoPageScrollsSideways) {
+    auto host = MakeHost(GetParam().hostKind);
+    auto settings = ConfirmedSettings();
+    OpenDialog(*host, *settings, GetParam().firstPage, [&](MyDialog& dialog) {
+        WaitUntilSettled(dialog);
+        SwitchToPage(dialog, 1);
+        ExpectNoSidewaysScroll(*dialog.settingsPage, ChildWindows(*dialog.settingsPage),
+                               Context("Settings page"));
+        SwitchToPage(dialog, 0);
+        ChooseCodec(dialog, kCodecH264);
+        Click(Control<wxRadioButton>(dialog, 1039));
+        if (host->isPremiereFamily) {
+            Tick(Control<wxCheckBox>(dialog, 1073), true);
+            ASSERT_TRUE(dialog.EncodingGrid()->Rows()[MyDialog::kRowRemoveDuplicates]->visible);
+        }
+        ExpectNoSidewaysScroll(*dialog.encodingPage, ShownRowWindows(dialog),
+                               Context("H.264, AAC, MultiRender"));
+        SaveScreenshot(dialog, ShotName("widest_rows"));
+        for (int64_t kind : {kCodecHap, kCodecAnimatedGif, kCodecProRes4444, kCodecH265}) {
+            ChooseCodec(dialog, kind);
+            ExpectNoSidewaysScroll(*dialog.encodingPage, ShownRowWindows(dialog),
+                                   Context("codec " + std::to_string(kind)));
+        }
+        PressCancel(dialog);
+    });
+}
+
 // GTK shows a scroll bar that its policy allows exactly when its range exceeds its page.
 bool VerticalBarShown(wxRichTextCtrl& help) {
     return help.IsScrollbarShown(wxVERTICAL) &&

@@ -141,6 +141,27 @@ TEST_F(SettingsButtonTest, OnASmallScreenWithALargeFontOkStoresTheRecord) {
     EXPECT_EQ(RecordOf(stored).Get(tvxOS::SlotCodecKind), 1u);
 }
 
+// Wherever the screen, with or without a window manager, a stored size or none, the dialog the
+// button opens is centred.
+TEST_F(SettingsButtonTest, OpensCentredOnEveryScreen) {
+    ConfirmCentredOnEveryScreen(
+        {kHost, "--press", kButton}, kTitle, configHome, [this] { return NextRunFolder(); },
+        "settings_button", "placement");
+}
+
+// The dialog opens on the Encoding page; its codec list opens in the dialog's colours (the fill
+// of its ordinary buttons, palette colour 8) and every entry reads.
+TEST_F(SettingsButtonTest, TheCodecListOpensReadable) {
+    auto run = Press(ConfirmedBytes());
+    const unsigned long window = Dialog(*run);
+    ASSERT_NE(window, 0u);
+    ExpectCodecListReadable(window, Rgb{26, 26, 26}, "settings_button", "codec-list");
+    ASSERT_TRUE(FocusWindow(window));
+    ASSERT_TRUE(PressKey("Escape"));
+    EXPECT_EQ(run->Wait(60s), 0) << run->Errors();
+    EXPECT_NE(run->Output().find(kCancelled), std::string::npos) << run->Output();
+}
+
 TEST_F(SettingsButtonTest, ASecondPressWhileTheDialogIsOpenIsRefused) {
     auto run = Press(ConfirmedBytes(), {"--press-while-open", kButton});
     const unsigned long window = Dialog(*run);

@@ -1,7 +1,8 @@
 #include "tests/shared/DialogOnOwnScreen.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "tests/shared/Legibility.h"
+
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -9,67 +10,47 @@ namespace tvxtest {
 
 namespace {
 
-struct ScreenRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-
-// The window's client area in root coordinates, grown by the frame the window manager put
-// around it (_NET_FRAME_EXTENTS: left, right, top, bottom).
-std::optional<ScreenRect> FramedRect(unsigned long window) {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return std::nullopt;
-    std::optional<ScreenRect> rect;
-    XWindowAttributes attributes;
-    int left = 0;
-    int top = 0;
-    Window child = 0;
-    if (XGetWindowAttributes(display, window, &attributes) != 0 &&
-        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top,
-                              &child) != 0) {
-        long extents[4] = {0, 0, 0, 0};
-        const Atom atom = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, window, atom, 0, 4, False, XA_CARDINAL, &type, &format,
-                               &count, &after, &data) == Success &&
-            type == XA_CARDINAL && format == 32 && count == 4) {
-            const auto* values = reinterpret_cast<const long*>(data);
-            for (int i = 0; i < 4; ++i)
-                extents[i] = values[i];
-        }
-        if (data != nullptr)
-            XFree(data);
-        rect = ScreenRect{left - static_cast<int>(extents[0]), top - static_cast<int>(extents[2]),
-                          attributes.width + static_cast<int>(extents[0] + extents[1]),
-                          attributes.height + static_cast<int>(extents[2] + extents[3])};
-    }
-    XCloseDisplay(display);
-    return rect;
+WindowBox Centre(const WindowBox& box) {
+    return WindowBox{box.x + box.width / 2, box.y + box.height / 2, 0, 0};
 }
 
-// The window manager maps, places and frames the window in steps: wait until it holds still.
-std::optional<ScreenRect> SettledRect(unsigned long window) {
-    std::optional<ScreenRect> last;
-    int still = 0;
-    for (int round = 0; round < 60 && still < 5; ++round) {
-        std::this_thread::sleep_for(50ms);
-        const auto now = FramedRect(window);
-        const bool same = now && last && now->x == last->x && now->y == last->y &&
-                          now->width == last->width && now->height == last->height;
-        still = same ? still + 1 : 0;
-        last = now;
-    }
-    return last;
+bool IsCentred(const WindowBox& framed, const WindowBox& area) {
+    const WindowBox a = Centre(framed);
+    const WindowBox b = Centre(area);
+    return std::abs(a.x - b.x) <= kCentringTolerance && std::abs(a.y - b.y) <= kCentringTolerance;
+}
+
+std::string Show(const WindowBox& box) {
+    return std::to_string(box.x) + "," + std::to_string(box.y) + " " + std::to_string(box.width) +
+           "x" + std::to_string(box.height);
 }
 
 } // namespace
+
+std::optional<WindowBox> WaitUntilCentred(unsigned long window) {
+    const auto area = WorkArea();
+    if (!area)
+        return std::nullopt;
+    // Placed, framed and moved in steps: centred and still for a few looks, or whatever the
+    // window manager left once the bound passes.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    int still = 0;
+    std::optional<WindowBox> last;
+    while (std::chrono::steady_clock::now() < deadline && still < 3) {
+        std::this_thread::sleep_for(50ms);
+        const auto now = FramedBox(window);
+        still = now && IsCentred(*now, *area) ? still + 1 : 0;
+        last = now;
+    }
+    return still >= 3 ? last : SettledFramedBox(window);
+}
+
+void ExpectCentred(const std::optional<WindowBox>& framed, const std::string& context) {
+    const auto area = WorkArea();
+    ASSERT_TRUE(framed.has_value() && area.has_value()) << context;
+    EXPECT_TRUE(IsCentred(*framed, *area)) << context << ": the framed window " << Show(*framed)
+                                           << " is not centred in the work area " << Show(*area);
+}
 
 OwnScreenRun ConfirmOnOwnScreen(const ScreenSetup& setup, const std::vector<std::string>& argv,
                                 const std::string& title, const std::filesystem::path& configHome,
@@ -99,8 +80,9 @@ OwnScreenRun ConfirmOnOwnScreen(const ScreenSetup& setup, const std::vector<std:
         ADD_FAILURE() << "no window \"" << title << "\"; standard error:\n" << result.run->Errors();
         return result;
     }
-    const auto framed = SettledRect(window);
-    EXPECT_TRUE(framed.has_value());
+    const auto framed = WaitUntilCentred(window);
+    result.framed = framed;
+    ExpectCentred(framed, Describe(setup) + ", first opening");
     if (framed) {
         EXPECT_TRUE(framed->x >= 0 && framed->y >= 0 && framed->x + framed->width <= setup.width &&
                     framed->y + framed->height <= setup.height)
@@ -118,6 +100,141 @@ OwnScreenRun ConfirmOnOwnScreen(const ScreenSetup& setup, const std::vector<std:
     }
     EXPECT_TRUE(ClickOk(window)) << Describe(setup) << ": OK cannot be clicked";
     return result;
+}
+
+std::vector<PlacementCase> PlacementCases() {
+    return {
+        {ScreenSetup{1280, 720, true, 0}},
+        {ScreenSetup{1280, 720, false, 0}},
+        {ScreenSetup{1920, 1080, true, 0}},
+        {ScreenSetup{1920, 1080, false, 0}},
+        {ScreenSetup{1366, 768, true, 0}},
+        {ScreenSetup{1920, 1080, true, 0}, 1200, 800},
+        {ScreenSetup{1920, 1080, false, 0}, 1200, 800},
+    };
+}
+
+std::string Describe(const PlacementCase& placement) {
+    std::string text = Describe(placement.screen);
+    if (placement.storedWidth > 0)
+        text += ", stored " + std::to_string(placement.storedWidth) + "x" +
+                std::to_string(placement.storedHeight);
+    return text;
+}
+
+std::string ShortName(const PlacementCase& placement) {
+    std::string name = std::to_string(placement.screen.width) + "x" +
+                       std::to_string(placement.screen.height) +
+                       (placement.screen.windowManager ? "-openbox" : "");
+    if (placement.storedWidth > 0)
+        name += "-stored";
+    return name;
+}
+
+std::string ConfigWithWindowSize(int width, int height) {
+    const auto size = [](int value) { return std::to_string(value > 0 ? value : -1); };
+    return "ffmpegCustomDir=0\n"
+           "ffmpegDir=ffvantor should be local to the plugin\n"
+           "writeLog=0\n"
+           "openDirEnd=0\n"
+           "windowWidth=" +
+           size(width) + "\nwindowHeight=" + size(height) +
+           "\n"
+           "version=11202\n"
+           "enableXmp=0\n"
+           "metadataTimecode=1\n"
+           "disableAVX512=0\n"
+           "appendEncodingOptions=0\n"
+           "onlineUpdateCheckLastTime=1700000000\n";
+}
+
+void ConfirmCentredOnEveryScreen(const std::vector<std::string>& argv, const std::string& title,
+                                 const std::filesystem::path& configHome,
+                                 const std::function<std::filesystem::path()>& nextRunFolder,
+                                 const std::string& suite, const std::string& shotPrefix) {
+    for (const PlacementCase& placement : PlacementCases()) {
+        SCOPED_TRACE(Describe(placement));
+        WriteFile(ConfigFileIn(configHome),
+                  ConfigWithWindowSize(placement.storedWidth, placement.storedHeight));
+        std::unique_ptr<DisplayVariable> display;
+        OwnScreenRun screen =
+            ConfirmOnOwnScreen(placement.screen, argv, title, configHome, nextRunFolder(), suite,
+                               shotPrefix + "-" + ShortName(placement), display);
+        ASSERT_NE(screen.run, nullptr);
+        if (placement.storedWidth > 0 && screen.framed) {
+            EXPECT_EQ(screen.framed->width, placement.storedWidth);
+            EXPECT_EQ(screen.framed->height, placement.storedHeight);
+        }
+        EXPECT_EQ(screen.run->Wait(120s), 0) << screen.run->Output() << screen.run->Errors();
+    }
+}
+
+void ExpectCodecListReadable(unsigned long window, Rgb listFill, const std::string& suite,
+                             const std::string& shotName) {
+    // Below the tab strip: the first wide patch of the lists' fill is the codec list.
+    std::optional<WindowBox> choice;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!choice && std::chrono::steady_clock::now() < deadline) {
+        if (const auto shot = TakeScreenshot(window)) {
+            const auto patches = FindPatches(
+                *shot,
+                [listFill](Rgb c) {
+                    return c.r == listFill.r && c.g == listFill.g && c.b == listFill.b;
+                },
+                shot->height / 12, shot->height / 2);
+            for (const Patch& patch : patches) {
+                if (patch.box.width >= 200 && patch.box.height >= 16) {
+                    choice = WindowBox{shot->originX + patch.box.x, shot->originY + patch.box.y,
+                                       patch.box.width, patch.box.height};
+                    break;
+                }
+            }
+        }
+        if (!choice)
+            std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(choice) << "no codec list of fill " << Describe(listFill) << " on the page";
+    ASSERT_TRUE(PopupWindows().empty());
+    ASSERT_TRUE(
+        ClickInWindow(window, choice->x + choice->width / 2, choice->y + choice->height / 2));
+    std::optional<WindowBox> list;
+    for (int look = 0; look < 200 && !list; ++look) {
+        const std::vector<WindowBox> popups = PopupWindows();
+        if (!popups.empty())
+            list = popups.front();
+        else
+            std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(list) << "the codec list did not open";
+    // Drawn once something shows and it holds still (a list never drawn is read as it is once
+    // the bound passes).
+    std::optional<Screenshot> shot;
+    for (int look = 0, still = 0; look < 200 && still < 4; ++look) {
+        std::this_thread::sleep_for(50ms);
+        auto now = TakeScreenArea(*list);
+        still = now && shot && now->rgb == shot->rgb && ShowsSomething(*now) ? still + 1 : 0;
+        shot = std::move(now);
+    }
+    ASSERT_TRUE(shot);
+    SaveScreenshotArtefact(*shot, suite, shotName);
+    const WindowBox inside{4, 4, shot->width - 8, shot->height - 8};
+    const std::vector<TextLine> lines = TextLines(*shot, inside);
+    EXPECT_GE(lines.size(), 4u) << "the open codec list " << list->width << "x" << list->height
+                                << " shows " << lines.size() << " lines of text on "
+                                << Describe(MostCommonColour(*shot, inside));
+    for (const TextLine& line : lines) {
+        EXPECT_GE(line.contrast, kReadableContrast)
+            << "the codec list's entry at row " << line.top << " does not stand out from "
+            << Describe(line.background);
+    }
+    EXPECT_TRUE(PressKey("Escape"));
+    bool closed = false;
+    for (int look = 0; look < 200 && !closed; ++look) {
+        closed = PopupWindows().empty();
+        if (!closed)
+            std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(closed) << "Esc did not close the codec list";
 }
 
 } // namespace tvxtest

@@ -7,6 +7,7 @@
 #include "tests/shared/OwnDisplay.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,14 +20,26 @@ inline ScreenSetup SmallScreenLargeFont() {
     return ScreenSetup{1280, 720, true, 12};
 }
 
+// A window first opens centred in the work area: its frame's centre this close to the area's.
+inline constexpr int kCentringTolerance = 4;
+
+// The framed window once it is centred and holds still, or, when it never gets there within the
+// bound, where the window manager left it.
+std::optional<WindowBox> WaitUntilCentred(unsigned long window);
+// Fails the test unless the framed window is centred in the display's work area.
+void ExpectCentred(const std::optional<WindowBox>& framed, const std::string& context);
+
 struct OwnScreenRun {
     std::unique_ptr<OwnDisplay> display;
     std::unique_ptr<ProgramRun> run;
+    // Where the window opened, its window manager's frame included.
+    std::optional<WindowBox> framed;
 };
 
 // Starts `argv` on a display of its own with `setup` (its font written into `configHome`),
-// finds the window titled `title`, checks it and OK as above (a failure is the test's), keeps a
-// screenshot as <build>/artifacts/<suite>/<shotName>.png, and clicks OK. The process's DISPLAY
+// finds the window titled `title`, checks that it opened centred and it and OK as above (a
+// failure is the test's), keeps a screenshot as <build>/artifacts/<suite>/<shotName>.png, and
+// clicks OK. The process's DISPLAY
 // names the own display while `variable` lives. Returns the display and the run, for the caller
 // to wait for and read; the run is null when it could not start.
 OwnScreenRun ConfirmOnOwnScreen(const ScreenSetup& setup, const std::vector<std::string>& argv,
@@ -34,5 +47,38 @@ OwnScreenRun ConfirmOnOwnScreen(const ScreenSetup& setup, const std::vector<std:
                                 const std::filesystem::path& runFolder, const std::string& suite,
                                 const std::string& shotName,
                                 std::unique_ptr<DisplayVariable>& variable);
+
+// A screen the dialog opens on, and the window size an earlier OK stored (0: none).
+struct PlacementCase {
+    ScreenSetup screen;
+    int storedWidth = 0;
+    int storedHeight = 0;
+};
+
+// Small and large screens, with and without a window manager; on the large one, a stored size
+// that fits too.
+std::vector<PlacementCase> PlacementCases();
+// "1920x1080 openbox default font, stored 1200x800", for messages; ShortName for file names.
+std::string Describe(const PlacementCase& placement);
+std::string ShortName(const PlacementCase& placement);
+
+// A Config.ini as an OK of this build leaves it, holding that window size (0 for none).
+std::string ConfigWithWindowSize(int width, int height);
+
+// Opens the dialog of `argv` (titled `title`) once for each placement case, with Config.ini
+// written for it, and confirms it with OK: it must open centred every time, at the stored size
+// where there is one, and the program end with 0. The pictures are kept as
+// <build>/artifacts/<suite>/<shotPrefix>-<case>.png.
+void ConfirmCentredOnEveryScreen(const std::vector<std::string>& argv, const std::string& title,
+                                 const std::filesystem::path& configHome,
+                                 const std::function<std::filesystem::path()>& nextRunFolder,
+                                 const std::string& suite, const std::string& shotPrefix);
+
+// Opens the codec list of the dialog `window`, shown on its Encoding page, with a real click:
+// the codec choice is the first wide patch of the lists' fill below the tabs. Every line of the
+// open list must read on its background; a picture is kept as
+// <build>/artifacts/<suite>/<shotName>.png; Esc closes the list again.
+void ExpectCodecListReadable(unsigned long window, Rgb listFill, const std::string& suite,
+                             const std::string& shotName);
 
 } // namespace tvxtest

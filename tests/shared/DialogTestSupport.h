@@ -216,6 +216,10 @@ protected:
                 auto* dialog = dynamic_cast<MyDialog*>(&shown);
                 ASSERT_NE(dialog, nullptr) << "the dialog shown is not the settings dialog";
                 PumpUntil([&] { return dialog->IsShownOnScreen(); });
+                // Until it is placed (a window manager's placement answered, the window
+                // centred), the window's size and position are not final.
+                EXPECT_TRUE(PumpUntil([&] { return !dialog->IsBeingPlaced(); }, 10000))
+                    << "the dialog was never placed";
                 Pump(50);
                 script(*dialog);
             });

@@ -1,5 +1,6 @@
 #include "tests/shared/OutsideDriver.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <algorithm>
@@ -27,6 +28,76 @@ namespace tvxtest {
 namespace {
 
 constexpr auto kPoll = 50ms;
+
+// Windows come and go while they are looked at (a list closing, a tooltip): an X error on one is
+// not the test's end. While a look lasts, errors are counted instead of ending the process, and
+// the previous handler is put back after.
+int g_xErrors = 0;
+
+int CountXError(Display*, XErrorEvent*) {
+    ++g_xErrors;
+    return 0;
+}
+
+class XLook {
+public:
+    XLook() : display_(XOpenDisplay(nullptr)) {
+        if (display_ != nullptr)
+            previous_ = XSetErrorHandler(CountXError);
+    }
+    ~XLook() {
+        if (display_ == nullptr)
+            return;
+        XSync(display_, False);
+        XSetErrorHandler(previous_);
+        XCloseDisplay(display_);
+    }
+    XLook(const XLook&) = delete;
+    XLook& operator=(const XLook&) = delete;
+
+    Display* Get() const { return display_; }
+    // Whether X reported no error since `errorsBefore` was read.
+    bool Clean(int errorsBefore) const {
+        XSync(display_, False);
+        return g_xErrors == errorsBefore;
+    }
+
+private:
+    Display* display_;
+    XErrorHandler previous_ = nullptr;
+};
+
+std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0)
+        ++shift;
+    const unsigned long max = mask >> shift;
+    return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / max);
+}
+
+// The screen's pixels in a rectangle that lies on it, R G B each.
+std::vector<std::uint8_t> ReadScreen(Display* display, int x, int y, int width, int height) {
+    std::vector<std::uint8_t> rgb;
+    XImage* image =
+        XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return rgb;
+    rgb.resize(static_cast<size_t>(width) * height * 3);
+    for (int row = 0; row < height; ++row) {
+        for (int column = 0; column < width; ++column) {
+            const unsigned long p = XGetPixel(image, column, row);
+            std::uint8_t* out = &rgb[(static_cast<size_t>(row) * width + column) * 3];
+            out[0] = Channel(p, image->red_mask);
+            out[1] = Channel(p, image->green_mask);
+            out[2] = Channel(p, image->blue_mask);
+        }
+    }
+    XDestroyImage(image);
+    return rgb;
+}
 
 std::vector<std::string> MergedEnvironment(const std::map<std::string, std::string>& changes) {
     std::vector<std::string> out;
@@ -354,56 +425,167 @@ std::optional<WindowBox> WindowGeometry(unsigned long window) {
 }
 
 std::optional<Screenshot> TakeScreenshot(unsigned long window) {
-    Display* display = XOpenDisplay(nullptr);
+    const XLook look;
+    Display* display = look.Get();
     if (display == nullptr)
         return std::nullopt;
-    std::optional<Screenshot> shot;
+    const int errors = g_xErrors;
     const Window root = DefaultRootWindow(display);
     XWindowAttributes attributes;
     XWindowAttributes screen;
     int left = 0;
     int top = 0;
     Window child = 0;
-    if (XGetWindowAttributes(display, window, &attributes) != 0 &&
-        attributes.map_state == IsViewable && XGetWindowAttributes(display, root, &screen) != 0 &&
-        XTranslateCoordinates(display, window, root, 0, 0, &left, &top, &child) != 0) {
-        // Read from the screen, not the window: a window that reaches past the screen's edge
-        // cannot be read whole, and its part on the screen is what a user sees.
-        Screenshot s;
-        s.originX = std::max(0, -left);
-        s.originY = std::max(0, -top);
-        s.width = std::min(left + attributes.width, screen.width) - std::max(left, 0);
-        s.height = std::min(top + attributes.height, screen.height) - std::max(top, 0);
-        XImage* image = s.width > 0 && s.height > 0
-                            ? XGetImage(display, root, std::max(left, 0), std::max(top, 0), s.width,
-                                        s.height, AllPlanes, ZPixmap)
-                            : nullptr;
-        if (image != nullptr) {
-            s.rgb.resize(static_cast<size_t>(s.width) * s.height * 3);
-            auto channel = [](unsigned long pixel, unsigned long mask) {
-                if (mask == 0)
-                    return std::uint8_t(0);
-                int shift = 0;
-                while (((mask >> shift) & 1) == 0)
-                    ++shift;
-                const unsigned long max = mask >> shift;
-                return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / max);
-            };
-            for (int y = 0; y < s.height; ++y) {
-                for (int x = 0; x < s.width; ++x) {
-                    const unsigned long p = XGetPixel(image, x, y);
-                    std::uint8_t* out = &s.rgb[(static_cast<size_t>(y) * s.width + x) * 3];
-                    out[0] = channel(p, image->red_mask);
-                    out[1] = channel(p, image->green_mask);
-                    out[2] = channel(p, image->blue_mask);
-                }
-            }
-            XDestroyImage(image);
-            shot = std::move(s);
-        }
+    if (XGetWindowAttributes(display, window, &attributes) == 0 ||
+        attributes.map_state != IsViewable || XGetWindowAttributes(display, root, &screen) == 0 ||
+        XTranslateCoordinates(display, window, root, 0, 0, &left, &top, &child) == 0 ||
+        !look.Clean(errors))
+        return std::nullopt;
+    // Read from the screen, not the window: a window that reaches past the screen's edge
+    // cannot be read whole, and its part on the screen is what a user sees.
+    Screenshot s;
+    s.originX = std::max(0, -left);
+    s.originY = std::max(0, -top);
+    s.width = std::min(left + attributes.width, screen.width) - std::max(left, 0);
+    s.height = std::min(top + attributes.height, screen.height) - std::max(top, 0);
+    if (s.width <= 0 || s.height <= 0)
+        return std::nullopt;
+    s.rgb = ReadScreen(display, std::max(left, 0), std::max(top, 0), s.width, s.height);
+    if (s.rgb.empty() || !look.Clean(errors))
+        return std::nullopt;
+    return s;
+}
+
+std::optional<Screenshot> TakeScreenArea(const WindowBox& area) {
+    const XLook look;
+    Display* display = look.Get();
+    if (display == nullptr)
+        return std::nullopt;
+    const int errors = g_xErrors;
+    XWindowAttributes screen;
+    if (XGetWindowAttributes(display, DefaultRootWindow(display), &screen) == 0)
+        return std::nullopt;
+    const int left = std::max(area.x, 0);
+    const int top = std::max(area.y, 0);
+    Screenshot s;
+    s.originX = left - area.x;
+    s.originY = top - area.y;
+    s.width = std::min(area.x + area.width, screen.width) - left;
+    s.height = std::min(area.y + area.height, screen.height) - top;
+    if (s.width <= 0 || s.height <= 0)
+        return std::nullopt;
+    s.rgb = ReadScreen(display, left, top, s.width, s.height);
+    if (s.rgb.empty() || !look.Clean(errors))
+        return std::nullopt;
+    return s;
+}
+
+std::vector<WindowBox> PopupWindows() {
+    std::vector<WindowBox> popups;
+    const XLook look;
+    Display* display = look.Get();
+    if (display == nullptr)
+        return popups;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0)
+        return popups;
+    for (unsigned i = 0; i < count; ++i) {
+        const int errors = g_xErrors;
+        XWindowAttributes a;
+        // A window that went away between the listing and this look reads as not there.
+        if (XGetWindowAttributes(display, children[i], &a) == 0 || !look.Clean(errors))
+            continue;
+        constexpr int kSmallest = 16;
+        if (a.override_redirect && a.map_state == IsViewable && a.width > kSmallest &&
+            a.height > kSmallest)
+            popups.push_back(WindowBox{a.x, a.y, a.width, a.height});
     }
-    XCloseDisplay(display);
-    return shot;
+    if (children != nullptr)
+        XFree(children);
+    return popups;
+}
+
+std::optional<WindowBox> WorkArea() {
+    const XLook look;
+    Display* display = look.Get();
+    if (display == nullptr)
+        return std::nullopt;
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes screen;
+    if (XGetWindowAttributes(display, root, &screen) == 0)
+        return std::nullopt;
+    WindowBox area{0, 0, screen.width, screen.height};
+    const Atom atom = XInternAtom(display, "_NET_WORKAREA", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, root, atom, 0, 4, False, XA_CARDINAL, &type, &format, &items,
+                           &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && items == 4) {
+        const auto* values = reinterpret_cast<const long*>(data);
+        area = WindowBox{static_cast<int>(values[0]), static_cast<int>(values[1]),
+                         static_cast<int>(values[2]), static_cast<int>(values[3])};
+    }
+    if (data != nullptr)
+        XFree(data);
+    return area;
+}
+
+std::optional<WindowBox> FramedBox(unsigned long window) {
+    const XLook look;
+    Display* display = look.Get();
+    if (display == nullptr)
+        return std::nullopt;
+    const int errors = g_xErrors;
+    XWindowAttributes attributes;
+    int left = 0;
+    int top = 0;
+    Window child = 0;
+    if (XGetWindowAttributes(display, window, &attributes) == 0 ||
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &left, &top,
+                              &child) == 0 ||
+        !look.Clean(errors))
+        return std::nullopt;
+    // _NET_FRAME_EXTENTS: left, right, top, bottom.
+    long extents[4] = {0, 0, 0, 0};
+    const Atom atom = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, atom, 0, 4, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 4) {
+        const auto* values = reinterpret_cast<const long*>(data);
+        for (int i = 0; i < 4; ++i)
+            extents[i] = values[i];
+    }
+    if (data != nullptr)
+        XFree(data);
+    return WindowBox{left - static_cast<int>(extents[0]), top - static_cast<int>(extents[2]),
+                     attributes.width + static_cast<int>(extents[0] + extents[1]),
+                     attributes.height + static_cast<int>(extents[2] + extents[3])};
+}
+
+std::optional<WindowBox> SettledFramedBox(unsigned long window) {
+    // The window manager maps, places and frames the window in steps: wait until it holds still.
+    std::optional<WindowBox> last;
+    int still = 0;
+    for (int round = 0; round < 60 && still < 5; ++round) {
+        std::this_thread::sleep_for(kPoll);
+        const auto now = FramedBox(window);
+        const bool same = now && last && now->x == last->x && now->y == last->y &&
+                          now->width == last->width && now->height == last->height;
+        still = same ? still + 1 : 0;
+        last = now;
+    }
+    return last;
 }
 
 std::vector<Patch> FindPatches(const Screenshot& shot, const std::function<bool(Rgb)>& matches,

@@ -135,6 +135,24 @@ std::vector<Patch> FindPatches(const Screenshot& shot, const std::function<bool(
 // when there is none.
 std::optional<WindowBox> FindFilledPatch(const Screenshot& shot, Rgb fill, int fromRow);
 
+// What the screen shows in `area` (screen coordinates), as far as the area lies on the screen;
+// its origin is the area's top-left corner.
+std::optional<Screenshot> TakeScreenArea(const WindowBox& area);
+
+// The windows that lie over all others outside the window manager's control (an open drop-down
+// list, a menu): the override-redirect top-level windows mapped now, larger than a few pixels,
+// in screen coordinates.
+std::vector<WindowBox> PopupWindows();
+
+// The part of the screen the window manager leaves to windows (its _NET_WORKAREA), else the
+// whole screen.
+std::optional<WindowBox> WorkArea();
+
+// The window's rectangle on the screen with the frame its window manager put around it.
+std::optional<WindowBox> FramedBox(unsigned long window);
+// The same once the window manager has placed, framed and stopped moving the window.
+std::optional<WindowBox> SettledFramedBox(unsigned long window);
+
 // Saves a screenshot as <build>/artifacts/<suite>/<name>.png, for a person to look at (never a
 // check); false when it could not be written.
 bool SaveScreenshotArtefact(const Screenshot& shot, const std::string& suite,

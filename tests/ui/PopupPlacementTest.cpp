@@ -124,6 +124,18 @@ TEST(KeepInsideTest, MovesTheLeastThatFits) {
     EXPECT_EQ(KeepInside({300, 300}, {1400, 800}, area), wxPoint(0, 24));
 }
 
+TEST(CentredInTest, BothAxesInsideTheArea) {
+    // The frame a window manager put around the window counts: its whole size is centred.
+    EXPECT_EQ(CentredIn({0, 0, 1920, 1080}, {1024, 721}), wxRect(448, 179, 1024, 721));
+    EXPECT_EQ(CentredIn({0, 0, 1366, 768}, {1024, 768}), wxRect(171, 0, 1024, 768));
+    // A work area that leaves room to a panel.
+    EXPECT_EQ(CentredIn({0, 32, 1280, 688}, {1000, 600}), wxRect(140, 76, 1000, 600));
+    // Larger than the area: no larger than it.
+    EXPECT_EQ(CentredIn({0, 0, 1280, 720}, {1400, 800}), wxRect(0, 0, 1280, 720));
+    // No display known: where it was asked to be made, at (0, 0).
+    EXPECT_EQ(CentredIn(wxRect(), {1024, 721}), wxRect(0, 0, 1024, 721));
+}
+
 TEST(GrownHeightTest, GrowsWithinTheAreaOnly) {
     const wxRect area(0, 0, 1280, 720);
     EXPECT_EQ(GrownHeight(600, 0, area), 600);

@@ -3,6 +3,8 @@
 
 #include "core/host/tvxHost.h"
 #include "core/model/wxCodecInfo.h"
+#include "ui/controls/CheckBoxLabelWrap.h"
+#include "ui/controls/GtkChoiceTheme.h"
 #include "ui/controls/qmConditionalGrid.h"
 #include "ui/controls/qmConditionalGridItem.h"
 #include "ui/controls/qmSpinSlider.h"
@@ -68,10 +70,25 @@ qmSpinSlider::RealFormatter RealLabel(bool (*format)(double, wxString&)) {
     return [format](double value, wxString& text) { format(value, text); };
 }
 
+// A drop-down list looks like the dialog's ordinary buttons, its current entry like OK.
+tvx::ChoiceColours ChoiceColoursOf(const tvxHost& host) {
+    return tvx::ChoiceColours{host.GetThemeColour(ovsHost::kButtonFaceColour),
+                              host.GetThemeColour(ovsHost::kTextColour),
+                              host.GetThemeColour(ovsHost::kAccentColour),
+                              host.GetThemeColour(ovsHost::kAccentTextColour)};
+}
+
 } // namespace
 
 void MyDialog::ThemeAndBindHover(wxWindow* control) {
-    host->ApplyThemeToControl(control);
+    // A drop-down list takes the palette through a style of its own: the toolkit's colours
+    // reach only part of it, which then shows a light frame around a dark box.
+    if (auto* choice = dynamic_cast<wxChoice*>(control)) {
+        if (host->themed)
+            tvx::ThemeChoice(*choice, ChoiceColoursOf(*host));
+    } else {
+        host->ApplyThemeToControl(control);
+    }
     if (auto* slider = dynamic_cast<qmSpinSlider*>(control))
         host->ApplyThemeToCompound(slider);
     BindHoverHelp(control);
@@ -85,6 +102,12 @@ void MyDialog::BuildEncodingPage() {
     CreateAudioControls();
     CreateOutputControls();
     ThemeEncodingControls();
+    for (wxCheckBox* box : {snappyBox, streamingBox, multiRenderBox, removeDuplicatesBox}) {
+        tvx::WrapCheckBoxLabel(*box, [this] {
+            grid->Layout();
+            PageContentChanged(encodingPage);
+        });
+    }
     AddEncodingGridRows();
     BindEncodingHandlers();
     ShowFirstTradeoff();

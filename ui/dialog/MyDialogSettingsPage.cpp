@@ -2,6 +2,7 @@
 // check boxes a row.
 
 #include "core/host/tvxHost.h"
+#include "ui/controls/CheckBoxLabelWrap.h"
 #include "ui/dialog/DialogControlIds.h"
 #include "ui/dialog/MyDialog.h"
 
@@ -65,7 +66,12 @@ void MyDialog::BuildSettingsPage() {
             *box.field = new wxCheckBox(settingsPage, box.id, box.text, wxDefaultPosition,
                                         wxDefaultSize, 0, wxDefaultValidator, "check");
             ThemeAndBindHover(*box.field);
-            boxes->Add(*box.field, 0, wxALL, 2);
+            // Each box takes the row's width, and its label breaks into lines within it.
+            tvx::WrapCheckBoxLabel(**box.field, [this] {
+                settingsGrid->Layout();
+                PageContentChanged(settingsPage);
+            });
+            boxes->Add(*box.field, 0, wxEXPAND | wxALL, 2);
         }
         settingsGrid->Add(boxes, 1, wxEXPAND | wxALL, 0);
     }

@@ -16,7 +16,7 @@ int FrameAround(int minimum) {
     return static_cast<int>(std::min<long long>(sum, 1 << 20));
 }
 
-int CentredIn(int start, int extent, int size) {
+int CentredOn(int start, int extent, int size) {
     return start + (extent - size) / 2;
 }
 
@@ -43,11 +43,17 @@ PopupPlacement PlacePopup(wxSize contentMinimum, wxSize current, bool fit, const
         placement.size = wxSize(between(current.x, placement.minSize.x, area.width),
                                 between(current.y, placement.minSize.y, area.height));
     }
-    const wxPoint centred(CentredIn(area.x, area.width, placement.size.x),
-                          CentredIn(area.y, area.height, placement.size.y));
-    placement.position = area.IsEmpty() ? wxPoint(0, 0) : centred;
-    placement.position = KeepInside(placement.position, placement.size, area);
+    placement.position = CentredIn(area, placement.size).GetPosition();
     return placement;
+}
+
+wxRect CentredIn(const wxRect& area, wxSize size) {
+    if (area.IsEmpty())
+        return wxRect(wxPoint(0, 0), size);
+    size = wxSize(AtMost(size.x, area.width), AtMost(size.y, area.height));
+    const wxPoint centred(CentredOn(area.x, area.width, size.x),
+                          CentredOn(area.y, area.height, size.y));
+    return wxRect(KeepInside(centred, size, area), size);
 }
 
 wxPoint KeepInside(wxPoint position, wxSize size, const wxRect& area) {

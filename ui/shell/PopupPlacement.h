@@ -25,6 +25,10 @@ struct PopupPlacement {
 // on the screen. An empty area (no display known) limits nothing.
 PopupPlacement PlacePopup(wxSize contentMinimum, wxSize current, bool fit, const wxRect& area);
 
+// A window of `size` (no larger than `area`) centred in `area` on both axes; an empty area (no
+// display known) leaves it at (0, 0).
+wxRect CentredIn(const wxRect& area, wxSize size);
+
 // A window of `size` at `position` moved the least that puts it inside `area` (its top-left
 // corner wins when it is larger).
 wxPoint KeepInside(wxPoint position, wxSize size, const wxRect& area);

@@ -28,6 +28,10 @@ constexpr int kMainPanelId = 1;
 constexpr int kExitCommandId = 5006;
 // How long after showing the window manager's placement is still checked.
 constexpr long kSettlingMs = 1500;
+// How long a window manager may take to show the window at its size before the dialog stops
+// waiting for it, and how often the window is looked at meanwhile.
+constexpr long kPlacementBoundMs = 5000;
+constexpr int kPlacementLookMs = 50;
 
 void ApplyButtonLook(tvxHost* host, wxButton* button, tvx::ButtonLook look) {
     const tvx::ButtonColours colours =
@@ -200,7 +204,7 @@ void ovPopup::FinishShellLayout(bool noSavedSize) {
     const tvx::PopupPlacement placement =
         tvx::PlacePopup(mainColumnSizer->GetMinSize(), GetSize(), noSavedSize, area);
     SetMinSize(placement.minSize);
-    SetSize(wxRect(placement.position, placement.size));
+    Resize(wxRect(placement.position, placement.size));
     Layout();
     layoutFinished = true;
     PageContentChanged(CurrentPageBody());
@@ -208,20 +212,28 @@ void ovPopup::FinishShellLayout(bool noSavedSize) {
 
     BindShellKeys(this);
     // A window manager places the window and adds its frame after it is mapped, in moves and
-    // resizes of its own; for a moment after showing, each of them is checked against the
+    // resizes of its own: until the window has been seen centred at its real size, each of them
+    // is answered by centring it again, and for a moment after that each is checked against the
     // screen. Later moves are the user's, who may put the window where they like.
     Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
         if (event.IsShown()) {
             settlingUntil = wxGetLocalTimeMillis() + kSettlingMs;
-            CallAfter(&ovPopup::KeepOnScreen);
+            awaitingPlacement = true;
+            placementMoves = 0;
+            placementDeadline = wxGetLocalTimeMillis() + kPlacementBoundMs;
+            placementTimer.Start(kPlacementLookMs);
+            CallAfter(&ovPopup::SettleOnScreen);
         }
         event.Skip();
     });
     const auto settle = [this](wxEvent& event) {
-        if (wxGetLocalTimeMillis() < settlingUntil)
-            CallAfter(&ovPopup::KeepOnScreen);
+        if (awaitingPlacement || wxGetLocalTimeMillis() < settlingUntil)
+            CallAfter(&ovPopup::SettleOnScreen);
         event.Skip();
     };
+    placementTimer.SetOwner(this);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { SettleOnScreen(); }, placementTimer.GetId());
     Bind(wxEVT_MOVE, settle);
     Bind(wxEVT_SIZE, settle);
 }

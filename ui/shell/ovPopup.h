@@ -12,6 +12,7 @@
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/thread.h>
+#include <wx/timer.h>
 
 class MyThread;
 class ovsHostDialog;
@@ -65,6 +66,9 @@ public:
     wxRect ScreenClientArea() const;
     // Shows one page; -1 keeps the current page.
     void ShowPage(int page);
+    // From showing until the window is where it stays (the window manager has placed it, and
+    // the dialog centred it): its size and position are not final yet.
+    bool IsBeingPlaced() const { return awaitingPlacement; }
     // The window's pointer entry, exit and motion reach OnHoverHelp, and still the window.
     void BindHoverHelp(wxWindow* window);
     void StyleThemedButton(wxButton* button);
@@ -137,6 +141,16 @@ private:
     void FitMinimumsInto(const wxRect& area);
     // Moves (and, where needed, shrinks) the shown dialog so that all of it is inside the area.
     void KeepOnScreen();
+    // After each move or resize while the window is being placed: centres it once it has its
+    // real size (the window manager may have put it anywhere), then keeps it on the screen.
+    void SettleOnScreen();
+    // Fits a page whose content changed while the window was being placed; answers whether
+    // that asked for another window size.
+    bool FitContentChangedWhilePlacing();
+    // Ends the placing: the pages fitted to the window's real size, the window kept on screen.
+    void FinishPlacement();
+    // Sets the window's size (and position), remembering the size asked for.
+    void Resize(const wxRect& rect);
 
     // Set by the first close path of a modal run, so a second trigger in the same event
     // dispatch (two Esc presses) neither calls OnDialogClosing again nor ends twice.
@@ -144,6 +158,22 @@ private:
     // Until when (local milliseconds) the window manager's moves and resizes are still checked
     // against the screen.
     wxLongLong settlingUntil = 0;
+    // From showing until the window was seen centred at its real size: the window manager's
+    // first placement (under openbox, the screen's corner) is not where the dialog belongs.
+    // The moves made to centre it are counted, so a manager that insists wins in the end.
+    bool awaitingPlacement = false;
+    int placementMoves = 0;
+    // Where the frame was when it was last asked to move: still there, the move is under way.
+    wxPoint movedFrom;
+    // Until when (local milliseconds) the window manager is waited for.
+    wxLongLong placementDeadline = 0;
+    // The size last asked for (the toolkit's own idea lags behind while the window is placed).
+    wxSize requestedSize;
+    // A page's content changed while the window was being placed: fitted once it is placed.
+    bool contentChangedWhilePlacing = false;
+    // Looks at the window while it is being placed: the toolkit reports no resize it asked for
+    // itself, and a window manager that never shows the window at that size says nothing more.
+    wxTimer placementTimer;
     // Set once FinishShellLayout has sized the window: from then on the pages adapt it to
     // their content.
     bool layoutFinished = false;

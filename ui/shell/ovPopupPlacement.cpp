@@ -2,13 +2,22 @@
 // growing with its pages' content where the screen has room, the pages scrolling for the rest.
 
 #include "ui/controls/qmLinePanel.h"
+#include "ui/shell/GtkWindowFrame.h"
 #include "ui/shell/PageBody.h"
 #include "ui/shell/PopupPlacement.h"
 #include "ui/shell/ovPopup.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <wx/display.h>
 #include <wx/settings.h>
+
+namespace {
+
+// A window manager that keeps putting the window elsewhere is answered this often, no more.
+constexpr int kMaxPlacementMoves = 4;
+
+} // namespace
 
 wxRect ovPopup::ScreenClientArea() const {
     int index = wxNOT_FOUND;
@@ -59,7 +68,76 @@ void ovPopup::KeepOnScreen() {
     const wxSize size(std::min(now.width, area.width), std::min(now.height, area.height));
     const wxPoint position = tvx::KeepInside(now.GetPosition(), size, area);
     if (size != now.GetSize() || position != now.GetPosition())
-        SetSize(wxRect(position, size));
+        Resize(wxRect(position, size));
+}
+
+void ovPopup::Resize(const wxRect& rect) {
+    requestedSize = rect.GetSize();
+    SetSize(rect);
+}
+
+void ovPopup::SettleOnScreen() {
+    if (!awaitingPlacement) {
+        KeepOnScreen();
+        return;
+    }
+    if (!IsShown())
+        return;
+    const wxRect area = ScreenClientArea();
+    const std::optional<tvx::WindowFrame> frame = tvx::FrameOnScreen(*this);
+    if (area.IsEmpty() || !frame) {
+        FinishPlacement();
+        return;
+    }
+    // Until the window manager has shown it at the size asked for, and has carried out the
+    // last move asked of it, the window is not where and how it will stay. Past the bound, it
+    // is centred as it is.
+    const bool late = wxGetLocalTimeMillis() >= placementDeadline;
+    if (!frame->shown) {
+        if (late)
+            FinishPlacement();
+        return;
+    }
+    const bool sized =
+        frame->rect.width >= requestedSize.x && frame->rect.height >= requestedSize.y;
+    const bool moving = placementMoves > 0 && frame->rect.GetPosition() == movedFrom;
+    if ((!sized || moving) && !late)
+        return;
+    // The window has its size: a page whose content changed meanwhile is fitted first, and a
+    // window that then gets another size is centred once it has that one.
+    if (FitContentChangedWhilePlacing() && !late)
+        return;
+    const wxRect centred = tvx::CentredIn(area, frame->rect.GetSize());
+    const bool there =
+        std::abs(frame->rect.x - centred.x) <= 1 && std::abs(frame->rect.y - centred.y) <= 1;
+    if (!there && placementMoves < kMaxPlacementMoves) {
+        ++placementMoves;
+        movedFrom = frame->rect.GetPosition();
+        tvx::MoveFrameTo(*this, centred.GetPosition());
+        if (!late)
+            return;
+    }
+    FinishPlacement();
+}
+
+bool ovPopup::FitContentChangedWhilePlacing() {
+    if (!contentChangedWhilePlacing)
+        return false;
+    contentChangedWhilePlacing = false;
+    const wxSize before = requestedSize;
+    awaitingPlacement = false;
+    PageContentChanged(CurrentPageBody());
+    awaitingPlacement = true;
+    return requestedSize != before;
+}
+
+void ovPopup::FinishPlacement() {
+    if (!awaitingPlacement)
+        return;
+    FitContentChangedWhilePlacing();
+    awaitingPlacement = false;
+    placementTimer.Stop();
+    KeepOnScreen();
 }
 
 wxScrolledWindow* ovPopup::CurrentPageBody() const {
@@ -74,6 +152,15 @@ void ovPopup::PageContentChanged(wxScrolledWindow* page) {
     page->FitInside();
     if (!layoutFinished || !page->IsShown())
         return;
+    // While the window manager places the window, the toolkit reports passing sizes (a few
+    // pixels, the page laid out small): fitted to them, the window would shrink to its minimum
+    // or grow to the screen's height. It is fitted once placed.
+    if (awaitingPlacement) {
+        contentChangedWhilePlacing = true;
+        Layout();
+        page->FitInside();
+        return;
+    }
     const wxRect area = ScreenClientArea();
     const wxSize content = tvx::PageContentMinimum(page);
     const wxRect now = GetRect();
@@ -99,7 +186,7 @@ void ovPopup::PageContentChanged(wxScrolledWindow* page) {
     if (size != now.GetSize()) {
         const wxPoint position =
             area.IsEmpty() ? now.GetPosition() : tvx::KeepInside(now.GetPosition(), size, area);
-        SetSize(wxRect(position, size));
+        Resize(wxRect(position, size));
     }
     Layout();
     page->FitInside();
