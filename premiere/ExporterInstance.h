@@ -3,7 +3,7 @@
 // address back in every selector record.
 
 #include "hostapi/premiere/ExporterParams.h"
-#include "premiere/HostSuites.h"
+#include "premiere/ExporterHostSuites.h"
 #include "premiere/MultiRenderRange.h"
 
 #include <memory>

@@ -4,12 +4,12 @@
 // alone encodes the same raw frames and the same sound, read from files, into the same file in
 // one process, with the video line's options and the sound line's codec.
 //
-// A capture run first puts tvx-bench-capture in ffmpeg's place (TVX_FFMPEG): it keeps each
+// A capture run first puts tvx_bench_capture in ffmpeg's place (TVX_FFMPEG): it keeps each
 // encoder child's arguments and the raw frames and sound that came through its pipe. Renders and
 // ffmpeg-alone runs then alternate, so both see the same machine; times are medians of wall time
 // from start to exit, the render's including the host's own start and the mux.
 //
-//   tvx_bench_aeexport [--repetitions N] [--quick] [--table] [--folder DIR]
+//   tvx_bench_aftereffects_export [--repetitions N] [--quick] [--table] [--folder DIR]
 
 #include "bench/common/BenchOptions.h"
 #include "bench/common/BenchStats.h"
@@ -174,7 +174,7 @@ private:
         std::error_code ignored;
         fs::remove_all(captured, ignored);
         fs::create_directories(captured);
-        setenv("TVX_FFMPEG", TVX_BIN_DIR "/tvx-bench-capture", 1);
+        setenv("TVX_FFMPEG", TVX_BIN_DIR "/tvx_bench_capture", 1);
         setenv("TVX_BENCH_CAPTURE", captured.c_str(), 1);
         setenv("TVX_BENCH_REAL_FFMPEG", TVX_FFMPEG_PATH, 1);
         // Stock ffmpeg's lines, which are what ffmpeg alone runs.
@@ -222,11 +222,12 @@ private:
 int main(int argc, char** argv) {
     Options options;
     if (!tvx::bench::ParseCommonOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: tvx_bench_aeexport [--repetitions N] [--quick] [--table] "
-                             "[--folder DIR]\n");
+        std::fprintf(stderr,
+                     "usage: tvx_bench_aftereffects_export [--repetitions N] [--quick] [--table] "
+                     "[--folder DIR]\n");
         return 2;
     }
-    options.folder = tvx::bench::ExportBenchFolder(options.folder, "aeexport");
+    options.folder = tvx::bench::ExportBenchFolder(options.folder, "aftereffects_export");
     AeExportBench bench(options);
     bool ok = true;
     for (const AeCase& c : kCases)

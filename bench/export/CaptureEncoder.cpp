@@ -1,4 +1,4 @@
-// tvx-bench-capture: stands in for ffmpeg during the export benchmark's capture run (ffvantor
+// tvx_bench_capture: stands in for ffmpeg during the export benchmark's capture run (ffvantor
 // runs it when TVX_FFMPEG names it). Each encoder child of the export keeps, in the folder named
 // by TVX_BENCH_CAPTURE:
 //   child-N.args   its arguments, NUL-separated, every input rewritten to a kept copy
@@ -41,7 +41,7 @@ bool CopyStream(FILE* from, FILE* to) {
 }
 
 int Fail(const std::string& text) {
-    std::fprintf(stderr, "tvx-bench-capture: %s\n", text.c_str());
+    std::fprintf(stderr, "tvx_bench_capture: %s\n", text.c_str());
     return 1;
 }
 

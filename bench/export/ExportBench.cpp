@@ -5,7 +5,7 @@
 // handed to stock ffmpeg as it is (raw frames read from its pipe) is timed beside it, and the
 // peak memory of the host with its encoder processes is held against that export's.
 //
-// A capture run first puts tvx-bench-capture in ffmpeg's place (TVX_FFMPEG): it keeps each
+// A capture run first puts tvx_bench_capture in ffmpeg's place (TVX_FFMPEG): it keeps each
 // encoder child's arguments, the raw frames that came through its pipe and the audio file the
 // export made, then lets the real ffmpeg finish the export. The video child's arguments, inputs
 // rewritten to those kept files, are what ffmpeg alone runs. Exports and ffmpeg-alone runs then
@@ -18,7 +18,7 @@
 // Hap Q with alpha, which ffvantor encodes itself, is timed against the same export in Hap Q
 // (stock ffmpeg's encoder), the two alternating in one run: what the alpha costs.
 //
-//   tvx_bench_export [--repetitions N] [--quick] [--table] [--folder DIR]
+//   tvx_bench_premiere_export [--repetitions N] [--quick] [--table] [--folder DIR]
 //                    [--only prores|prores960|prores4k|hap|hapq-alpha]
 
 #include "bench/common/BenchOptions.h"
@@ -309,7 +309,7 @@ private:
         std::error_code ignored;
         fs::remove_all(captured, ignored);
         fs::create_directories(captured);
-        setenv("TVX_FFMPEG", TVX_BIN_DIR "/tvx-bench-capture", 1);
+        setenv("TVX_FFMPEG", TVX_BIN_DIR "/tvx_bench_capture", 1);
         setenv("TVX_BENCH_CAPTURE", captured.c_str(), 1);
         setenv("TVX_BENCH_REAL_FFMPEG", TVX_FFMPEG_PATH, 1);
         // Stock ffmpeg's line with its raw frames, which is what ffmpeg alone runs.
@@ -415,11 +415,12 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: tvx_bench_export [--repetitions N] [--quick] [--table] "
-                             "[--folder DIR] [--only prores|prores960|prores4k|hap|hapq-alpha]\n");
+        std::fprintf(stderr,
+                     "usage: tvx_bench_premiere_export [--repetitions N] [--quick] [--table] "
+                     "[--folder DIR] [--only prores|prores960|prores4k|hap|hapq-alpha]\n");
         return 2;
     }
-    options.folder = tvx::bench::ExportBenchFolder(options.folder, "export");
+    options.folder = tvx::bench::ExportBenchFolder(options.folder, "premiere_export");
     ExportBench bench(options);
     bool ok = true;
     for (const ExportCase& c : kCases) {

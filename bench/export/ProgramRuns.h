@@ -2,7 +2,7 @@
 
 // Running the programs an export benchmark times: wall time, processor time and peak memory of
 // a program and everything it starts, and the encoder children's arguments that a capture run
-// (tvx-bench-capture) kept.
+// (tvx_bench_capture) kept.
 
 #include "bench/common/BenchStats.h"
 #include "platform/ChildProcess.h"

@@ -2,8 +2,8 @@
 // the first redraws only its band, so the host never sets the pace of an export.
 
 #include "hostapi/premiere/PixelFormats.h"
-#include "testhosts/ae/WorldSource.h"
-#include "testhosts/ppro/SyntheticSource.h"
+#include "testhosts/aftereffects/WorldSource.h"
+#include "testhosts/premiere/SyntheticSource.h"
 
 #include <benchmark/benchmark.h>
 #include <vector>

@@ -1,7 +1,7 @@
 // Loading each plug-in against loading the toolkit it needs (wxBase, GTK 3 and the toolkit's
 // core): a host loads every plug-in when it starts, so what a plug-in loads beyond the toolkit
 // is paid at every start of the host. Each measure is one load in a fresh process
-// (tvx-bench-load-timer), the cases taking turns so that all see the same machine; the figures
+// (tvx_bench_load_timer), the cases taking turns so that all see the same machine; the figures
 // are medians. The toolkit with its web view library, which the settings dialog loads when it
 // first shows the User Guide, is timed beside them: what a plug-in linking it would pay.
 //
@@ -47,7 +47,7 @@ std::vector<std::string> ToolkitLibraries() {
 
 // One load in a fresh process, in milliseconds; negative when it failed, with the timer's words.
 double TimeOneLoad(const std::vector<std::string>& libraries, std::string& errors) {
-    std::vector<std::string> argv{TVX_BIN_DIR "/tvx-bench-load-timer"};
+    std::vector<std::string> argv{TVX_BIN_DIR "/tvx_bench_load_timer"};
     argv.insert(argv.end(), libraries.begin(), libraries.end());
     tvx::ChildProcess timer;
     tvx::ChildProcess::StartStep step;

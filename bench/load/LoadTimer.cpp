@@ -1,4 +1,4 @@
-// tvx-bench-load-timer: loads the libraries named on its command line, in order, as a host loads
+// tvx_bench_load_timer: loads the libraries named on its command line, in order, as a host loads
 // a plug-in (every symbol bound at once, kept local), and prints how long that took in
 // microseconds on standard error (its standard output goes nowhere when the bench starts it).
 // A process of its own for every measure: a library loaded once stays loaded.
@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string error;
         if (!libraries[size_t(i - 1)].Open(argv[i], error)) {
-            std::fprintf(stderr, "tvx-bench-load-timer: %s\n", error.c_str());
+            std::fprintf(stderr, "tvx_bench_load_timer: %s\n", error.c_str());
             return 1;
         }
     }

@@ -19,7 +19,7 @@
 #include "core/runner/ListenFFmpegThread.h"
 #include "core/util/Quote.h"
 #include "platform/ChildProcess.h"
-#include "platform/CommandLine.h"
+#include "platform/SplitCommandLine.h"
 
 #include <cstdint>
 #include <cstdio>

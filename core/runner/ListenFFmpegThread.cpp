@@ -4,7 +4,7 @@
 #include "core/host/qmErrorHandler.h"
 #include "core/runner/MuxingDialog.h"
 #include "platform/ChildProcess.h"
-#include "platform/CommandLine.h"
+#include "platform/SplitCommandLine.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,7 +3,7 @@
 // called, output modules made in its project, and the settings records held in handles.
 
 #include "core/model/tvxOS.h"
-#include "testhosts/ae/AeHost.h"
+#include "testhosts/aftereffects/AeHost.h"
 #include "tests/shared/RenderedFiles.h"
 #include "tests/shared/SettingsRecords.h"
 

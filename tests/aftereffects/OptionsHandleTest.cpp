@@ -238,7 +238,8 @@ TEST_F(OptionsHandleTest, CallbacksThatOnlyAnswer) {
     ExpectBalancedAfterDisposal({&om});
 }
 
-// The format options and our own menu commands are tried through tvx-ae-host (tests/ae_dialogs).
+// The format options and our own menu commands are tried through tvx-ae-host
+// (tests/aftereffects_dialogs).
 TEST_F(OptionsHandleTest, AfterEffectsOwnCommandsArePassedOn) {
     const auto& given = host->Registration().commandsGiven;
     for (ae::int32 command : {1, 2, 2999, aehost::kFirstCommand + 100}) {

@@ -3,8 +3,8 @@
 // leaves nothing held and no encoder running, whether or not the host ends the render after.
 
 #include "AePluginTestSupport.h"
-#include "testhosts/ae/RenderJob.h"
-#include "testhosts/ae/WorldSource.h"
+#include "testhosts/aftereffects/RenderJob.h"
+#include "testhosts/aftereffects/WorldSource.h"
 
 #include <cstdio>
 #include <map>

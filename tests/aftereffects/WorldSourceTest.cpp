@@ -1,7 +1,7 @@
 // The test host's worlds, pixel by pixel, against the pattern they stand for: the first frame drawn
 // whole, the later ones redrawing the band only, in every layout the host offers.
 
-#include "testhosts/ae/WorldSource.h"
+#include "testhosts/aftereffects/WorldSource.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "core/session/VideoCommandLine.h"
 #include "core/util/Quote.h"
 #include "platform/ChildProcess.h"
-#include "platform/CommandLine.h"
+#include "platform/SplitCommandLine.h"
 #include "tests/shared/FileContents.h"
 #include "tests/shared/RunProgram.h"
 #include "tests/shared/ScratchFolder.h"

@@ -3,7 +3,7 @@
 #include "core/session/MetadataOptions.h"
 
 #include "CodecFixture.h"
-#include "platform/CommandLine.h"
+#include "platform/SplitCommandLine.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

@@ -27,7 +27,7 @@ wxString FolderText(const ScratchFolder& folder) {
 }
 
 // Puts a scripted "ffvantor" into folder: behaviour is "print <code>\n<text>", "silent <code>"
-// or "hang\n<text>" (see tvx-test-child).
+// or "hang\n<text>" (see tvx_test_child).
 void PlaceEncoder(const fs::path& folder, const std::string& behaviour) {
     const fs::path encoder = folder / "ffvantor";
     fs::copy_file(TVX_TEST_CHILD, encoder, fs::copy_options::overwrite_existing);

@@ -1,6 +1,6 @@
 #include "core/session/ReportFileOption.h"
 
-#include "platform/CommandLine.h"
+#include "platform/SplitCommandLine.h"
 
 #include <gtest/gtest.h>
 

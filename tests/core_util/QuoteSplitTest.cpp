@@ -1,5 +1,5 @@
 #include "core/util/Quote.h"
-#include "platform/CommandLine.h"
+#include "platform/SplitCommandLine.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 struct StaleCase {
     const char* name;
-    const char* module; // built from stale/StaleStages.cc
+    const char* module; // built from tests/children/StaleStages.cpp
     std::string says;   // after "the encoding stages <path>"
 };
 

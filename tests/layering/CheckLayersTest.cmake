@@ -21,23 +21,23 @@ file(WRITE ${SCRATCH}/core/util/Quote.h "#pragma once\n")
 # One case a row: its name, the file, the include line and what the check must say of it after
 # "<file>:<line>: ", or nothing where the include keeps to the arrows.
 set(cases
-  "test host reaches into the core|testhosts/ppro/Job.cpp|#include \"core/session/CompressionSession.h\"|testhosts/ must not include core/session/CompressionSession.h"
-  "test host opens the dialog|testhosts/ae/Options.cpp|#  include <ui/dialog/MyDialog.h>|testhosts/ must not include ui/dialog/MyDialog.h"
+  "test host reaches into the core|testhosts/premiere/Job.cpp|#include \"core/session/CompressionSession.h\"|testhosts/ must not include core/session/CompressionSession.h"
+  "test host opens the dialog|testhosts/aftereffects/Options.cpp|#  include <ui/dialog/MyDialog.h>|testhosts/ must not include ui/dialog/MyDialog.h"
   "test host links an adapter|testhosts/common/Loader.cpp|#include \"premiere/ExportSession.h\"|testhosts/ must not include premiere/ExportSession.h"
   "test host uses the settings record|testhosts/common/Record.cpp|#include \"core/model/tvxOS.h\"|"
   "test host uses the text conversions|testhosts/common/Names.cpp|#include \"core/util/TextConversion.h\"|"
   "test host uses the platform seam|testhosts/common/Folder.cpp|#include \"platform/ProgramFolder.h\"|"
-  "test host serves the host interface|testhosts/ppro/Suites.cpp|#include \"hostapi/premiere/ExporterSuites.h\"|"
+  "test host serves the host interface|testhosts/premiere/Suites.cpp|#include \"hostapi/premiere/ExporterSuites.h\"|"
   "core includes a test helper|core/util/Scratch.cpp|#include \"tests/shared/TempFolder.h\"|core/ must not include tests/shared/TempFolder.h"
   "encoder includes a benchmark|ffvantor/pipeline/Stage.cpp|#include <bench/common/BenchStats.h>|ffvantor/ must not include bench/common/BenchStats.h"
-  "test host includes a test helper|testhosts/ae/Fixture.h|#include \"tests/shared/ReadFile.h\"|testhosts/ must not include tests/shared/ReadFile.h"
+  "test host includes a test helper|testhosts/aftereffects/Fixture.h|#include \"tests/shared/ReadFile.h\"|testhosts/ must not include tests/shared/ReadFile.h"
   "./../ from a top-level file|core/Top.cpp|#include \"./../ui/shell/ovPopup.h\"|core/ must not include ui/shell/ovPopup.h (written \"./../ui/shell/ovPopup.h\")"
   "../../ from a nested file|platform/sub/Deep.cpp|#include \"../../core/host/tvxHost.h\"|platform/ must not include core/host/tvxHost.h (written \"../../core/host/tvxHost.h\")"
   "pieces inside the path|premiere/Inside.cpp|#include <premiere/./../aftereffects/Module.h>|premiere/ must not include aftereffects/Module.h (written \"premiere/./../aftereffects/Module.h\")"
   "../ within its own layer|core/session/Near.cpp|#include \"../util/Quote.h\"|"
   "a folder beside the file named like a layer|ffvantor/boxes/Beside.cpp|#include \"ui/Box.h\"|"
   "a path that leaves the tree|hostapi/Outside.h|#include \"../../ui/Far.h\"|"
-  "a library's header|testhosts/ae/Queue.cpp|#include <wx/base64.h>|"
+  "a library's header|testhosts/aftereffects/Queue.cpp|#include <wx/base64.h>|"
 )
 
 # Each include goes below a few lines that are not includes, a different number in each file,

@@ -7,7 +7,7 @@
 #include "core/session/CompressionSession.h"
 #include "premiere/ExporterInstance.h"
 #include "premiere/Selectors.h"
-#include "testhosts/ppro/HostSuites.h"
+#include "testhosts/premiere/PproServedSuites.h"
 #include "tests/shared/ExporterTestSupport.h"
 #include "tests/shared/ScopedEnvironment.h"
 #include "tests/shared/ScratchFolder.h"

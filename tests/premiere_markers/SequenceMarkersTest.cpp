@@ -4,8 +4,8 @@
 #include "core/host/ExportSession.h"
 #include "premiere/BuildMultiRenderRanges.h"
 #include "premiere/ExporterInstance.h"
-#include "testhosts/ppro/HostSuites.h"
-#include "testhosts/ppro/PproHost.h"
+#include "testhosts/premiere/PproHost.h"
+#include "testhosts/premiere/PproServedSuites.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // End-to-end helpers: the real tvx-ppro-host exporting through the real plug-in and encoder into a
 // folder of the test's own, read back with ffprobe and ffmpeg.
 
-#include "testhosts/ppro/SyntheticSource.h"
+#include "testhosts/premiere/SyntheticSource.h"
 #include "tests/shared/ProcessChecks.h"
 #include "tests/shared/RenderedFiles.h"
 #include "tests/shared/RunProgram.h"

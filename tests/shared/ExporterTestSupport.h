@@ -3,7 +3,7 @@
 // built in the test.
 
 #include "core/model/tvxOS.h"
-#include "testhosts/ppro/PproHost.h"
+#include "testhosts/premiere/PproHost.h"
 #include "tests/shared/SettingsRecords.h"
 
 #include <cstdint>

@@ -61,7 +61,7 @@ TEST_P(HostProcessMapsTest, NoGuiWebEngineOrCurlBeforeThePlugin) {
     std::stringstream maps;
     maps << in.rdbuf();
     ASSERT_NE(maps.str().find(host.program), std::string::npos) << maps.str();
-    ASSERT_NE(maps.str().find("tvx-maps-probe.so"), std::string::npos) << maps.str();
+    ASSERT_NE(maps.str().find("tvx_maps_probe.so"), std::string::npos) << maps.str();
     std::vector<std::string> lines;
     for (std::string line; std::getline(maps, line);) {
         lines.push_back(line);
