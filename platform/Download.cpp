@@ -1,11 +1,13 @@
 #include "platform/Download.h"
 
 #include "platform/LoadedLibrary.h"
+#include "platform/UniqueFd.h"
 
 #include <cerrno>
 #include <curl/curl.h>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,16 +32,9 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
         transfer.tooLarge = true;
         return 0; // anything but `length` makes libcurl stop with a write error
     }
-    size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::write(transfer.fd, data + done, length - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            transfer.writeFailed = true;
-            return 0;
-        }
-        done += static_cast<size_t>(n);
+    if (!WriteWhole(transfer.fd, std::string_view(data, length))) {
+        transfer.writeFailed = true;
+        return 0;
     }
     transfer.written += length;
     return length;

@@ -8,23 +8,6 @@
 
 namespace tvx {
 
-namespace {
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-} // namespace
-
 FileReservation& FileReservation::operator=(FileReservation&& other) noexcept {
     if (this != &other) {
         End();
@@ -45,7 +28,7 @@ bool FileReservation::Reserve(const std::string& name, std::string_view opening)
     UniqueFd made(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!made.IsOpen())
         return false;
-    if (!WriteAll(made.Get(), opening)) {
+    if (!WriteWhole(made.Get(), opening)) {
         const int error = errno;
         ::unlink(name.c_str());
         errno = error;

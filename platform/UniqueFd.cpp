@@ -47,19 +47,22 @@ bool MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
     return true;
 }
 
-bool MakeBytesInput(std::string_view bytes, UniqueFd& input) {
-    UniqueFd file(memfd_create("input", MFD_CLOEXEC));
-    if (!file.IsOpen() || !KeepAboveStandardDescriptors(file))
-        return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(file.Get(), bytes.data() + done, bytes.size() - done);
+bool WriteWhole(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n < 0)
             return false;
-        done += size_t(n);
+        bytes.remove_prefix(size_t(n));
     }
+    return true;
+}
+
+bool MakeBytesInput(std::string_view bytes, UniqueFd& input) {
+    UniqueFd file(memfd_create("input", MFD_CLOEXEC));
+    if (!file.IsOpen() || !KeepAboveStandardDescriptors(file) || !WriteWhole(file.Get(), bytes))
+        return false;
     if (lseek(file.Get(), 0, SEEK_SET) != 0)
         return false;
     input = std::move(file);

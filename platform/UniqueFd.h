@@ -39,6 +39,10 @@ bool KeepAboveStandardDescriptors(UniqueFd& fd);
 // set.
 bool MakePipe(UniqueFd& readEnd, UniqueFd& writeEnd);
 
+// Writes all of `bytes` to `fd`, going on after interruptions and short writes. False with errno
+// set at the first write that failed (a full disk, a closed pipe).
+bool WriteWhole(int fd, std::string_view bytes);
+
 // A close-on-exec descriptor above the standard ones that reads as exactly `bytes` and then ends
 // (a file in memory), to give a program as its input what another reader already took from it.
 // False with errno set.
