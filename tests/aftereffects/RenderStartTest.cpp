@@ -74,6 +74,21 @@ std::vector<HostCall> CallsInside(const std::vector<std::string>& trace,
     return calls;
 }
 
+// Loads the plug-in into `host`, made with tracing on, and renders `job` through it, which must
+// succeed: the host's trace then holds every call a clean render makes.
+testing::AssertionResult LoadAndRenderCleanly(AeHost& host, const RenderJobOptions& job,
+                                              std::FILE* out) {
+    std::string error;
+    if (!host.Load(error))
+        return testing::AssertionFailure() << error;
+    if (host.CallEntry() != ae::kErrNone)
+        return testing::AssertionFailure() << "the plug-in's entry point failed";
+    const RenderOutcome clean = aehost::RunRender(host, job, out);
+    if (!clean.callbacksSucceeded)
+        return testing::AssertionFailure() << Join(clean.failures);
+    return testing::AssertionSuccess();
+}
+
 class StartAddingFailureTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }
@@ -87,14 +102,10 @@ TEST_P(StartAddingFailureTest, EveryFailingHostCallLeavesNothingBehind) {
     AeHostOptions options = PluginOptions();
     options.trace = true;
     AeHost host(options);
-    std::string error;
-    ASSERT_TRUE(host.Load(error)) << error;
-    ASSERT_EQ(host.CallEntry(), ae::kErrNone);
     RenderJobOptions traced = SmallRender(scratch);
     traced.modules[0].outputPath = scratch / "traced.mov";
     std::FILE* out = std::tmpfile();
-    const RenderOutcome clean = aehost::RunRender(host, traced, out);
-    ASSERT_TRUE(clean.callbacksSucceeded) << Join(clean.failures);
+    ASSERT_TRUE(LoadAndRenderCleanly(host, traced, out));
     const std::vector<HostCall> calls = CallsInside(host.Trace(), "StartAdding");
     ASSERT_GT(calls.size(), 20u) << "StartAdding asks the host for the paths, options and facts";
     host.Options().trace = false;
@@ -132,14 +143,10 @@ TEST(RenderCallbackFailureTest, EveryFailingHostCallOfAFrameSoundOrEndFailsTheRe
     AeHostOptions options = PluginOptions();
     options.trace = true;
     AeHost host(options);
-    std::string error;
-    ASSERT_TRUE(host.Load(error)) << error;
-    ASSERT_EQ(host.CallEntry(), ae::kErrNone);
     RenderJobOptions traced = SmallRender(scratch);
     traced.modules[0].outputPath = scratch / "traced.mov";
     std::FILE* out = std::tmpfile();
-    const RenderOutcome clean = aehost::RunRender(host, traced, out);
-    ASSERT_TRUE(clean.callbacksSucceeded) << Join(clean.failures);
+    ASSERT_TRUE(LoadAndRenderCleanly(host, traced, out));
     fs::remove(scratch / "traced.mov");
     std::vector<HostCall> calls;
     for (const char* callback : {"AddFrame", "AddSoundChunk", "EndAdding"}) {
@@ -188,12 +195,8 @@ TEST(InitOutputSpecFailureTest, EveryFailingHostCallLeavesTheBooksBalanced) {
     AeHostOptions options = PluginOptions();
     options.trace = true;
     AeHost host(options);
-    std::string error;
-    ASSERT_TRUE(host.Load(error)) << error;
-    ASSERT_EQ(host.CallEntry(), ae::kErrNone);
     std::FILE* out = std::tmpfile();
-    const RenderOutcome clean = aehost::RunRender(host, SmallRender(scratch), out);
-    ASSERT_TRUE(clean.callbacksSucceeded) << Join(clean.failures);
+    ASSERT_TRUE(LoadAndRenderCleanly(host, SmallRender(scratch), out));
     const std::vector<HostCall> calls = CallsInside(host.Trace(), "InitOutputSpec");
     ASSERT_GE(calls.size(), 8u) << "InitOutputSpec reads, makes, installs and frees options";
     host.Options().trace = false;

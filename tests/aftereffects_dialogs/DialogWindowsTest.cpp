@@ -113,6 +113,18 @@ TEST_F(AeDialogTest, SettingsCommandCancelLeavesConfigByteForByte) {
     EXPECT_EQ(ReadFile(ConfigFileIn(configHome)), kExistingConfig);
 }
 
+// The menu update a second command asked for while a dialog ran: the settings item greyed, the
+// other item of the plug-in still there to use.
+void ExpectOnlySettingsItemGreyed(const std::string& output) {
+    EXPECT_NE(output.find("reenter update: menu item \"Tessavox Settings\": disabled\n"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("reenter update: menu item \"Describe Codecs in RQ Comments\": "
+                          "enabled\n"),
+              std::string::npos)
+        << output;
+}
+
 TEST_F(AeDialogTest, WhileTheSettingsDialogRunsItsItemIsGreyedAndPassedOn) {
     for (const char* action : {"update", "settings"}) {
         SCOPED_TRACE(action);
@@ -120,13 +132,7 @@ TEST_F(AeDialogTest, WhileTheSettingsDialogRunsItsItemIsGreyedAndPassedOn) {
         ExpectReentryShowsNothing(*run, "reenter " + std::string(action) + " answered 0");
         const std::string output = run->Output();
         if (std::string(action) == "update") {
-            EXPECT_NE(output.find("reenter update: menu item \"Tessavox Settings\": disabled\n"),
-                      std::string::npos)
-                << output;
-            EXPECT_NE(output.find("reenter update: menu item \"Describe Codecs in RQ Comments\": "
-                                  "enabled\n"),
-                      std::string::npos)
-                << output;
+            ExpectOnlySettingsItemGreyed(output);
         } else {
             EXPECT_NE(output.find("reenter settings answered 0, handled 0\n"), std::string::npos)
                 << output;
@@ -147,13 +153,7 @@ TEST_F(AeDialogTest, WhileFormatOptionsRunTheSettingsItemIsGreyedAndDoesNothing)
         ExpectReentryShowsNothing(*run, "reenter " + std::string(action) + " answered 0");
         const std::string output = run->Output();
         if (std::string(action) == "update") {
-            EXPECT_NE(output.find("reenter update: menu item \"Tessavox Settings\": disabled\n"),
-                      std::string::npos)
-                << output;
-            EXPECT_NE(output.find("reenter update: menu item \"Describe Codecs in RQ Comments\": "
-                                  "enabled\n"),
-                      std::string::npos)
-                << output;
+            ExpectOnlySettingsItemGreyed(output);
         } else {
             EXPECT_NE(output.find("reenter settings answered 0, handled 1\n"), std::string::npos)
                 << output;

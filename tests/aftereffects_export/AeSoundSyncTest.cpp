@@ -7,16 +7,6 @@
 namespace tvx::test::output_module {
 namespace {
 
-struct SyncCase {
-    const char* name;
-    const char* container;
-    int rate;
-};
-
-void PrintTo(const SyncCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class AeSoundSyncTest : public ::testing::TestWithParam<SyncCase> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }

@@ -18,30 +18,9 @@
 #include <wx/uiaction.h>
 
 using namespace tvx::test;
-using tvx::test::screens::ScreenUnderTest;
+using namespace tvx::test::screens;
 
 namespace {
-
-// Where the dialog opens: the deliverable's host and the page it opens on.
-struct Place {
-    const char* name;
-    int hostKind;
-    int firstPage;
-};
-
-constexpr Place kPlaces[] = {
-    {"DesktopProgram", kHostDesktop, 1},
-    {"ExporterSettingsButton", kHostPremierePro, 0},
-    {"AeSettingsMenu", kHostAfterEffects, 1},
-    {"AeModuleOptions", kHostAfterEffects, 0},
-};
-
-std::string SetupName() {
-    const ScreenSetup& setup = ScreenUnderTest();
-    return std::to_string(setup.width) + "x" + std::to_string(setup.height) +
-           (setup.windowManager ? "_openbox" : "") +
-           (setup.fontPoints > 0 ? "_" + std::to_string(setup.fontPoints) + "pt" : "");
-}
 
 std::string Show(const wxRect& rect) {
     std::ostringstream text;
@@ -487,8 +466,9 @@ TEST_P(DialogOnScreen, AHelpTextOnShowCanBeReadToItsEnd) {
                 << help.GetScrollRange(wxVERTICAL) << " (thumb " << help.GetScrollThumb(wxVERTICAL)
                 << ")";
             EXPECT_EQ(HelpText(dialog), shown) << context;
-            if (overflows)
+            if (overflows) {
                 EXPECT_GT(help.GetScrollPos(wxVERTICAL), 0) << context;
+            }
             SaveScreenshot(dialog, ShotName("help_" + std::to_string(row.id) + "_read"));
             ParkPointer(wxPoint(2, 2));
         }

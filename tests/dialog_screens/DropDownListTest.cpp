@@ -14,29 +14,9 @@
 #include <wx/uiaction.h>
 
 using namespace tvx::test;
-using tvx::test::screens::ScreenUnderTest;
+using namespace tvx::test::screens;
 
 namespace {
-
-struct Place {
-    const char* name;
-    int hostKind;
-    int firstPage;
-};
-
-constexpr Place kPlaces[] = {
-    {"DesktopProgram", kHostDesktop, 1},
-    {"ExporterSettingsButton", kHostPremierePro, 0},
-    {"AeSettingsMenu", kHostAfterEffects, 1},
-    {"AeModuleOptions", kHostAfterEffects, 0},
-};
-
-std::string SetupName() {
-    const ScreenSetup& setup = ScreenUnderTest();
-    return std::to_string(setup.width) + "x" + std::to_string(setup.height) +
-           (setup.windowManager ? "_openbox" : "") +
-           (setup.fontPoints > 0 ? "_" + std::to_string(setup.fontPoints) + "pt" : "");
-}
 
 WindowBox BoxOf(const wxRect& rect) {
     return WindowBox{rect.x, rect.y, rect.width, rect.height};

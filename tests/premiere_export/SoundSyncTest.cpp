@@ -8,16 +8,6 @@
 namespace tvx::test::exporter {
 namespace {
 
-struct SyncCase {
-    const char* name;
-    const char* container;
-    int rate;
-};
-
-void PrintTo(const SyncCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class SoundSyncTest : public ::testing::TestWithParam<SyncCase> {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }

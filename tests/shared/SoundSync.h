@@ -21,6 +21,17 @@
 
 namespace tvx::test {
 
+// A render whose sound is checked against its picture: its container and sound rate.
+struct SyncCase {
+    const char* name;
+    const char* container;
+    int rate;
+};
+
+inline void PrintTo(const SyncCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 // The first sound stream of `file`, decoded by ffmpeg as it plays (priming trimmed as the file
 // says), interleaved 32-bit floats.
 inline std::vector<float> DecodeSound(const std::filesystem::path& file) {
