@@ -104,14 +104,14 @@ RawEncodeOutcome RunRawEncodePipeline(const std::string& ffmpeg, const RawEncode
     WriterStage writer(ffmpeg, lines.writerStage, lines.encoder, signals);
     if (!writer.Watching()) {
         writer.Say("cannot watch for stop signals: " + SystemErrorText(errno));
-        return {1, false, {}};
+        return {1, std::nullopt};
     }
     RawFrameFormat format;
     std::string error;
     if (!ReadRawFrameFormat(lines.frames.videoSize, lines.frames.pixelFormat,
                             lines.frames.frameRate, format, error)) {
         writer.Say(error);
-        return {1, false, {}};
+        return {1, std::nullopt};
     }
     const int buffers = int(
         std::clamp<std::size_t>(kReadAheadBytes / format.frameBytes, kFewestBuffers, kMostBuffers));
@@ -120,21 +120,21 @@ RawEncodeOutcome RunRawEncodePipeline(const std::string& ffmpeg, const RawEncode
         !frames->source.OpenRaw(format, frames->reader, lines.filters,
                                 EncoderLayouts(lines.encoder, lines.pixelFormat), error)) {
         writer.Say(error);
-        return {1, false, {}};
+        return {1, std::nullopt};
     }
     FramePtr first = frames->source.Next(error);
     if (!first) {
         if (!error.empty()) {
             writer.Say(error);
-            return {1, false, {}};
+            return {1, std::nullopt};
         }
         // Nothing to encode: stock ffmpeg's answer to the same input is the line's.
-        return {0, true, frames->reader.BytesBeforeAnyFrame()};
+        return {0, frames->reader.BytesBeforeAnyFrame()};
     }
     const int status = writer.Run(report, [&](StageMovieWriter& movie, std::string& why) {
         return Encode(lines, std::move(frames), std::move(first), writer, movie, why);
     });
-    return {status, false, {}};
+    return {status, std::nullopt};
 }
 
 } // namespace tvx::ffvantor
