@@ -1,21 +1,14 @@
 #include "ffvantor/Say.h"
 
-#include <cerrno>
+#include "platform/UniqueFd.h"
+
 #include <unistd.h>
 
 namespace tvx::ffvantor {
 
 void Say(const std::string& line) {
-    const std::string whole = line + "\n";
-    size_t done = 0;
-    while (done < whole.size()) {
-        const ssize_t n = write(STDERR_FILENO, whole.data() + done, whole.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += static_cast<size_t>(n);
-    }
+    // Nothing is left to tell of a standard error that cannot be written.
+    WriteWhole(STDERR_FILENO, line + "\n");
 }
 
 void SayError(const std::string& text) {

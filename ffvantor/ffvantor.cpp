@@ -86,28 +86,26 @@ template <typename Run> int RunStages(const tvx::ffvantor::MetadataArguments& re
     return AfterStages(status, request, signals);
 }
 
-// How a raw-frame line's own stages ended: ffvantor's exit status, or, when the input ended before
-// a whole frame, the bytes that came, for stock ffmpeg to answer.
-struct RawStagesEnd {
-    int status = 0;
-    std::optional<std::string> handedBack;
-};
-
-RawStagesEnd RunRawStages(const tvx::ffvantor::EncodingStages& stages, const std::string& ffmpeg,
-                          const tvx::ffvantor::RawEncodeLines& lines,
-                          const tvx::ffvantor::Translation& translation,
-                          const tvx::ffvantor::MetadataArguments& request) {
+// A raw-frame line through the stand-in's own stages, then the metadata pass over their output;
+// when the input ended before a whole frame, the bytes that came, for stock ffmpeg to answer.
+tvx::ffvantor::RawEncodeOutcome RunRawStages(const tvx::ffvantor::EncodingStages& stages,
+                                             const std::string& ffmpeg,
+                                             const tvx::ffvantor::RawEncodeLines& lines,
+                                             const tvx::ffvantor::Translation& translation,
+                                             const tvx::ffvantor::MetadataArguments& request) {
     tvx::ffvantor::StopSignals signals;
     tvx::ffvantor::RawEncodeOutcome outcome =
         stages.runRawEncode(ffmpeg, lines, ReportSetting(translation), signals);
-    if (!outcome.handedBack)
-        return {AfterStages(outcome.status, request, signals), std::nullopt};
+    if (!outcome.handedBack) {
+        outcome.status = AfterStages(outcome.status, request, signals);
+        return outcome;
+    }
     if (const int stop = signals.TakeStop()) {
         // Nothing was started or written, and nothing will be.
         tvx::ffvantor::Say("ffvantor: stopped by signal " + std::to_string(stop) + ".");
         tvx::ffvantor::EndBySignal(stop);
     }
-    return {0, std::move(outcome.bytesRead)};
+    return outcome;
 }
 
 } // namespace
@@ -176,7 +174,8 @@ int main(int argc, char** argv) {
                 return Fail(notWholeBlocks + "it cannot take this line's pixel format or encoder "
                                              "options");
         } else {
-            const RawStagesEnd end = RunRawStages(*stages, ffmpeg, rawLines, translation, request);
+            const tvx::ffvantor::RawEncodeOutcome end =
+                RunRawStages(*stages, ffmpeg, rawLines, translation, request);
             if (!end.handedBack)
                 return end.status;
             // No whole frame came. Stock ffmpeg's answer to the same input (an empty movie, or a

@@ -3,13 +3,11 @@
 #include "platform/LoadedLibrary.h"
 #include "platform/UniqueFd.h"
 
-#include <cerrno>
 #include <curl/curl.h>
 #include <memory>
 #include <optional>
 #include <string_view>
 #include <sys/socket.h>
-#include <unistd.h>
 
 namespace tvx {
 

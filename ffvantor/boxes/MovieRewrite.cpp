@@ -317,21 +317,43 @@ RewriteResult AppendNewMovie(int fd, std::uint64_t fileSize, const FileLayout& l
     return result;
 }
 
+// A movie file opened and its top-level boxes read.
+struct OpenedMovie {
+    UniqueFd file;
+    struct stat status {};
+    FileLayout layout;
+};
+
+// Opens `path` (with `flags` beside close-on-exec and no controlling terminal) as a regular file
+// and reads its top-level boxes; false with `error` saying why it is no movie to work on.
+bool OpenMovie(const std::string& path, int flags, OpenedMovie& movie, std::string& error) {
+    movie.file = UniqueFd(open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY));
+    if (!movie.file.IsOpen()) {
+        error = Why("cannot open the file");
+        return false;
+    }
+    if (fstat(movie.file.Get(), &movie.status) != 0) {
+        error = Why("cannot read the file's size");
+        return false;
+    }
+    if (!S_ISREG(movie.status.st_mode)) {
+        error = "it is not a regular file";
+        return false;
+    }
+    return ReadFileLayout(
+        static_cast<std::uint64_t>(movie.status.st_size),
+        [&](std::uint64_t offset, std::span<std::uint8_t> into, std::string& why) {
+            return ReadExactly(movie.file.Get(), offset, into, why);
+        },
+        movie.layout, error);
+}
+
 } // namespace
 
 bool HoldsFinishedMovie(const std::string& path) {
-    const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    struct stat status {};
-    if (!file.IsOpen() || fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    FileLayout layout;
+    OpenedMovie movie;
     std::string error;
-    return ReadFileLayout(
-        static_cast<std::uint64_t>(status.st_size),
-        [&](std::uint64_t offset, std::span<std::uint8_t> into, std::string& why) {
-            return ReadExactly(file.Get(), offset, into, why);
-        },
-        layout, error);
+    return OpenMovie(path, O_RDONLY | O_NONBLOCK, movie, error);
 }
 
 RewriteResult WriteOutputMetadata(const std::string& path, const ffvantor::OutputMetadata& metadata,
@@ -341,27 +363,19 @@ RewriteResult WriteOutputMetadata(const std::string& path, const ffvantor::Outpu
         result.outcome = RewriteOutcome::Written;
         return result;
     }
-    UniqueFd file(open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY));
-    if (!file.IsOpen())
-        return Fail(std::move(result), Why("cannot open the file"));
-    struct stat original {};
-    if (fstat(file.Get(), &original) != 0)
-        return Fail(std::move(result), Why("cannot read the file's size"));
-    if (!S_ISREG(original.st_mode))
-        return Fail(std::move(result), "it is not a regular file");
-    const auto fileSize = static_cast<std::uint64_t>(original.st_size);
-
+    OpenedMovie opened;
     std::string error;
-    const ReadAt read = [&](std::uint64_t offset, std::span<std::uint8_t> into, std::string& why) {
-        return ReadExactly(file.Get(), offset, into, why);
-    };
-    FileLayout layout;
-    if (!ReadFileLayout(fileSize, read, layout, error))
+    if (!OpenMovie(path, O_RDWR, opened, error))
         return Fail(std::move(result), error);
+    const int fd = opened.file.Get();
+    const struct stat& original = opened.status;
+    const auto fileSize = static_cast<std::uint64_t>(original.st_size);
+    const FileLayout& layout = opened.layout;
+
     const TopBox& movieBox = layout.Movie();
     Bytes movieBytes(static_cast<std::size_t>(movieBox.size));
     Box movie;
-    if (!read(movieBox.offset, movieBytes, error) || !ParseBox(movieBytes, movie, error))
+    if (!ReadExactly(fd, movieBox.offset, movieBytes, error) || !ParseBox(movieBytes, movie, error))
         return Fail(std::move(result), error);
     if (!ApplyOutputMetadata(movie, metadata, layout.quickTimeBrand, result.warnings, error))
         return Fail(std::move(result), error);
@@ -376,7 +390,7 @@ RewriteResult WriteOutputMetadata(const std::string& path, const ffvantor::Outpu
     movieBytes = {};
 
     if (!layout.MovieBeforeMedia())
-        return AppendNewMovie(file.Get(), fileSize, layout, newMovieBytes, stopRequested,
+        return AppendNewMovie(fd, fileSize, layout, newMovieBytes, stopRequested,
                               std::move(result));
     for (const TopBox& box : layout.boxes) {
         if (std::find(std::begin(kFragmentTypes), std::end(kFragmentTypes), box.type) !=
@@ -386,7 +400,7 @@ RewriteResult WriteOutputMetadata(const std::string& path, const ffvantor::Outpu
     }
     if (!MoveChunkOffsets(movie, movieBox.offset, movieBox.offset + movieBox.size, error))
         return Fail(std::move(result), error);
-    return CopyWithNewMovie(file.Get(), path, original, layout, movie.Serialize(), stopRequested,
+    return CopyWithNewMovie(fd, path, original, layout, movie.Serialize(), stopRequested,
                             std::move(result));
 }
 

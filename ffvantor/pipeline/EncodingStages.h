@@ -20,11 +20,10 @@ namespace tvx::ffvantor {
 // How a raw-frame line's own encoding ended.
 struct RawEncodeOutcome {
     int status = 0; // ffvantor's exit status, unless the line is handed back
-    // The input ended before its first whole frame: nothing was started or written, and the
-    // line goes to stock ffmpeg with `bytesRead` (less than a frame) as its input, so that the
+    // Set when the input ended before its first whole frame: nothing was started or written, and
+    // the line goes to stock ffmpeg with these bytes (less than a frame) as its input, so that the
     // answer to an empty input is stock ffmpeg's own on every path.
-    bool handedBack = false;
-    std::string bytesRead;
+    std::optional<std::string> handedBack;
 };
 
 struct EncodingStages {
@@ -48,7 +47,7 @@ using EncodingStagesEntry = const EncodingStages* (*)();
 // (an update that replaced one file of the two) would otherwise be called through a table it was
 // not built for. Raise it with every change to EncodingStages, StopSignals, RawEncodeLines or
 // RawEncodeOutcome.
-inline constexpr std::uint32_t kEncodingStagesVersion = 2;
+inline constexpr std::uint32_t kEncodingStagesVersion = 3;
 inline constexpr const char* kEncodingStagesVersionEntry = "tvx_ffvantor_encoding_stages_version";
 using EncodingStagesVersionEntry = std::uint32_t (*)();
 

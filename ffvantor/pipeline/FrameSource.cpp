@@ -15,7 +15,6 @@ extern "C" {
 #include <libavfilter/buffersrc.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -36,7 +35,6 @@ bool FrameSource::OpenRaw(const RawFrameFormat& format, RawFrameReader& reader,
     rawFormat_ = format;
     filters_ = filters;
     sinkFormats_ = std::move(sinkFormats);
-    sinkFormats_.push_back(AV_PIX_FMT_NONE);
     // The demuxer's time base: a tick a frame.
     AVRational timeBase{};
     av_reduce(&timeBase.num, &timeBase.den, format.frameRateDen, format.frameRateNum, INT_MAX);
@@ -54,7 +52,7 @@ bool FrameSource::OpenRaw(const RawFrameFormat& format, RawFrameReader& reader,
 
 bool FrameSource::Open(const FrameInput& input, const std::string& filters, std::string& error) {
     filters_ = filters;
-    sinkFormats_ = {AV_PIX_FMT_RGBA, AV_PIX_FMT_BGRA, AV_PIX_FMT_NONE};
+    sinkFormats_ = {AV_PIX_FMT_RGBA, AV_PIX_FMT_BGRA};
     const AVInputFormat* demuxer = nullptr;
     if (!input.format.empty()) {
         demuxer = av_find_input_format(input.format.c_str());
@@ -159,11 +157,9 @@ bool FrameSource::Configure(const AVFrame& decoded, std::string& error) {
                                           nullptr, nullptr, graph_.get());
     // The layouts the encoder reads, named as ffmpeg names them to its format filter.
     std::string layouts;
-    for (const int format : sinkFormats_) {
-        if (format != AV_PIX_FMT_NONE)
-            layouts += (layouts.empty() ? "" : "|") +
-                       std::string(av_get_pix_fmt_name(AVPixelFormat(format)));
-    }
+    for (const int format : sinkFormats_)
+        layouts +=
+            (layouts.empty() ? "" : "|") + std::string(av_get_pix_fmt_name(AVPixelFormat(format)));
     AVFilterContext* layoutFilter = nullptr;
     if (rc >= 0)
         rc = avfilter_graph_create_filter(&layoutFilter, avfilter_get_by_name("format"), "format",

@@ -65,7 +65,7 @@ private:
     FramePtr decoded_;
     int stream_ = -1;
     std::string filters_;
-    std::vector<int> sinkFormats_; // ends in AV_PIX_FMT_NONE
+    std::vector<int> sinkFormats_;
     int timeBaseNum_ = 1, timeBaseDen_ = 25;
     int rateNum_ = 0, rateDen_ = 1;
     RawFrameReader* raw_ = nullptr;

@@ -4,7 +4,6 @@
 #include "ffvantor/pipeline/FrameSource.h"
 #include "ffvantor/pipeline/HapQAlphaLines.h"
 #include "ffvantor/pipeline/ParallelHapEncoder.h"
-#include "ffvantor/pipeline/StopSignalWatch.h"
 #include "ffvantor/pipeline/WriterStage.h"
 #include "platform/SystemError.h"
 
@@ -74,22 +73,21 @@ int RunHapQAlphaPipeline(const std::string& ffmpeg, const std::vector<std::strin
         return 1;
     }
     const StagesSettings settings;
-    const auto failed = [](const std::string& why) {
-        SayError("Hap Q Alpha: " + why);
+    WriterStage writer(ffmpeg, lines.writerStage, "Hap Q Alpha", signals);
+    if (!writer.Watching()) {
+        writer.Say("cannot watch for stop signals: " + SystemErrorText(errno));
         return 1;
-    };
-    // Watched from before the first frame is waited for until the writer stage is done, so that
-    // no stop finds either unwatched.
-    const StopSignalWatch watch(signals);
-    if (!watch.Watching())
-        return failed("cannot watch for stop signals: " + SystemErrorText(errno));
+    }
     FrameSource source;
-    if (!source.Open(lines.frames, lines.filters, error))
-        return failed(error);
+    if (!source.Open(lines.frames, lines.filters, error)) {
+        writer.Say(error);
+        return 1;
+    }
     FramePtr first = source.Next(error);
-    if (!first)
-        return failed(error.empty() ? "no frames came in" : error);
-    WriterStage writer(ffmpeg, lines.writerStage, "Hap Q Alpha");
+    if (!first) {
+        writer.Say(error.empty() ? "no frames came in" : error);
+        return 1;
+    }
     return writer.Run(report, [&](StageMovieWriter& movie, std::string& why) {
         return Encode(lines, source, std::move(first), writer, movie, why);
     });

@@ -1,10 +1,8 @@
 #include "ffvantor/pipeline/RawEncodePipeline.h"
 
-#include "ffvantor/Say.h"
 #include "ffvantor/pipeline/FrameSource.h"
 #include "ffvantor/pipeline/LineEncoder.h"
 #include "ffvantor/pipeline/RawFrameReader.h"
-#include "ffvantor/pipeline/StopSignalWatch.h"
 #include "ffvantor/pipeline/TextureBlockPadding.h"
 #include "ffvantor/pipeline/WriterStage.h"
 #include "platform/SystemError.h"
@@ -103,39 +101,40 @@ RawEncodeOutcome RunRawEncodePipeline(const std::string& ffmpeg, const RawEncode
         if (av_parse_cpu_caps(&flags, lines.cpuFlags.c_str()) >= 0)
             av_force_cpu_flags(int(flags));
     }
-    const auto failed = [&](const std::string& error) {
-        SayError(lines.encoder + ": " + error);
-        return RawEncodeOutcome{1, false, {}};
-    };
+    WriterStage writer(ffmpeg, lines.writerStage, lines.encoder, signals);
+    if (!writer.Watching()) {
+        writer.Say("cannot watch for stop signals: " + SystemErrorText(errno));
+        return {1, std::nullopt};
+    }
     RawFrameFormat format;
     std::string error;
     if (!ReadRawFrameFormat(lines.frames.videoSize, lines.frames.pixelFormat,
-                            lines.frames.frameRate, format, error))
-        return failed(error);
-    // Watched from before the first frame is waited for until the writer stage is done, so that
-    // no stop finds either unwatched.
-    const StopSignalWatch watch(signals);
-    if (!watch.Watching())
-        return failed("cannot watch for stop signals: " + SystemErrorText(errno));
+                            lines.frames.frameRate, format, error)) {
+        writer.Say(error);
+        return {1, std::nullopt};
+    }
     const int buffers = int(
         std::clamp<std::size_t>(kReadAheadBytes / format.frameBytes, kFewestBuffers, kMostBuffers));
     auto frames = std::make_unique<RawFrames>(format.frameBytes, buffers);
     if (!frames->reader.Start(error) ||
         !frames->source.OpenRaw(format, frames->reader, lines.filters,
-                                EncoderLayouts(lines.encoder, lines.pixelFormat), error))
-        return failed(error);
+                                EncoderLayouts(lines.encoder, lines.pixelFormat), error)) {
+        writer.Say(error);
+        return {1, std::nullopt};
+    }
     FramePtr first = frames->source.Next(error);
     if (!first) {
-        if (!error.empty())
-            return failed(error);
+        if (!error.empty()) {
+            writer.Say(error);
+            return {1, std::nullopt};
+        }
         // Nothing to encode: stock ffmpeg's answer to the same input is the line's.
-        return {0, true, frames->reader.BytesBeforeAnyFrame()};
+        return {0, frames->reader.BytesBeforeAnyFrame()};
     }
-    WriterStage writer(ffmpeg, lines.writerStage, lines.encoder);
     const int status = writer.Run(report, [&](StageMovieWriter& movie, std::string& why) {
         return Encode(lines, std::move(frames), std::move(first), writer, movie, why);
     });
-    return {status, false, {}};
+    return {status, std::nullopt};
 }
 
 } // namespace tvx::ffvantor

@@ -132,6 +132,7 @@ bool RawFrameReader::ReadFull(std::uint8_t* into, std::size_t size, std::size_t&
 }
 
 void RawFrameReader::ReadLoop() {
+    bool frameRead = false;
     for (;;) {
         AvPtr<std::uint8_t> buffer = pool_->Take();
         if (buffer == nullptr) {
@@ -143,7 +144,7 @@ void RawFrameReader::ReadLoop() {
         const bool read = ReadFull(buffer.get(), frameBytes_, got, error);
         if (!read || got < frameBytes_) {
             leftover_ = read ? got : 0;
-            if (!frameRead_)
+            if (!frameRead)
                 beforeAnyFrame_.assign(reinterpret_cast<const char*>(buffer.get()), leftover_);
             pool_->Give(std::move(buffer));
             Deliver({nullptr, error});
@@ -167,7 +168,7 @@ void RawFrameReader::ReadLoop() {
         // Both are the reference's now, handed back by its release.
         buffer.release();
         owner.release();
-        frameRead_ = true;
+        frameRead = true;
         Deliver({std::move(frame), {}});
     }
 }

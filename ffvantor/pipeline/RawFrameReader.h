@@ -63,7 +63,6 @@ private:
     bool ended_ = false;
     std::size_t leftover_ = 0;
     std::string beforeAnyFrame_;
-    bool frameRead_ = false;
     std::thread thread_;
 };
 

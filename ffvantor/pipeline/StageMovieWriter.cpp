@@ -1,10 +1,11 @@
 #include "ffvantor/pipeline/StageMovieWriter.h"
 
 #include "ffvantor/pipeline/AvError.h"
+#include "platform/UniqueFd.h"
 
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
+#include <string_view>
 
 namespace tvx::ffvantor {
 namespace {
@@ -14,14 +15,8 @@ constexpr int kIoBufferBytes = 1 << 20;
 
 int WritePipe(void* opaque, uint8_t* buffer, int size) {
     const int fd = *static_cast<int*>(opaque);
-    int done = 0;
-    while (done < size) {
-        const ssize_t n = write(fd, buffer + done, size_t(size - done));
-        if (n > 0)
-            done += int(n);
-        else if (n < 0 && errno != EINTR)
-            return AVERROR(errno);
-    }
+    if (!WriteWhole(fd, std::string_view(reinterpret_cast<const char*>(buffer), size_t(size))))
+        return AVERROR(errno);
     return size;
 }
 

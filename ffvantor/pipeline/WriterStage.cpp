@@ -24,12 +24,11 @@ constexpr int kStageEndMilliseconds = 10000;
 constexpr const char* kReportVariable = "FFREPORT=";
 
 // The signals the writer stage gets back at their defaults, whatever ffvantor does with them. The
-// stop signals among them stay blocked: ffmpeg would take one as a request to finish its output
-// early, and a stop sent to the whole process group (Ctrl-C in a terminal) would reach it before
-// ffvantor could kill it. ffvantor alone decides: it kills the writer stage on a stop, or lets it
-// finish once every frame is handed over.
+// stop signals among them stay blocked (StopSignals::Stops): ffmpeg would take one as a request to
+// finish its output early, and a stop sent to the whole process group (Ctrl-C in a terminal) would
+// reach it before ffvantor could kill it. ffvantor alone decides: it kills the writer stage on a
+// stop, or lets it finish once every frame is handed over.
 constexpr int kDefaultSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE};
-constexpr int kBlockedSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
 // ffvantor's environment for the writer stage, with the report setting the line asked for.
 std::vector<std::string> StageEnvironment(const std::optional<std::string>& report) {
@@ -81,8 +80,9 @@ bool ClearUnfinishedMark(int ours) {
 } // namespace
 
 WriterStage::WriterStage(const std::string& ffmpeg, const std::vector<std::string>& arguments,
-                         std::string label)
-    : ffmpeg_(ffmpeg), arguments_(arguments), label_(std::move(label)) {}
+                         std::string label, StopSignals& signals)
+    : ffmpeg_(ffmpeg), arguments_(arguments), label_(std::move(label)), signals_(signals),
+      watch_(signals) {}
 
 void WriterStage::Say(const std::string& text) const {
     SayError(label_ + ": " + text);
@@ -103,9 +103,7 @@ int WriterStage::Start(const std::optional<std::string>& report) {
     defaults.sa_handler = SIG_DFL;
     for (const int signal : kDefaultSignals)
         launch.actions.emplace_back(signal, defaults);
-    sigemptyset(&launch.mask);
-    for (const int signal : kBlockedSignals)
-        sigaddset(&launch.mask, signal);
+    launch.mask = signals_.Stops();
     std::string error;
     if (!writer_.Start(launch, error)) {
         Say(error);

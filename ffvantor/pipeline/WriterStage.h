@@ -10,6 +10,7 @@
 #include "ffvantor/StopSignals.h"
 #include "ffvantor/SupervisedChild.h"
 #include "ffvantor/pipeline/StageMovieWriter.h"
+#include "ffvantor/pipeline/StopSignalWatch.h"
 #include "platform/UniqueFd.h"
 
 #include <functional>
@@ -21,14 +22,18 @@ namespace tvx::ffvantor {
 
 class WriterStage {
 public:
-    // `label` heads ffvantor's own error messages ("Hap Q Alpha").
+    // `label` heads ffvantor's own error messages ("Hap Q Alpha"). Watches for stop signals from
+    // now until it is gone, so that made before the line's first frame is waited for, no stop
+    // finds the frames' reading or the writer stage unwatched.
     WriterStage(const std::string& ffmpeg, const std::vector<std::string>& arguments,
-                std::string label);
+                std::string label, StopSignals& signals);
+
+    // False when the system gave no way to watch for stop signals: nothing may start then.
+    bool Watching() const { return watch_.Watching(); }
 
     // Starts the writer stage (with `report`, the FFREPORT setting it gets, if any) and has
     // `encode` write the movie into it; ffvantor's exit status. Started once the line's first
-    // frame is in, so that an input without frames starts none. The caller watches for stop
-    // signals (StopSignalWatch) from before it reads a frame until this returns.
+    // frame is in, so that an input without frames starts none.
     int Run(const std::optional<std::string>& report,
             const std::function<bool(StageMovieWriter& movie, std::string& error)>& encode);
 
@@ -53,6 +58,9 @@ private:
     const std::string& ffmpeg_;
     const std::vector<std::string>& arguments_;
     std::string label_;
+    StopSignals& signals_;
+    // Outlives the writer stage, so that a stop is watched for until it is reaped.
+    StopSignalWatch watch_;
     UniqueFd packetsWrite_;
     SupervisedChild writer_;
     bool writerFailed_ = false;
