@@ -144,8 +144,7 @@ private:
                                 std::string_view opening = {});
     // A name this render reserved and still holds: whatever lies there is this render's own.
     bool IsReservedHere(const wxString& path) const;
-    // Ends a reservation, or every one: a name this render chose and never wrote leaves no file.
-    void EndReservationOf(const wxString& path);
+    // Ends every reservation: a name this render chose and never wrote leaves no file.
     void EndReservations();
     bool ProbeEncoder();
     void BuildCommandPrefixes();

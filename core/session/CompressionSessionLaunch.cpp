@@ -193,13 +193,6 @@ bool CompressionSession::IsReservedHere(const wxString& path) const {
                        [&](const tvx::FileReservation& r) { return r.Held() && r.Path() == name; });
 }
 
-void CompressionSession::EndReservationOf(const wxString& path) {
-    const std::string name = path.utf8_string();
-    for (tvx::FileReservation& reservation : reservedFiles)
-        if (reservation.Held() && reservation.Path() == name)
-            reservation.End();
-}
-
 void CompressionSession::EndReservations() {
     for (tvx::FileReservation& reservation : reservedFiles)
         reservation.End();
