@@ -153,6 +153,8 @@ private:
     void StampBeforeLaunch(int index);
     tvx::FrameEncodingFlags EncodingFlags() const;
     void DeleteFileQuietly(const wxString& path) const;
+    // The text a user reads for a system error code.
+    static wxString SystemText(int error);
     // The error box's notice as the encode log stands: where it is once written, why it is not
     // when its writing failed, nothing when the render has no place for a log.
     void SetLogNotice();

@@ -10,7 +10,6 @@
 #include "core/session/ReportFileOption.h"
 #include "platform/Files.h"
 #include "platform/OutputClaim.h"
-#include "platform/SystemError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,10 +25,6 @@ namespace {
 
 constexpr const wxChar* kRunnerTitles[CompressionSession::kRunnerCount] = {
     wxT("Video Encoding"), wxT("Audio encoding"), wxT("AV Muxing")};
-
-wxString SystemText(int error) {
-    return wxString::FromUTF8(tvx::SystemErrorText(error));
-}
 
 // The one question of a launch. Without a toolkit that can show it (render nodes, CI, a reader
 // thread) the answer is the safe one: do not render without an encoder.

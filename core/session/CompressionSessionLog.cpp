@@ -4,7 +4,6 @@
 #include "core/runner/ListenFFmpegThread.h"
 #include "core/session/CompressionSession.h"
 #include "core/session/EncodeLogFile.h"
-#include "platform/SystemError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -77,10 +76,6 @@ int AppendFile(const std::string& source, const std::string& target) {
         }
     }
     return CloseFile(out);
-}
-
-wxString SystemText(int error) {
-    return wxString::FromUTF8(tvx::SystemErrorText(error));
 }
 
 } // namespace
