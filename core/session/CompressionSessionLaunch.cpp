@@ -84,9 +84,8 @@ bool CompressionSession::LaunchCodec() {
     // reserved name holds the log's opening, so that a log a killed host left unwritten is still
     // known as one and replaced by the next render. Where no log can be made beside the output,
     // the launch fails and its log stays in the settings folder.
-    const wxString logPath = ReserveDerivedPath(
-        wxT(".log"), false, tvx::IsEncodeLog,
-        std::string_view(tvx::kEncodeLogOpening.data(), tvx::kEncodeLogOpening.size()));
+    const wxString logPath =
+        ReserveDerivedPath(wxT(".log"), false, tvx::IsEncodeLog, tvx::kEncodeLogOpening);
     if (!logPath.empty())
         encodeLogPath = logPath;
     SetLogNotice();
@@ -189,8 +188,7 @@ bool CompressionSession::IsReservedHere(const wxString& path) const {
 }
 
 void CompressionSession::EndReservations() {
-    for (tvx::FileReservation& reservation : reservedFiles)
-        reservation.End();
+    // Each reservation ends as it is destroyed.
     reservedFiles.clear();
 }
 
