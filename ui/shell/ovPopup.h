@@ -126,7 +126,7 @@ private:
     void OnThemedButtonEnter(wxMouseEvent& event);
     void OnThemedButtonLeave(wxMouseEvent& event);
     void OnThemedButtonDown(wxMouseEvent& event);
-    void BindShellKeys(wxWindow* window);
+    void BindShellKeys();
     // Gives the keyboard back to the dialog when no control of it has it any more.
     void KeepKeyboardInDialog();
     void CloseWith(bool closing, bool accepted, int endCode);
