@@ -36,7 +36,6 @@ bool EndRender(ModuleSession& module, const ae::MemorySuite* memory) {
     if (void* buffer = std::exchange(es.frameBuffer, nullptr); buffer != nullptr && memory) {
         memory->FreeMemHandle(static_cast<ae::MemHandle>(buffer));
     }
-    module.renderSpec = nullptr;
     return failed;
 }
 

@@ -8,6 +8,7 @@
 #include "core/model/DescribeCodecInfo.h"
 #include "core/model/tvxOS.h"
 #include "core/session/CompressionSession.h"
+#include "core/session/FrameConversion.h"
 #include "core/util/Rational.h"
 #include "core/util/RemoveForbiddenFileNameChars.h"
 #include "core/util/TextConversion.h"
@@ -51,20 +52,6 @@ constexpr std::array<PixelFormatRoute, 8> kPixelFormatRoutes = {{
     {kPixelFormatBGRA_Linear, FramePixelKind::HostBgraUpper, false},
     {kPixelFormatYUV420Planar, FramePixelKind::Yuv420Planar8, false},
 }};
-
-// The conversions the exporter allocates a conversion buffer for: all but the four that write the
-// host's frame as it stands (the host "Bgra" layout's writes it as it stands too, yet gets one).
-bool ConversionNeedsExporterBuffer(PxConvName c) {
-    switch (c) {
-    case PxConvName::Argb8AsBgr32:
-    case PxConvName::Bgra8PassThrough:
-    case PxConvName::Yuyv8PassThrough:
-    case PxConvName::Yuv420PlanarPassThrough:
-        return false;
-    default:
-        return true;
-    }
-}
 
 CompressionSession& SessionOf(ExporterInstance& instance) {
     return *instance.session->host->compressionSession;
@@ -215,8 +202,7 @@ bool LaunchVideoAtFirstFrame(ExportSession& es, CompressionSession& session) {
     }
     std::free(es.frameBuffer);
     es.frameBuffer = nullptr;
-    if (ConversionNeedsExporterBuffer(session.frame.conversion) &&
-        session.frame.renderBufferSize > 0) {
+    if (tvx::ConversionUsesBuffer(session.frame.conversion) && session.frame.renderBufferSize > 0) {
         es.frameBuffer = std::malloc(std::size_t(session.frame.renderBufferSize));
     }
     return true;

@@ -4,6 +4,7 @@
 #include "core/host/qmErrorHandler.h"
 #include "core/runner/MuxingDialog.h"
 #include "platform/ChildProcess.h"
+#include "platform/PollUntil.h"
 #include "platform/SplitCommandLine.h"
 
 #include <algorithm>
@@ -104,19 +105,16 @@ bool ListenFFmpegThread::JoinReader(std::chrono::steady_clock::time_point deadli
         // started can hold open long after the child itself is gone. Once nothing holds it, the
         // reader only has to be run to read the rest: on a busy machine that may take seconds,
         // and the child's last words (a probe's banner) must not be lost to it.
-        auto readerWillEnd = [this](std::chrono::steady_clock::time_point until) {
-            for (;;) {
-                if (readerFinished.load() || child->ErrorWritersGone())
-                    return true;
-                if (std::chrono::steady_clock::now() >= until)
-                    return false;
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
+        auto readerWillEnd = [this](std::chrono::milliseconds bound) {
+            return tvx::PollUntil(
+                bound, [this] { return readerFinished.load() || child->ErrorWritersGone(); });
         };
-        if (!readerWillEnd(std::max(deadline, std::chrono::steady_clock::now() + kReaderGrace))) {
+        const auto untilDeadline = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (!readerWillEnd(std::max(untilDeadline, kReaderGrace))) {
             child->KillGroup();
             inTime = false;
-            if (!readerWillEnd(std::chrono::steady_clock::now() + kAbandonWait))
+            if (!readerWillEnd(kAbandonWait))
                 abandonReading = true;
         }
     }

@@ -55,8 +55,10 @@ bool TestFFmpeg::CheckEncoderOnce() {
 
 bool TestFFmpeg::TryEncoderLocation(const wxString& folder, const wxString& label) {
     std::lock_guard lock(probeMutex);
-    lastResult = TestEncoderExecutable(folder, resultText);
-    locationFindings.push_back(label + " (" + folder + "): " + resultText + runDetail);
+    const EncoderTest tested = TestEncoderExecutable(folder);
+    lastResult = tested.works;
+    resultText = tested.text;
+    locationFindings.push_back(label + " (" + folder + "): " + resultText + tested.detail);
     if (lastResult) {
         found = true;
         // Only an executable that passed both tests is the one the sessions run.
@@ -66,14 +68,14 @@ bool TestFFmpeg::TryEncoderLocation(const wxString& folder, const wxString& labe
     return lastResult;
 }
 
-bool TestFFmpeg::TestEncoderExecutable(const wxString& folder, wxString& text) {
+TestFFmpeg::EncoderTest TestFFmpeg::TestEncoderExecutable(const wxString& folder) {
     std::lock_guard lock(probeMutex);
     const wxString path = folder + kExecutableName;
     testedCommand = Quote(path);
     wxString report = path + " wasn't found or doesn't work";
     wxString output;
     wxString failure; // how the run went wrong, when it did
-    runDetail.clear();
+    EncoderTest tested;
     // A bare name (nothing on PATH) is never looked up in the current folder.
     if (!folder.empty() && tvx::IsRegularFile(path.utf8_string())) {
         qmErrorHandler quiet(*errorHandler);
@@ -93,9 +95,9 @@ bool TestFFmpeg::TestEncoderExecutable(const wxString& folder, wxString& text) {
         // The banner comes with a failed exit status, as from ffmpeg without arguments: only
         // what the executable printed counts.
         if (runner.StartListening()) {
-            runDetail = " (it could not be started: " +
-                        wxString::FromUTF8(runner.GetErrorHandler().LastError()) + ")";
-            runDetail.Replace("\n", " ");
+            tested.detail = " (it could not be started: " +
+                            wxString::FromUTF8(runner.GetErrorHandler().LastError()) + ")";
+            tested.detail.Replace("\n", " ");
         } else {
             runner.StopListening();
         }
@@ -107,9 +109,9 @@ bool TestFFmpeg::TestEncoderExecutable(const wxString& folder, wxString& text) {
         } else if (runner.WasKilled()) {
             failure = wxString::Format(" (it did not exit within %lld ms and was stopped)",
                                        static_cast<long long>(probeWait.count()));
-        } else if (output.empty() && runDetail.empty() && runner.GetExitCode()) {
-            runDetail = wxString::Format(" (it printed nothing and ended with exit code %d)",
-                                         *runner.GetExitCode());
+        } else if (output.empty() && tested.detail.empty() && runner.GetExitCode()) {
+            tested.detail = wxString::Format(" (it printed nothing and ended with exit code %d)",
+                                             *runner.GetExitCode());
         }
     } else {
         output = "file doesn't exists !";
@@ -127,8 +129,9 @@ bool TestFFmpeg::TestEncoderExecutable(const wxString& folder, wxString& text) {
         if (bannerOk)
             TestVersion(report);
     }
-    text = report;
-    return bannerOk && versionOk;
+    tested.works = bannerOk && versionOk;
+    tested.text = report;
+    return tested;
 }
 
 void TestFFmpeg::TestVersion(const wxString& firstLine) {

@@ -33,9 +33,17 @@ public:
     bool CheckEncoderOnce();
     // Tests the executable in folder and records the outcome under label.
     bool TryEncoderLocation(const wxString& folder, const wxString& label);
-    // Runs folder + "ffvantor" without arguments; text gets its first output line or why it
-    // failed.
-    bool TestEncoderExecutable(const wxString& folder, wxString& text);
+    // What one run of an executable showed.
+    struct EncoderTest {
+        // It printed the banner, of a version new enough.
+        bool works = false;
+        // Its first output line, or why it failed.
+        wxString text;
+        // What else the run showed (why it did not start, its exit status), for the findings.
+        wxString detail;
+    };
+    // Runs folder + "ffvantor" without arguments.
+    EncoderTest TestEncoderExecutable(const wxString& folder);
     // The banner's version rule on a first output line: fills encoderVersionText,
     // packedVersion and versionOk.
     void TestVersion(const wxString& firstLine);
@@ -66,11 +74,6 @@ public:
     // Runs on the probe runner's reader thread before each read (see ListenFFmpegThread); empty
     // by default.
     std::function<void()> beforeEachRead;
-
-private:
-    // What the last run showed beyond its result text (why it did not start, its exit status),
-    // for the findings.
-    wxString runDetail;
 };
 
 // The process-wide probe: the first call creates it from folder and reporter, later calls

@@ -8,6 +8,7 @@
 #include "core/util/FixOutputPath.h"
 #include "core/util/RemoveForbiddenFileNameChars.h"
 #include "platform/OutputClaim.h"
+#include "platform/SystemError.h"
 
 #include <wx/filename.h>
 
@@ -113,6 +114,10 @@ void CompressionSession::ReportSessionError() {
     errorHandler->CountErrorLog();
     logLines.push_back(wxString::FromUTF8(errorHandler->LastError()));
     WriteEncodeLog();
+}
+
+wxString CompressionSession::SystemText(int error) {
+    return wxString::FromUTF8(tvx::SystemErrorText(error));
 }
 
 void CompressionSession::LogAndReport(const wxString& text) {

@@ -144,8 +144,7 @@ private:
                                 std::string_view opening = {});
     // A name this render reserved and still holds: whatever lies there is this render's own.
     bool IsReservedHere(const wxString& path) const;
-    // Ends a reservation, or every one: a name this render chose and never wrote leaves no file.
-    void EndReservationOf(const wxString& path);
+    // Ends every reservation: a name this render chose and never wrote leaves no file.
     void EndReservations();
     bool ProbeEncoder();
     void BuildCommandPrefixes();
@@ -154,6 +153,8 @@ private:
     void StampBeforeLaunch(int index);
     tvx::FrameEncodingFlags EncodingFlags() const;
     void DeleteFileQuietly(const wxString& path) const;
+    // The text a user reads for a system error code.
+    static wxString SystemText(int error);
     // The error box's notice as the encode log stands: where it is once written, why it is not
     // when its writing failed, nothing when the render has no place for a log.
     void SetLogNotice();

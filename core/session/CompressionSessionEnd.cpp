@@ -7,7 +7,6 @@
 #include "core/session/FinishedOutput.h"
 #include "core/util/OpenInShell.h"
 #include "platform/OutputClaim.h"
-#include "platform/SystemError.h"
 
 #include <system_error>
 
@@ -263,9 +262,9 @@ void CompressionSession::RenameVideoToOutput() {
         std::filesystem::rename(FsPath(videoPath), FsPath(finalPath), error);
         videoRenamedToOutput = !error;
         if (error) {
-            const wxString text = wxString::Format(
-                wxT("Could not rename the video file %s to %s: %s"), videoPath, finalPath,
-                wxString::FromUTF8(tvx::SystemErrorText(error.value())));
+            const wxString text =
+                wxString::Format(wxT("Could not rename the video file %s to %s: %s"), videoPath,
+                                 finalPath, SystemText(error.value()));
             errorHandler->Error(text.utf8_string());
             ReportSessionError();
         }

@@ -10,7 +10,6 @@
 #include "core/session/ReportFileOption.h"
 #include "platform/Files.h"
 #include "platform/OutputClaim.h"
-#include "platform/SystemError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,10 +25,6 @@ namespace {
 
 constexpr const wxChar* kRunnerTitles[CompressionSession::kRunnerCount] = {
     wxT("Video Encoding"), wxT("Audio encoding"), wxT("AV Muxing")};
-
-wxString SystemText(int error) {
-    return wxString::FromUTF8(tvx::SystemErrorText(error));
-}
 
 // The one question of a launch. Without a toolkit that can show it (render nodes, CI, a reader
 // thread) the answer is the safe one: do not render without an encoder.
@@ -89,9 +84,8 @@ bool CompressionSession::LaunchCodec() {
     // reserved name holds the log's opening, so that a log a killed host left unwritten is still
     // known as one and replaced by the next render. Where no log can be made beside the output,
     // the launch fails and its log stays in the settings folder.
-    const wxString logPath = ReserveDerivedPath(
-        wxT(".log"), false, tvx::IsEncodeLog,
-        std::string_view(tvx::kEncodeLogOpening.data(), tvx::kEncodeLogOpening.size()));
+    const wxString logPath =
+        ReserveDerivedPath(wxT(".log"), false, tvx::IsEncodeLog, tvx::kEncodeLogOpening);
     if (!logPath.empty())
         encodeLogPath = logPath;
     SetLogNotice();
@@ -193,16 +187,8 @@ bool CompressionSession::IsReservedHere(const wxString& path) const {
                        [&](const tvx::FileReservation& r) { return r.Held() && r.Path() == name; });
 }
 
-void CompressionSession::EndReservationOf(const wxString& path) {
-    const std::string name = path.utf8_string();
-    for (tvx::FileReservation& reservation : reservedFiles)
-        if (reservation.Held() && reservation.Path() == name)
-            reservation.End();
-}
-
 void CompressionSession::EndReservations() {
-    for (tvx::FileReservation& reservation : reservedFiles)
-        reservation.End();
+    // Each reservation ends as it is destroyed.
     reservedFiles.clear();
 }
 

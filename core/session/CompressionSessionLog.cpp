@@ -4,7 +4,6 @@
 #include "core/runner/ListenFFmpegThread.h"
 #include "core/session/CompressionSession.h"
 #include "core/session/EncodeLogFile.h"
-#include "platform/SystemError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -79,10 +78,6 @@ int AppendFile(const std::string& source, const std::string& target) {
     return CloseFile(out);
 }
 
-wxString SystemText(int error) {
-    return wxString::FromUTF8(tvx::SystemErrorText(error));
-}
-
 } // namespace
 
 int CompressionSession::WriteLinesToFile(std::FILE* file, const std::vector<wxString>& lines,
@@ -100,12 +95,11 @@ int CompressionSession::WriteLinesToFile(std::FILE* file, const std::vector<wxSt
 
 void CompressionSession::SetLogNotice() {
     wxString notice;
-    if (logWritten)
-        notice = wxString::Format(kLogNotice, encodeLogPath);
-    else if (!logFailure.empty())
+    // A log that was written has a path and no failure.
+    if (!logFailure.empty())
         notice = wxString::Format(kNoLogNotice, encodeLogPath, logFailure);
     else if (!encodeLogPath.empty())
-        // The log about to be written (the first error's box shows this before the log is).
+        // The log written, or about to be (the first error's box shows this before the log is).
         notice = wxString::Format(kLogNotice, encodeLogPath);
     // Without a settings folder a render that fails before its launch writes no log: there is
     // nothing to name.

@@ -86,10 +86,13 @@ bool CompressionSession::LaunchVideoCompression() {
     facts.muxNeeded = muxNeeded;
     facts.videoCommandPrefix = runners[kVideo]->commandPrefix;
     facts.videoOutputPath = runners[kVideo]->outputPath;
-    facts.videoTemporaryPath = ReserveDerivedPath(wxT(".video.") + codecSettings->outputExtension);
-    if (facts.videoTemporaryPath.empty()) {
-        ReportSessionError();
-        return true;
+    if (tvx::VideoGoesThroughTemporaryFile(*codecSettings, processCount)) {
+        facts.videoTemporaryPath =
+            ReserveDerivedPath(wxT(".video.") + codecSettings->outputExtension);
+        if (facts.videoTemporaryPath.empty()) {
+            ReportSessionError();
+            return true;
+        }
     }
     facts.muxCommandPrefix = runners[kMux]->commandPrefix;
     facts.muxOutputPath = runners[kMux]->outputPath;
@@ -113,8 +116,6 @@ bool CompressionSession::LaunchVideoCompression() {
             errorHandler->Error(message.text.utf8_string());
     }
     runners[kVideo]->outputPath = built.videoOutputPath;
-    if (built.videoOutputPath != facts.videoTemporaryPath)
-        EndReservationOf(facts.videoTemporaryPath); // the video goes straight to the output
     runners[kVideo]->commandLine = built.videoCommandLine;
     runners[kMux]->commandLine = built.muxCommandLine;
     videoOnlyMuxLine = built.videoOnlyMuxCommandLine;

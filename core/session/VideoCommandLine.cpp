@@ -38,6 +38,10 @@ void Check(VideoCommandLines& out, bool& errorFlagged, const wxString& message) 
 
 } // namespace
 
+bool VideoGoesThroughTemporaryFile(const wxCodecInfo& info, int processCount) {
+    return processCount > 1 && !info.audioExported && info.codecKind != kCodecAnimatedGif;
+}
+
 VideoCommandLines BuildVideoCommandLines(wxCodecInfo& info, const VideoLaunchFacts& facts) {
     VideoCommandLines out;
     bool errorFlagged = facts.errorFlagged;
@@ -100,8 +104,7 @@ VideoCommandLines BuildVideoCommandLines(wxCodecInfo& info, const VideoLaunchFac
 
     out.videoOutputPath = facts.videoOutputPath;
     if (facts.processCount > 1) {
-        // A render muxed at its end encodes its video into a temporary file first.
-        if (!info.audioExported && info.codecKind != kCodecAnimatedGif)
+        if (VideoGoesThroughTemporaryFile(info, facts.processCount))
             out.videoOutputPath = facts.videoTemporaryPath.empty()
                                       ? facts.videoOutputPath + ".video." + info.outputExtension
                                       : facts.videoTemporaryPath;

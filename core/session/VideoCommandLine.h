@@ -90,6 +90,11 @@ struct VideoCommandLines {
     bool failed = false;
 };
 
+// A render muxed at its end (more than one stream) encodes its video into a temporary file first,
+// unless the sound goes with the video or the output is an animated GIF: then the video goes
+// straight to the output.
+bool VideoGoesThroughTemporaryFile(const wxCodecInfo& info, int processCount);
+
 // Builds both command lines. Writes back to `info` what the launch changes there: the start time
 // code (`startTimecode`, scaled for NTSC rates) and `dropFrame` (cleared when a time code is
 // written, since it is always written non-drop).

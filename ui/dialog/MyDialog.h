@@ -110,6 +110,9 @@ private:
     void ShowRow(int row, bool visible);
     void WritePageText();
     void WriteHelp(const wxString& text, bool withNotice);
+    // Writes the help of the control `id` as the settings make it, or the page's text where the
+    // control has none; true: the control's help.
+    bool WriteControlHelpOrPageText(int id);
     // Has every change of an Encoding setting rewrite the help panel, after the change's own
     // handlers: the text on show again, with the summary and the texts that depend on the
     // settings read anew, wherever the pointer rests.

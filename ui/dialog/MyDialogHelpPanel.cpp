@@ -79,12 +79,18 @@ void MyDialog::RewriteShownHelp() {
     if (currentPage != kPageEncoding || shownHelpId == kNoHelpShown)
         return;
     ReadDialogToParams();
+    WriteControlHelpOrPageText(shownHelpId);
+}
+
+bool MyDialog::WriteControlHelpOrPageText(int id) {
     const tvx::HelpTextFacts facts{tradeoffMode, workingSettings->codecKind,
                                    host->isPremiereFamily};
-    if (const std::optional<wxString> text = tvx::HelpTextFor(shownHelpId, facts))
+    if (const std::optional<wxString> text = tvx::HelpTextFor(id, facts)) {
         WriteHelp(*text, false);
-    else
-        WritePageText();
+        return true;
+    }
+    WritePageText();
+    return false;
 }
 
 bool MyDialog::PointerOnHelpPanel() const {
@@ -147,15 +153,10 @@ void MyDialog::RefreshHelp(bool fromHover, int page) {
 
     if (id != shownHelpId) {
         shownHelpId = id;
-        const tvx::HelpTextFacts facts{tradeoffMode, workingSettings->codecKind,
-                                       host->isPremiereFamily};
-        const std::optional<wxString> text = tvx::HelpTextFor(id, facts);
-        if (!text || page >= 0) {
+        if (page >= 0)
             WritePageText();
-        } else {
-            WriteHelp(*text, false);
+        else if (WriteControlHelpOrPageText(id))
             lastControlHelpId = id;
-        }
         return;
     }
     // The same control again: nothing to rewrite, unless the page text is wanted.

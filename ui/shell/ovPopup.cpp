@@ -210,7 +210,7 @@ void ovPopup::FinishShellLayout(bool noSavedSize) {
     PageContentChanged(CurrentPageBody());
     Refresh();
 
-    BindShellKeys(this);
+    BindShellKeys();
     // A window manager places the window and adds its frame after it is mapped, in moves and
     // resizes of its own: until the window has been seen centred at its real size, each of them
     // is answered by centring it again, and for a moment after that each is checked against the
@@ -311,11 +311,11 @@ void ovPopup::OnThemedButtonDown(wxMouseEvent& event) {
     event.Skip();
 }
 
-void ovPopup::BindShellKeys(wxWindow* window) {
+void ovPopup::BindShellKeys() {
     // The hook sees every key of the window before the control that has the keyboard does,
     // whichever control that is: those made later too (the guide's web view), and those whose
     // own key handling would keep the key.
-    window->Bind(wxEVT_CHAR_HOOK, &ovPopup::OnShellKeyDown, this);
+    Bind(wxEVT_CHAR_HOOK, &ovPopup::OnShellKeyDown, this);
     // A key needs a control that has the keyboard: when the one that had it is hidden (by a
     // page switch, or a codec that hides its row), the dialog takes it back at once, before a
     // key that follows the click can be lost.

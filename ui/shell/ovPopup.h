@@ -126,7 +126,7 @@ private:
     void OnThemedButtonEnter(wxMouseEvent& event);
     void OnThemedButtonLeave(wxMouseEvent& event);
     void OnThemedButtonDown(wxMouseEvent& event);
-    void BindShellKeys(wxWindow* window);
+    void BindShellKeys();
     // Gives the keyboard back to the dialog when no control of it has it any more.
     void KeepKeyboardInDialog();
     void CloseWith(bool closing, bool accepted, int endCode);
@@ -147,6 +147,9 @@ private:
     // Fits a page whose content changed while the window was being placed; answers whether
     // that asked for another window size.
     bool FitContentChangedWhilePlacing();
+    // Grows or widens the window, within the screen, to the laid-out page's content, and fits
+    // the page into it.
+    void FitWindowToPage(wxScrolledWindow* page);
     // Ends the placing: the pages fitted to the window's real size, the window kept on screen.
     void FinishPlacement();
     // Sets the window's size (and position), remembering the size asked for.

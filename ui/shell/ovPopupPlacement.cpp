@@ -125,9 +125,11 @@ bool ovPopup::FitContentChangedWhilePlacing() {
         return false;
     contentChangedWhilePlacing = false;
     const wxSize before = requestedSize;
-    awaitingPlacement = false;
-    PageContentChanged(CurrentPageBody());
-    awaitingPlacement = true;
+    if (wxScrolledWindow* page = CurrentPageBody(); page != nullptr) {
+        page->FitInside();
+        if (layoutFinished && page->IsShown())
+            FitWindowToPage(page);
+    }
     return requestedSize != before;
 }
 
@@ -161,6 +163,10 @@ void ovPopup::PageContentChanged(wxScrolledWindow* page) {
         page->FitInside();
         return;
     }
+    FitWindowToPage(page);
+}
+
+void ovPopup::FitWindowToPage(wxScrolledWindow* page) {
     const wxRect area = ScreenClientArea();
     const wxSize content = tvx::PageContentMinimum(page);
     const wxRect now = GetRect();
