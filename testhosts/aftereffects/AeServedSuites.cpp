@@ -511,25 +511,25 @@ ae::Err AppGetColor(ae::int32 type, ae::AppColor* out) {
         return kBadArgument;
     }
     switch (type) {
-    case 2: // text on panels
+    case ae::kAppColorPanelText:
         *out = Grey(178);
         break;
-    case 6: // the dark shade under hovered and pressed buttons
+    case ae::kAppColorButtonShadow:
         *out = Grey(18);
         break;
-    case 55: // text on buttons
+    case ae::kAppColorButtonText:
         *out = Grey(196);
         break;
-    case 13: // button fill
+    case ae::kAppColorButtonFill:
         *out = Grey(28);
         break;
-    case 8: // panel shades
+    case ae::kAppColorPanelShade:
         *out = Grey(44);
         break;
-    case 10:
+    case ae::kAppColorPanelShadeLight:
         *out = Grey(54);
         break;
-    case 54: // highlight
+    case ae::kAppColorHighlight:
         *out = {0x2e2e, 0x9090, 0xd8d8};
         break;
     default: // the many other interface colours: mid greys, one per type
