@@ -13,8 +13,13 @@ struct PaletteFromHost {
     int paletteIndex;
     ae::int32 colourType; // the host's interface colour
 };
-constexpr std::array<PaletteFromHost, 7> kHostColours = {
-    {{1, 2}, {2, 6}, {3, 55}, {5, 54}, {6, 8}, {7, 10}, {8, 13}}};
+constexpr std::array<PaletteFromHost, 7> kHostColours = {{{1, ae::kAppColorPanelText},
+                                                          {2, ae::kAppColorButtonShadow},
+                                                          {3, ae::kAppColorButtonText},
+                                                          {5, ae::kAppColorHighlight},
+                                                          {6, ae::kAppColorPanelShade},
+                                                          {7, ae::kAppColorPanelShadeLight},
+                                                          {8, ae::kAppColorButtonFill}}};
 
 // Each 16-bit component gives its high byte.
 void SetPalette(tvxHost& host, int index, const ae::AppColor& c) {

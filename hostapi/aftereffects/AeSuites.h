@@ -151,6 +151,16 @@ struct AppColor {
     uint16 red, green, blue;
 };
 
+// The interface colours AppGetColor is asked for, by colour type (ours: the ones the settings
+// dialog takes from the host).
+constexpr int32 kAppColorPanelText = 2;
+constexpr int32 kAppColorButtonShadow = 6; // under hovered and pressed buttons
+constexpr int32 kAppColorPanelShade = 8;
+constexpr int32 kAppColorPanelShadeLight = 10;
+constexpr int32 kAppColorButtonFill = 13;
+constexpr int32 kAppColorHighlight = 54;
+constexpr int32 kAppColorButtonText = 55;
+
 // Versions 6 and 7 share one layout (ours).
 struct AppSuiteTable {
     Err (*AppGetBgColor)(AppColor* outColor);

@@ -1,7 +1,7 @@
 #include "testhosts/aftereffects/AeHost.h"
 
+#include "core/util/TextConversion.h"
 #include "testhosts/aftereffects/GuardedRecord.h"
-#include "testhosts/common/Utf16Names.h"
 
 #include <cstdio>
 #include <utility>
@@ -294,8 +294,8 @@ ae::Err AeHost::SetOutputFile(ae::OutputModuleRec& om) {
     return Call(om, "SetOutputFile",
                 [&](const ae::FunctionBlock& callbacks, const ae::BasicData& basic, bool&) {
                     TVX_REQUIRE_SLOT(SetOutputFile);
-                    const std::u16string path =
-                        testhost::ExactUtf16(om.spec.facts.outputPath).value_or(u"");
+                    // Every output path was checked as UTF-8 text when it came in.
+                    const std::u16string path = Utf8ToUtf16(om.spec.facts.outputPath);
                     return callbacks.SetOutputFile(&basic, &om.spec, path.c_str());
                 });
 }

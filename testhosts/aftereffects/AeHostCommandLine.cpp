@@ -2,16 +2,10 @@
 
 #include "platform/ProgramFolder.h"
 #include "testhosts/aftereffects/AeHostOptionTable.h"
-#include "testhosts/common/Utf16Names.h"
 
 namespace tvx::aehost {
 
 namespace {
-
-// The options whose value names a file that the host hands to the plug-in.
-bool NamesAFile(const std::string& option) {
-    return option == "--out" || option == "--project" || option == "--module";
-}
 
 // What each verb adds to the options it shares: the word after it, what it needs in the end, and
 // how it completes the job.
@@ -147,14 +141,10 @@ bool ParseOptions(int argc, char** argv, int i, const VerbParser& verb, AeHostOp
                                 ? job.queueModules.back().module
                                 : first;
         OptionTargets targets{host, job.render, module, first, job};
-        if (!option->apply(value, targets)) {
-            error = testhost::BadValue(arg, value);
+        const bool applied = option->apply(value, targets);
+        error = testhost::ValueProblem(option->text, value, applied);
+        if (!error.empty()) {
             return false;
-        }
-        if (NamesAFile(arg)) {
-            error = testhost::Utf16NameProblem(arg, value);
-            if (!error.empty())
-                return false;
         }
         if (option->kind == OptionKind::Help) {
             return true;
@@ -190,14 +180,10 @@ bool ApplyRenderArgs(const std::vector<std::string>& args, RenderJobOptions& job
         }
         const std::string value =
             option->text.value != nullptr && i + 1 < args.size() ? args[++i] : "";
-        if (!option->apply(value, targets)) {
-            error = testhost::BadValue(option->text.name, value);
+        const bool applied = option->apply(value, targets);
+        error = testhost::ValueProblem(option->text, value, applied);
+        if (!error.empty()) {
             return false;
-        }
-        if (NamesAFile(option->text.name)) {
-            error = testhost::Utf16NameProblem(option->text.name, value);
-            if (!error.empty())
-                return false;
         }
     }
     return true;

@@ -167,7 +167,8 @@ const std::vector<AeOption>& OptionTable() {
                 return !v.empty();
             }),
         Heading("The output module and its settings:"),
-        ModuleOption({"--out", "PATH", "the output file the output module renders to"},
+        ModuleOption({"--out", "PATH", "the output file the output module renders to",
+                      testhost::kNamesAFile},
                      [](const std::string& v, H&, R&, M& m) {
                          m.outputPath = v;
                          return !v.empty();
@@ -194,10 +195,11 @@ const std::vector<AeOption>& OptionTable() {
                          m.hasParamsId = true;
                          return !v.empty();
                      }),
-        ModuleOption(
-            {"--module", "C:N:PATH", "another output module of the item (container, codec, path)"},
-            kAllVerbs & ~(Verb(JobKind::Options) | Verb(JobKind::QueueAdd)),
-            [](const std::string& v, H&, R& r, M&) { return ParseModule(v, r); }),
+        ModuleOption({"--module", "C:N:PATH",
+                      "another output module of the item (container, codec, path)",
+                      testhost::kNamesAFile},
+                     kAllVerbs & ~(Verb(JobKind::Options) | Verb(JobKind::QueueAdd)),
+                     [](const std::string& v, H&, R& r, M&) { return ParseModule(v, r); }),
         Heading("The output spec and the comp:"),
         RenderOption({"--width", "N", "frame width (default 320)"},
                      [](const std::string& v, H&, R& r, M&) {
@@ -308,7 +310,8 @@ const std::vector<AeOption>& OptionTable() {
                          r.compId = id;
                          return r.hasCompId;
                      }),
-        RenderOption({"--project", "PATH", "the project path the host reports (default: unsaved)"},
+        RenderOption({"--project", "PATH", "the project path the host reports (default: unsaved)",
+                      testhost::kNamesAFile},
                      [](const std::string& v, H&, R& r, M&) {
                          r.projectPath = v;
                          return true;
@@ -362,7 +365,8 @@ const std::vector<AeOption>& OptionTable() {
                    "queue add: one of the item's Tessavox output modules; --out,\n"
                    "--codec, --set, --params-id after it are its own (before any\n"
                    "--module, every module's); without --module: one, --container's;\n"
-                   "FORMAT:INFO: another plug-in's output module, with these texts"},
+                   "FORMAT:INFO: another plug-in's output module, with these texts",
+                   testhost::kNamesAFile},
                   Verb(JobKind::QueueAdd),
                   [](const std::string& v,
                      OptionTargets& t) { return AddQueueModule(v, t.first, t.job); }),

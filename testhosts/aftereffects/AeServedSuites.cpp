@@ -4,13 +4,11 @@
 #include "core/util/TextConversion.h"
 #include "hostapi/aftereffects/AeSuites.h"
 #include "testhosts/aftereffects/AeHost.h"
-#include "testhosts/common/Utf16Names.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 
 namespace tvx::aehost {
 
@@ -32,11 +30,10 @@ AeHost& Host() {
 // A UTF-16 text with its terminator, in a new host handle. The host's texts are checked as they
 // come in: one that has no exact UTF-16 form here is the host's own fault.
 ae::MemHandle TextHandle(const std::string& what, const std::string& utf8) {
-    const std::optional<std::u16string> exact = testhost::ExactUtf16(utf8);
-    if (!exact) {
+    if (!tvx::IsValidUtf8(utf8)) {
         Host().AddProblem("the host handed over a " + what + " that is not UTF-8 text");
     }
-    const std::u16string text = exact ? *exact : tvx::Utf8ToUtf16(utf8);
+    const std::u16string text = tvx::Utf8ToUtf16(utf8);
     std::vector<std::uint8_t> bytes((text.size() + 1) * sizeof(char16_t), 0);
     std::memcpy(bytes.data(), text.data(), text.size() * sizeof(char16_t));
     return Host().Handles().NewWithBytes(what, bytes);
@@ -514,25 +511,25 @@ ae::Err AppGetColor(ae::int32 type, ae::AppColor* out) {
         return kBadArgument;
     }
     switch (type) {
-    case 2: // text on panels
+    case ae::kAppColorPanelText:
         *out = Grey(178);
         break;
-    case 6: // the dark shade under hovered and pressed buttons
+    case ae::kAppColorButtonShadow:
         *out = Grey(18);
         break;
-    case 55: // text on buttons
+    case ae::kAppColorButtonText:
         *out = Grey(196);
         break;
-    case 13: // button fill
+    case ae::kAppColorButtonFill:
         *out = Grey(28);
         break;
-    case 8: // panel shades
+    case ae::kAppColorPanelShade:
         *out = Grey(44);
         break;
-    case 10:
+    case ae::kAppColorPanelShadeLight:
         *out = Grey(54);
         break;
-    case 54: // highlight
+    case ae::kAppColorHighlight:
         *out = {0x2e2e, 0x9090, 0xd8d8};
         break;
     default: // the many other interface colours: mid greys, one per type

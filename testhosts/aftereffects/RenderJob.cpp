@@ -72,14 +72,15 @@ std::string ModuleExtension(const AeHost& host, const ae::OutputModuleRec& om) {
 // the user asked for them. The module never changes the folder, nor the rest of the name.
 bool MayBeOutputName(const std::string& name, const std::string& given,
                      const std::string& extension) {
+    const std::size_t at = given.rfind("." + extension);
     for (const std::string& written : {extension, std::string("gif")}) {
         const std::string dotted = "." + written;
-        const std::size_t at = given.rfind("." + extension);
-        std::string base = at == std::string::npos ? given : given.substr(0, at) + dotted;
-        if (base.size() >= dotted.size() &&
-            base.compare(base.size() - dotted.size(), dotted.size(), dotted) == 0) {
-            base.resize(base.size() - dotted.size());
-        }
+        // The given name up to the module's extension; without one, a name that already ends
+        // with the file's extension loses that.
+        const std::string base = at != std::string::npos ? given.substr(0, at)
+                                 : given.ends_with(dotted)
+                                     ? given.substr(0, given.size() - dotted.size())
+                                     : given;
         if (name == base + dotted) {
             return true;
         }

@@ -1,5 +1,7 @@
 #include "testhosts/common/HostOptionTable.h"
 
+#include "testhosts/common/Utf16Names.h"
+
 #include <cstdio>
 
 namespace tvx::testhost {
@@ -39,6 +41,13 @@ bool TakeOptionValue(int argc, char** argv, int& i, std::string& value, std::str
 
 std::string BadValue(const std::string& option, const std::string& value) {
     return "bad value for " + option + ": " + value;
+}
+
+std::string ValueProblem(const OptionText& option, const std::string& value, bool applied) {
+    if (!applied) {
+        return BadValue(option.name, value);
+    }
+    return option.namesAFile ? Utf16NameProblem(option.name, value) : std::string();
 }
 
 std::optional<int> AnswerCommandLine(const char* program, bool parsed, bool help,

@@ -15,7 +15,12 @@ struct OptionText {
     const char* name;  // "--out"; null: a heading
     const char* value; // "PATH"; null: the option takes no value
     std::string help;  // one line, or several separated by '\n'
+    // The value names a file the host hands to the plug-in in UTF-16, so it must be UTF-8 text.
+    bool namesAFile = false;
 };
+
+// For an OptionText's namesAFile.
+constexpr bool kNamesAFile = true;
 
 // The usage line(s) of one row: the option and its value, then its help from `column` on.
 std::string OptionUsage(const OptionText& text, std::size_t column);
@@ -35,6 +40,10 @@ bool TakeOptionValue(int argc, char** argv, int& i, std::string& value, std::str
 
 // The reason given for an option whose value it does not take.
 std::string BadValue(const std::string& option, const std::string& value);
+
+// Why the option's value is refused, whether the option `applied` it or not; empty when it is
+// taken.
+std::string ValueProblem(const OptionText& option, const std::string& value, bool applied);
 
 // How a host program answers its command line before any job: a bad one is said on standard
 // error with the usage after it (exit code 2), --help prints the usage (0). The exit code to end

@@ -4,14 +4,10 @@
 // name that is UTF-8 text has a UTF-16 form naming the same file: any other bytes would become
 // another name, and the plug-in would write another file (perhaps one of the user's).
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace tvx::testhost {
-
-// The UTF-16 form of a text that has one exactly; nothing when it is not UTF-8.
-std::optional<std::u16string> ExactUtf16(std::string_view utf8);
 
 // Why the file name `name`, given as `what` ("--out"), cannot be handed to the plug-in; empty
 // when it can.

@@ -1,7 +1,6 @@
 #include "testhosts/premiere/PproHostCommandLine.h"
 
 #include "platform/ProgramFolder.h"
-#include "testhosts/common/Utf16Names.h"
 #include "testhosts/premiere/PproHostOptionTable.h"
 
 namespace tvx::pprohost {
@@ -34,14 +33,10 @@ bool ParseCommandLine(int argc, char** argv, HostOptions& host, JobOptions& job,
             !testhost::TakeOptionValue(argc, argv, i, value, error)) {
             return false;
         }
-        if (!option->apply(value, host, job)) {
-            error = testhost::BadValue(arg, value);
+        const bool applied = option->apply(value, host, job);
+        error = testhost::ValueProblem(option->text, value, applied);
+        if (!error.empty()) {
             return false;
-        }
-        if (arg == "--out") {
-            error = testhost::Utf16NameProblem(arg, value);
-            if (!error.empty())
-                return false;
         }
     }
     return true;

@@ -285,7 +285,7 @@ const std::vector<PproOption>& OptionTable() {
         {{"--help", nullptr, "print this help"},
          [](const std::string&, HostOptions&, JobOptions& j) { return j.help = true; }},
         {{nullptr, nullptr, "Export (the main job, run when --out is given):"}, nullptr},
-        {{"--out", "PATH", "the output file object's path"},
+        {{"--out", "PATH", "the output file object's path", testhost::kNamesAFile},
          ForExport([](const std::string& v, H& h, J& j) {
              h.exportOptions.outputPath = v;
              j.requested = true;
