@@ -1,4 +1,5 @@
 #include "core/host/DebugLogger.h"
+
 #include "tests/shared/FileContents.h"
 #include "tests/shared/ScratchFolder.h"
 
