@@ -131,23 +131,6 @@ std::string ShortName(const PlacementCase& placement) {
     return name;
 }
 
-std::string ConfigWithWindowSize(int width, int height) {
-    const auto size = [](int value) { return std::to_string(value > 0 ? value : -1); };
-    return "ffmpegCustomDir=0\n"
-           "ffmpegDir=ffvantor should be local to the plugin\n"
-           "writeLog=0\n"
-           "openDirEnd=0\n"
-           "windowWidth=" +
-           size(width) + "\nwindowHeight=" + size(height) +
-           "\n"
-           "version=11202\n"
-           "enableXmp=0\n"
-           "metadataTimecode=1\n"
-           "disableAVX512=0\n"
-           "appendEncodingOptions=0\n"
-           "onlineUpdateCheckLastTime=1700000000\n";
-}
-
 void ConfirmCentredOnEveryScreen(const std::vector<std::string>& argv, const std::string& title,
                                  const std::filesystem::path& configHome,
                                  const std::function<std::filesystem::path()>& nextRunFolder,

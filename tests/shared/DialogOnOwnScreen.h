@@ -62,9 +62,6 @@ std::vector<PlacementCase> PlacementCases();
 std::string Describe(const PlacementCase& placement);
 std::string ShortName(const PlacementCase& placement);
 
-// A Config.ini as an OK of this build leaves it, holding that window size (0 for none).
-std::string ConfigWithWindowSize(int width, int height);
-
 // Opens the dialog of `argv` (titled `title`) once for each placement case, with Config.ini
 // written for it, and confirms it with OK: it must open centred every time, at the stored size
 // where there is one, and the program end with 0. The pictures are kept as
