@@ -160,11 +160,8 @@ void ExpectCodecListReadable(unsigned long window, Rgb listFill, const std::stri
     while (!choice && std::chrono::steady_clock::now() < deadline) {
         if (const auto shot = TakeScreenshot(window)) {
             const auto patches = FindPatches(
-                *shot,
-                [listFill](Rgb c) {
-                    return c.r == listFill.r && c.g == listFill.g && c.b == listFill.b;
-                },
-                shot->height / 12, shot->height / 2);
+                *shot, [listFill](Rgb c) { return c == listFill; }, shot->height / 12,
+                shot->height / 2);
             for (const Patch& patch : patches) {
                 if (patch.box.width >= 200 && patch.box.height >= 16) {
                     choice = WindowBox{shot->originX + patch.box.x, shot->originY + patch.box.y,

@@ -575,12 +575,15 @@ std::optional<WindowBox> SettledFramedBox(unsigned long window) {
     for (int round = 0; round < 60 && still < 5; ++round) {
         std::this_thread::sleep_for(kPoll);
         const auto now = FramedBox(window);
-        const bool same = now && last && now->x == last->x && now->y == last->y &&
-                          now->width == last->width && now->height == last->height;
-        still = same ? still + 1 : 0;
+        still = now && last && *now == *last ? still + 1 : 0;
         last = now;
     }
     return last;
+}
+
+Rgb PixelOf(const Screenshot& shot, int x, int y) {
+    const std::uint8_t* p = &shot.rgb[(static_cast<size_t>(y) * shot.width + x) * 3];
+    return Rgb{p[0], p[1], p[2]};
 }
 
 std::vector<Patch> FindPatches(const Screenshot& shot, const std::function<bool(Rgb)>& matches,
@@ -588,10 +591,7 @@ std::vector<Patch> FindPatches(const Screenshot& shot, const std::function<bool(
     const int w = shot.width;
     const int top = std::max(fromRow, 0);
     const int bottom = std::min(toRow, shot.height);
-    auto at = [&](int x, int y) {
-        const std::uint8_t* p = &shot.rgb[(static_cast<size_t>(y) * w + x) * 3];
-        return matches(Rgb{p[0], p[1], p[2]});
-    };
+    auto at = [&](int x, int y) { return matches(PixelOf(shot, x, y)); };
     std::vector<char> seen(static_cast<size_t>(w) * std::max(shot.height, 0), 0);
     std::vector<Patch> patches;
     for (int y0 = top; y0 < bottom; ++y0) {
@@ -631,8 +631,7 @@ std::vector<Patch> FindPatches(const Screenshot& shot, const std::function<bool(
 
 std::optional<WindowBox> FindFilledPatch(const Screenshot& shot, Rgb fill, int fromRow) {
     const std::vector<Patch> patches = FindPatches(
-        shot, [fill](Rgb c) { return c.r == fill.r && c.g == fill.g && c.b == fill.b; }, fromRow,
-        shot.height);
+        shot, [fill](Rgb c) { return c == fill; }, fromRow, shot.height);
     const auto largest =
         std::max_element(patches.begin(), patches.end(),
                          [](const Patch& a, const Patch& b) { return a.pixels < b.pixels; });

@@ -95,6 +95,7 @@ struct WindowBox {
     int y = 0;
     int width = 0;
     int height = 0;
+    bool operator==(const WindowBox&) const = default;
 };
 // Position on the screen and size, as xdotool reports them.
 std::optional<WindowBox> WindowGeometry(unsigned long window);
@@ -112,7 +113,10 @@ std::optional<Screenshot> TakeScreenshot(unsigned long window);
 
 struct Rgb {
     std::uint8_t r, g, b;
+    bool operator==(const Rgb&) const = default;
 };
+// The colour of the screenshot's pixel at (x, y), counted in its own pixels.
+Rgb PixelOf(const Screenshot& shot, int x, int y);
 struct Patch {
     WindowBox box; // bounding box, in the screenshot's pixels
     long pixels = 0;
