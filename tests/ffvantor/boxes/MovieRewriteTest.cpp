@@ -20,16 +20,16 @@ using tvx::ffvantor::OutputMetadata;
 using tvx::ffvantor::SpatialAudio;
 using tvx::ffvantor::SphericalVideo;
 using tvx::ffvantor::StereoLayout;
+using tvx::test::Be16;
+using tvx::test::Be32;
 using tvx::test::BigEndian32;
+using tvx::test::Box;
 using tvx::test::BoxLister;
+using tvx::test::FullBox;
 using tvx::test::ListedBox;
 using tvx::test::ReadFile;
 using tvx::test::ScratchFolder;
 using tvx::test::WriteFile;
-using tvx::test::encoder::Be16;
-using tvx::test::encoder::Be32;
-using tvx::test::encoder::Box;
-using tvx::test::encoder::FullBox;
 using tvx::test::encoder::SyntheticMovie;
 
 OutputMetadata Everything(StereoLayout layout = StereoLayout::TopBottom,
