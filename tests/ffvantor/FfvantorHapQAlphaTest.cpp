@@ -7,6 +7,7 @@
 #include "platform/ChildProcess.h"
 #include "tests/shared/BoxList.h"
 #include "tests/shared/FfprobeReadings.h"
+#include "tests/shared/FileContents.h"
 #include "tests/shared/ProcessChecks.h"
 #include "tests/shared/RunProgram.h"
 #include "tests/shared/ScratchFolder.h"
@@ -29,6 +30,7 @@ using tvx::test::ReadFile;
 using tvx::test::RunProgram;
 using tvx::test::ScratchFolder;
 using tvx::test::SideData;
+using tvx::test::WriteExecutable;
 using tvx::test::encoder::VrOptions;
 using Args = std::vector<std::string>;
 
@@ -409,10 +411,9 @@ INSTANTIATE_TEST_SUITE_P(StopSignals, WriterStageSignalled,
 // written, waits `pause` before it ends; it says when the real one ended in `ended`.
 std::string WriteSlowWriterStage(const fs::path& folder, const std::string& pause) {
     const fs::path script = folder / "ffmpeg";
-    std::ofstream(script) << "#!/bin/sh\n" TVX_FFMPEG_PATH " \"$@\"\nstatus=$?\n"
-                          << "touch '" << (folder / "ended").string() << "'\nsleep " << pause
-                          << "\nexit $status\n";
-    fs::permissions(script, fs::perms::owner_all);
+    WriteExecutable(script, "#!/bin/sh\n" TVX_FFMPEG_PATH " \"$@\"\nstatus=$?\ntouch '" +
+                                (folder / "ended").string() + "'\nsleep " + pause +
+                                "\nexit $status\n");
     return script.string();
 }
 
