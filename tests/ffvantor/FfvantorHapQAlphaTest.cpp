@@ -11,6 +11,7 @@
 #include "tests/shared/ProcessChecks.h"
 #include "tests/shared/RunProgram.h"
 #include "tests/shared/ScratchFolder.h"
+#include "tests/shared/StockComparison.h"
 
 #include <csignal>
 #include <fstream>
@@ -25,6 +26,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using tvx::test::ListBoxes;
 using tvx::test::PacketHashes;
+using tvx::test::ProbeEverything;
 using tvx::test::ProbeWith;
 using tvx::test::ReadFile;
 using tvx::test::RunProgram;
@@ -178,25 +180,9 @@ private:
     std::thread reader;
 };
 
-// ffprobe's description of a file: every field of its streams and format, by name.
-std::map<std::string, std::string> Describe(const fs::path& file) {
-    const fs::path report = file.string() + ".probe";
-    RunProgram({TVX_FFPROBE_PATH, "-v", "error", "-show_streams", "-show_format", "-of", "flat",
-                "-o", report.string(), file.string()});
-    std::map<std::string, std::string> fields;
-    std::istringstream lines(ReadFile(report));
-    for (std::string line; std::getline(lines, line);) {
-        const size_t equals = line.find('=');
-        if (equals != std::string::npos)
-            fields[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    fs::remove(report);
-    return fields;
-}
-
 // A movie passes for complete when ffprobe reads its length.
-bool LooksComplete(const fs::path& file) {
-    return fs::exists(file) && !Describe(file)["format.duration"].empty();
+bool LooksComplete(const fs::path& file, const ScratchFolder& folder) {
+    return fs::exists(file) && !ProbeEverything(file, folder)["format.duration"].empty();
 }
 
 struct WhatHapQWritesCase {
@@ -231,7 +217,7 @@ TEST_P(HapQAlphaOutput, IsWhatHapQWritesButForTheCodecTag) {
         EXPECT_TRUE(encoder.Feed(frames));
         ASSERT_EQ(encoder.Finish(), 0) << encoder.errors;
         EXPECT_EQ(encoder.errors, "") << "nothing to say at -loglevel error";
-        described[format] = Describe(out);
+        described[format] = ProbeEverything(out, folder);
         // A QuickTime picture with alpha is 32 bits deep, one without 24.
         const auto entries = ListBoxes(out).OfType(format == "hap_q" ? "HapY" : "HapM");
         ASSERT_EQ(entries.size(), 1u) << format;
@@ -338,7 +324,7 @@ TEST_P(HapQAlphaStopped, LeavesNothingRunningAndNoFinishedFile) {
     EXPECT_NE(encoder.errors.find(c.says), std::string::npos) << encoder.errors;
     EXPECT_TRUE(encoder.WriterGone());
     EXPECT_TRUE(tvx::test::GroupEnded(encoder.child.Pid(), 30s)) << "ffvantor left a process";
-    EXPECT_FALSE(LooksComplete(out));
+    EXPECT_FALSE(LooksComplete(out, folder));
     EXPECT_TRUE(ListBoxes(out).OfType("st3d").empty());
 }
 
@@ -398,7 +384,7 @@ TEST_P(WriterStageSignalled, GoesOnToTheLastFrame) {
     ASSERT_EQ(kill(encoder.writerPid, GetParam()), 0);
     EXPECT_TRUE(encoder.Feed(frames.substr(half)));
     ASSERT_EQ(encoder.Finish(), 0) << encoder.errors;
-    EXPECT_EQ(Describe(out)["streams.stream.0.nb_frames"], "\"12\"");
+    EXPECT_EQ(ProbeEverything(out, folder)["streams.stream.0.nb_frames"], "\"12\"");
 }
 
 INSTANTIATE_TEST_SUITE_P(StopSignals, WriterStageSignalled,
@@ -465,7 +451,7 @@ TEST_P(StoppedAfterTheOutput, SaysTheFileIsCompleteAndWhatWasLeftUndone) {
               std::string::npos)
         << encoder.errors;
     EXPECT_EQ(encoder.errors.find("killed"), std::string::npos) << encoder.errors;
-    EXPECT_EQ(Describe(out)["streams.stream.0.nb_frames"], "\"12\"");
+    EXPECT_EQ(ProbeEverything(out, folder)["streams.stream.0.nb_frames"], "\"12\"");
     EXPECT_TRUE(ListBoxes(out).OfType("sv3d").empty());
     EXPECT_TRUE(tvx::test::GroupEnded(encoder.child.Pid(), 30s)) << "ffvantor left a process";
 }
@@ -502,7 +488,7 @@ TEST_F(StandInKilled, LeavesAWriterStageThatCannotFinishTheOutput) {
     EXPECT_EQ(encoder.Finish(), 128 + SIGKILL);
     // The orphaned ffmpeg ends on its own, in ffvantor's process group.
     EXPECT_TRUE(tvx::test::GroupEnded(encoder.child.Pid(), 30s)) << "an ffmpeg runs on";
-    EXPECT_FALSE(LooksComplete(out));
+    EXPECT_FALSE(LooksComplete(out, folder));
 }
 
 // --- The metadata stock ffmpeg cannot write, on a Hap Q Alpha line ---
@@ -543,7 +529,7 @@ TEST_P(HapQAlphaMetadata, IsWrittenIntoTheHapMovieAfterFfmpeg) {
         EXPECT_EQ(encoder.errors, "") << "nothing to say at -loglevel error";
     }
 
-    auto described = Describe(vr);
+    auto described = ProbeEverything(vr, folder);
     EXPECT_EQ(described["streams.stream.0.codec_tag_string"], "\"HapM\"");
     EXPECT_EQ(described["streams.stream.0.nb_frames"], "\"12\"");
     EXPECT_EQ(PacketHashes(vr), PacketHashes(plain));
@@ -726,7 +712,7 @@ TEST(HapQAlpha, FailingHalfWayLeavesNoFinishedFile) {
     EXPECT_NE(encoder.errors.find("a frame of 64x72 came after frames of 128x72"),
               std::string::npos)
         << encoder.errors;
-    EXPECT_FALSE(LooksComplete(out));
+    EXPECT_FALSE(LooksComplete(out, folder));
 }
 
 } // namespace
