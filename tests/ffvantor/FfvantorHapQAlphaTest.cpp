@@ -142,39 +142,27 @@ public:
     // Its process start time tells it from a later process that got the same id.
     bool FindWriterStage() {
         writerPid = tvx::test::ChildRunning(child.Pid(), "ffmpeg");
-        writerStart = writerPid > 0 ? StartTime(writerPid) : "";
-        return !writerStart.empty();
+        const auto stat =
+            writerPid > 0 ? tvx::test::ReadProcessStat(std::to_string(writerPid)) : std::nullopt;
+        writerStart = stat ? stat->startTime : 0;
+        return stat.has_value();
     }
     // The writer stage is gone (or an unreaped zombie, which runs nothing).
     bool WriterGone() const {
         for (auto deadline = std::chrono::steady_clock::now() + 30s;
              std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(5ms)) {
-            const std::string stat = ReadFile("/proc/" + std::to_string(writerPid) + "/stat");
-            const size_t state = stat.rfind(')');
-            if (stat.empty() || StartTime(writerPid) != writerStart ||
-                (state != std::string::npos && stat.compare(state, 4, ") Z ") == 0))
+            const auto stat = tvx::test::ReadProcessStat(std::to_string(writerPid));
+            if (!stat || stat->startTime != writerStart || stat->state == 'Z')
                 return true;
         }
         return false;
-    }
-
-    static std::string StartTime(pid_t pid) {
-        const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-        const size_t close = stat.rfind(')');
-        if (close == std::string::npos)
-            return "";
-        std::istringstream fields(stat.substr(close + 2));
-        std::string field;
-        for (int index = 3; index <= 22 && fields >> field; ++index) {
-        }
-        return field; // field 22: start time
     }
 
     tvx::ChildProcess child;
     bool started = false;
     std::string errors;
     pid_t writerPid = -1;
-    std::string writerStart;
+    unsigned long long writerStart = 0;
 
 private:
     std::thread reader;
