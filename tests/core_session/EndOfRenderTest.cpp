@@ -5,6 +5,7 @@
 #include "core/runner/ListenFFmpegThread.h"
 #include "platform/DesktopOpen.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {

@@ -15,11 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
-#include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>

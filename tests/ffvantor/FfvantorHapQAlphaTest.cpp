@@ -14,10 +14,8 @@
 #include "tests/shared/StockComparison.h"
 
 #include <csignal>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
-#include <sstream>
 #include <thread>
 
 namespace {

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <iterator>
 #include <png.h>
-#include <random>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
