@@ -10,6 +10,9 @@ namespace tvx::test {
 
 namespace {
 
+// A window first opens centred in the work area: its frame's centre this close to the area's.
+constexpr int kCentringTolerance = 4;
+
 WindowBox Centre(const WindowBox& box) {
     return WindowBox{box.x + box.width / 2, box.y + box.height / 2, 0, 0};
 }
@@ -25,8 +28,8 @@ std::string Show(const WindowBox& box) {
            "x" + std::to_string(box.height);
 }
 
-} // namespace
-
+// The framed window once it is centred and holds still, or, when it never gets there within the
+// bound, where the window manager left it.
 std::optional<WindowBox> WaitUntilCentred(unsigned long window) {
     const auto area = WorkArea();
     if (!area)
@@ -45,12 +48,15 @@ std::optional<WindowBox> WaitUntilCentred(unsigned long window) {
     return still >= 3 ? last : SettledFramedBox(window);
 }
 
+// Fails the test unless the framed window is centred in the display's work area.
 void ExpectCentred(const std::optional<WindowBox>& framed, const std::string& context) {
     const auto area = WorkArea();
     ASSERT_TRUE(framed.has_value() && area.has_value()) << context;
     EXPECT_TRUE(IsCentred(*framed, *area)) << context << ": the framed window " << Show(*framed)
                                            << " is not centred in the work area " << Show(*area);
 }
+
+} // namespace
 
 OwnScreenRun ConfirmOnOwnScreen(const ScreenSetup& setup, const std::vector<std::string>& argv,
                                 const std::string& title, const std::filesystem::path& configHome,

@@ -20,15 +20,6 @@ inline ScreenSetup SmallScreenLargeFont() {
     return ScreenSetup{1280, 720, true, 12};
 }
 
-// A window first opens centred in the work area: its frame's centre this close to the area's.
-inline constexpr int kCentringTolerance = 4;
-
-// The framed window once it is centred and holds still, or, when it never gets there within the
-// bound, where the window manager left it.
-std::optional<WindowBox> WaitUntilCentred(unsigned long window);
-// Fails the test unless the framed window is centred in the display's work area.
-void ExpectCentred(const std::optional<WindowBox>& framed, const std::string& context);
-
 struct OwnScreenRun {
     std::unique_ptr<OwnDisplay> display;
     std::unique_ptr<ProgramRun> run;
