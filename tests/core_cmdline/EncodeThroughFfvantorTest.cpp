@@ -7,13 +7,13 @@
 #include "core/util/Quote.h"
 #include "platform/ChildProcess.h"
 #include "platform/SplitCommandLine.h"
+#include "tests/shared/FfprobeReadings.h"
 #include "tests/shared/FileContents.h"
 #include "tests/shared/RunProgram.h"
 #include "tests/shared/ScratchFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -102,12 +102,9 @@ Encoded RunVideoLine(const wxString& commandLine, const std::vector<uint8_t>& fr
 // ffprobe's values for entries of the first video stream (or "format_tags=..."), one per line.
 std::string Probe(const fs::path& file, const std::string& entries,
                   const std::string& stream = "v:0") {
-    const fs::path answer = file.string() + ".probe";
-    RunProgram({TVX_FFPROBE_PATH, "-v", "error", "-select_streams", stream, "-show_entries",
-                entries, "-of", "default=nw=1", "-o", answer.string(), file.string()});
-    std::string text = test::ReadFile(answer);
-    fs::remove(answer);
-    return text;
+    return test::ProbeWith(
+               file, {"-select_streams", stream, "-show_entries", entries, "-of", "default=nw=1"})
+        .report;
 }
 
 // The first decoded sample of the first and of the last row, in the stream's own pixel format

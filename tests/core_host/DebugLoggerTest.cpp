@@ -1,10 +1,10 @@
 #include "core/host/DebugLogger.h"
 
+#include "tests/shared/FileContents.h"
+#include "tests/shared/ScratchFolder.h"
+
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <random>
-#include <sstream>
 
 namespace {
 
@@ -43,9 +43,8 @@ TEST(DebugLogger, PrefixFields) {
 TEST(DebugLogger, ErrorLevelWritesOneLineToEachOutput) {
     LoggerSwitch restore;
     tvx::LoggerState& state = tvx::GetLoggerState();
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("tvx-debug-logger-test-" + std::to_string(std::random_device{}()) + ".txt");
-    std::filesystem::remove(path);
+    const tvx::test::ScratchFolder folder("tvx-debug-logger-test");
+    const auto path = folder / "log.txt";
     state.level = 4;
     state.debuggerOutput = true;
     state.fileOutput = true;
@@ -53,11 +52,7 @@ TEST(DebugLogger, ErrorLevelWritesOneLineToEachOutput) {
     testing::internal::CaptureStderr();
     WriteErrorLogLine("100% failed", "/src/ovHost.cpp", "GetDylibParentFolderPath");
     const std::string line = testing::internal::GetCapturedStderr();
-    std::ifstream file(path);
-    std::stringstream fileText;
-    fileText << file.rdbuf();
-    std::filesystem::remove(path);
-    EXPECT_EQ(fileText.str(), line);
+    EXPECT_EQ(tvx::test::ReadFile(path), line);
     EXPECT_NE(line.find("|ERR  |"), std::string::npos);
     EXPECT_NE(line.find("|ovHost         | GetDylibParentFolderPath|100% failed\n"),
               std::string::npos)

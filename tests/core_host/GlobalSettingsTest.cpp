@@ -352,7 +352,6 @@ TEST_F(GlobalSettings, WritableFileInAFolderThatIsNotIsSavedInPlace) {
             return "the settings folder holds " + testing::PrintToString(NamesIn(settings));
         return "";
     });
-    fs::permissions(settings, fs::perms::owner_all);
 }
 
 struct LinkCase {
@@ -430,7 +429,6 @@ TEST_F(GlobalSettings, SaveThatCannotWriteAnythingFailsAndKeepsTheFile) {
             return "the save answered success";
         return ReadFile(config) == original ? "" : FileNowReads(config);
     });
-    fs::permissions(settings, fs::perms::owner_all);
 }
 
 // The save of a process that may write only 64 bytes into any file (as a full disk would stop
@@ -482,7 +480,6 @@ TEST_P(OutOfRoom, SaveFailsAndKeepsTheOldFile) {
     fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_EXIT(ExitWith(SaveOutOfRoomKeepsTheOldFile(config, original)),
                 testing::ExitedWithCode(0), "");
-    fs::permissions(settings, fs::perms::owner_all);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OutOfRoom,

@@ -5,6 +5,7 @@
 #include "RenderDriver.h"
 #include "core/runner/ListenFFmpegThread.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {

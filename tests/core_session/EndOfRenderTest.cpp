@@ -5,6 +5,7 @@
 #include "core/runner/ListenFFmpegThread.h"
 #include "platform/DesktopOpen.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -378,15 +379,14 @@ TEST(EndOfRenderFailure, FailedMuxKeepsTheTemporaryFilesAndNamesThem) {
 // exit status 0, having left half of the file: as a disk that filled at the end leaves a movie
 // whose movie box never reached it. Every other run is the real one's.
 std::string WriteSilentlyCuttingFfmpeg(const fs::path& script, const fs::path& cut) {
-    std::ofstream(script) << "#!/bin/sh\n"
-                             "for last; do :; done\n" TVX_FFMPEG_PATH " \"$@\" || exit $?\n"
-                             "if [ \"$last\" = '"
-                          << cut.string()
-                          << "' ]; then\n"
-                             "  size=$(stat -c %s \"$last\")\n"
-                             "  truncate -s $((size / 2)) \"$last\"\n"
-                             "fi\n";
-    fs::permissions(script, fs::perms::owner_all);
+    WriteExecutable(script, "#!/bin/sh\n"
+                            "for last; do :; done\n" TVX_FFMPEG_PATH " \"$@\" || exit $?\n"
+                            "if [ \"$last\" = '" +
+                                cut.string() +
+                                "' ]; then\n"
+                                "  size=$(stat -c %s \"$last\")\n"
+                                "  truncate -s $((size / 2)) \"$last\"\n"
+                                "fi\n");
     return script.string();
 }
 

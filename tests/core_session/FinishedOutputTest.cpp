@@ -4,6 +4,7 @@
 #include "core/session/FinishedOutput.h"
 
 #include "SessionFixture.h"
+#include "tests/shared/BoxBytes.h"
 
 #include <cstdint>
 #include <fstream>
@@ -15,25 +16,14 @@ namespace {
 using namespace tvx::test;
 using namespace tvx::test::session;
 
-std::string BigEndian(uint64_t value, int bytes) {
-    std::string out;
-    for (int i = bytes - 1; i >= 0; --i)
-        out += char((value >> (8 * i)) & 0xff);
-    return out;
-}
-
-std::string Box(const std::string& type, const std::string& payload) {
-    return BigEndian(8 + payload.size(), 4) + type + payload;
-}
-
 // A box with a 64-bit size, as muxers write a large media data box.
 std::string WideBox(const std::string& type, const std::string& payload) {
-    return BigEndian(1, 4) + type + BigEndian(16 + payload.size(), 8) + payload;
+    return Be32(1) + type + Be64(16 + payload.size()) + payload;
 }
 
 // A last box whose size says "to the end of the file".
 std::string OpenEndedBox(const std::string& type, const std::string& payload) {
-    return BigEndian(0, 4) + type + payload;
+    return Be32(0) + type + payload;
 }
 
 const std::string kFtyp = Box("ftyp", "qt  \0\0\2\0qt  ");
@@ -80,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "it ends inside a box"},
         FileCase{"BytesPastTheLastBox", "mov", kFtyp + kMdat + kMoov + "abc",
                  "it ends inside a box"},
-        FileCase{"BoxSmallerThanItsHeader", "mov", kFtyp + BigEndian(4, 4) + "moov",
+        FileCase{"BoxSmallerThanItsHeader", "mov", kFtyp + Be32(4) + "moov",
                  "it ends inside a box"},
         FileCase{"Empty", "mov", "", "it is empty"},
         FileCase{"GifWithItsTrailer", "gif", kGifHead + ";", ""},

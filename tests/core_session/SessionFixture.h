@@ -15,11 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
-#include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -195,8 +192,11 @@ inline int ScanEncodersWriting(const std::string& path, bool kill) {
                              commandLine.find("ffvantor") != std::string::npos;
         if (!encoder || commandLine.find(path) == std::string::npos)
             continue;
-        if (kill && ParentOf(static_cast<pid_t>(std::stol(pid))) != self)
-            continue;
+        if (kill) {
+            const auto stat = ReadProcessStat(pid);
+            if (!stat || stat->parent != self)
+                continue;
+        }
         // A zombie still has a /proc entry but no command line: it is gone for this purpose.
         ++found;
         if (kill)

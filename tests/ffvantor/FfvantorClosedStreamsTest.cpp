@@ -3,6 +3,7 @@
 // own ProRes and Hap Q Alpha encoding, with and without metadata) ends as it does with that stream
 // open, with the same exit status and the same file.
 
+#include "FfvantorLines.h"
 #include "SessionVrText.h"
 #include "tests/shared/FileContents.h"
 #include "tests/shared/RunProgram.h"
@@ -20,9 +21,10 @@ using tvx::test::ReadFile;
 using tvx::test::RunProgram;
 using tvx::test::RunProgramWithin;
 using tvx::test::ScratchFolder;
-using Args = std::vector<std::string>;
-
-const std::string kFfvantor = std::string(TVX_BIN_DIR) + "/ffvantor";
+using tvx::test::lines::Args;
+using tvx::test::lines::FfvantorThroughShell;
+using tvx::test::lines::kProRes;
+using tvx::test::lines::With;
 
 // Long enough for any of these small runs on a loaded machine; a run that waits for input that
 // never comes is ended here.
@@ -35,14 +37,8 @@ struct WayThrough {
     Args output; // the output options before the file name
 };
 
-const Args kProRes = {"-c:v", "prores_ks", "-profile:v", "2", "-metadata:s", "encoder=TVX"};
 const Args kHapQAlpha = {"-c:v",        "hap_tvx", "-format",     "hap_q_alpha",
                          "-compressor", "snappy",  "-metadata:s", "encoder=TVX"};
-
-Args With(Args options, const Args& more) {
-    options.insert(options.end(), more.begin(), more.end());
-    return options;
-}
 
 enum class Closed { Input, Output, Error };
 
@@ -71,26 +67,13 @@ protected:
     ProgramResult Run(const fs::path& out, const std::string& redirections) {
         const WayThrough& way = GetParam().way;
         setenv("TVX_STOCK_FFMPEG", way.stock, 1);
-        Args line = {"/bin/sh",
-                     "-c",
-                     "frames=$1; shift; exec \"$@\" " + redirections,
-                     "sh",
-                     frames.string(),
-                     kFfvantor,
-                     "-y",
-                     "-f",
-                     "rawvideo",
-                     "-framerate",
-                     "24",
-                     "-video_size",
-                     "64x32",
-                     "-pixel_format",
-                     way.layout,
-                     "-i",
-                     "-"};
+        Args line = {"-y",       "-f",          "rawvideo", "-framerate",
+                     "24",       "-video_size", "64x32",    "-pixel_format",
+                     way.layout, "-i",          "-"};
         line.insert(line.end(), way.output.begin(), way.output.end());
         line.push_back(out.string());
-        return RunProgramWithin(line, kRunBound);
+        return RunProgramWithin(FfvantorThroughShell(redirections, frames.string(), line),
+                                kRunBound);
     }
 
     ScratchFolder folder{"tvx-ffvantor"};

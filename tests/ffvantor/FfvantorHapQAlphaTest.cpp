@@ -7,15 +7,15 @@
 #include "platform/ChildProcess.h"
 #include "tests/shared/BoxList.h"
 #include "tests/shared/FfprobeReadings.h"
+#include "tests/shared/FileContents.h"
 #include "tests/shared/ProcessChecks.h"
 #include "tests/shared/RunProgram.h"
 #include "tests/shared/ScratchFolder.h"
+#include "tests/shared/StockComparison.h"
 
 #include <csignal>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -24,11 +24,13 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using tvx::test::ListBoxes;
 using tvx::test::PacketHashes;
+using tvx::test::ProbeEverything;
 using tvx::test::ProbeWith;
 using tvx::test::ReadFile;
 using tvx::test::RunProgram;
 using tvx::test::ScratchFolder;
 using tvx::test::SideData;
+using tvx::test::WriteExecutable;
 using tvx::test::encoder::VrOptions;
 using Args = std::vector<std::string>;
 
@@ -138,63 +140,35 @@ public:
     // Its process start time tells it from a later process that got the same id.
     bool FindWriterStage() {
         writerPid = tvx::test::ChildRunning(child.Pid(), "ffmpeg");
-        writerStart = writerPid > 0 ? StartTime(writerPid) : "";
-        return !writerStart.empty();
+        const auto stat =
+            writerPid > 0 ? tvx::test::ReadProcessStat(std::to_string(writerPid)) : std::nullopt;
+        writerStart = stat ? stat->startTime : 0;
+        return stat.has_value();
     }
     // The writer stage is gone (or an unreaped zombie, which runs nothing).
     bool WriterGone() const {
         for (auto deadline = std::chrono::steady_clock::now() + 30s;
              std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(5ms)) {
-            const std::string stat = ReadFile("/proc/" + std::to_string(writerPid) + "/stat");
-            const size_t state = stat.rfind(')');
-            if (stat.empty() || StartTime(writerPid) != writerStart ||
-                (state != std::string::npos && stat.compare(state, 4, ") Z ") == 0))
+            const auto stat = tvx::test::ReadProcessStat(std::to_string(writerPid));
+            if (!stat || stat->startTime != writerStart || stat->state == 'Z')
                 return true;
         }
         return false;
-    }
-
-    static std::string StartTime(pid_t pid) {
-        const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-        const size_t close = stat.rfind(')');
-        if (close == std::string::npos)
-            return "";
-        std::istringstream fields(stat.substr(close + 2));
-        std::string field;
-        for (int index = 3; index <= 22 && fields >> field; ++index) {
-        }
-        return field; // field 22: start time
     }
 
     tvx::ChildProcess child;
     bool started = false;
     std::string errors;
     pid_t writerPid = -1;
-    std::string writerStart;
+    unsigned long long writerStart = 0;
 
 private:
     std::thread reader;
 };
 
-// ffprobe's description of a file: every field of its streams and format, by name.
-std::map<std::string, std::string> Describe(const fs::path& file) {
-    const fs::path report = file.string() + ".probe";
-    RunProgram({TVX_FFPROBE_PATH, "-v", "error", "-show_streams", "-show_format", "-of", "flat",
-                "-o", report.string(), file.string()});
-    std::map<std::string, std::string> fields;
-    std::istringstream lines(ReadFile(report));
-    for (std::string line; std::getline(lines, line);) {
-        const size_t equals = line.find('=');
-        if (equals != std::string::npos)
-            fields[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-    fs::remove(report);
-    return fields;
-}
-
 // A movie passes for complete when ffprobe reads its length.
-bool LooksComplete(const fs::path& file) {
-    return fs::exists(file) && !Describe(file)["format.duration"].empty();
+bool LooksComplete(const fs::path& file, const ScratchFolder& folder) {
+    return fs::exists(file) && !ProbeEverything(file, folder)["format.duration"].empty();
 }
 
 struct WhatHapQWritesCase {
@@ -229,7 +203,7 @@ TEST_P(HapQAlphaOutput, IsWhatHapQWritesButForTheCodecTag) {
         EXPECT_TRUE(encoder.Feed(frames));
         ASSERT_EQ(encoder.Finish(), 0) << encoder.errors;
         EXPECT_EQ(encoder.errors, "") << "nothing to say at -loglevel error";
-        described[format] = Describe(out);
+        described[format] = ProbeEverything(out, folder);
         // A QuickTime picture with alpha is 32 bits deep, one without 24.
         const auto entries = ListBoxes(out).OfType(format == "hap_q" ? "HapY" : "HapM");
         ASSERT_EQ(entries.size(), 1u) << format;
@@ -336,7 +310,7 @@ TEST_P(HapQAlphaStopped, LeavesNothingRunningAndNoFinishedFile) {
     EXPECT_NE(encoder.errors.find(c.says), std::string::npos) << encoder.errors;
     EXPECT_TRUE(encoder.WriterGone());
     EXPECT_TRUE(tvx::test::GroupEnded(encoder.child.Pid(), 30s)) << "ffvantor left a process";
-    EXPECT_FALSE(LooksComplete(out));
+    EXPECT_FALSE(LooksComplete(out, folder));
     EXPECT_TRUE(ListBoxes(out).OfType("st3d").empty());
 }
 
@@ -396,7 +370,7 @@ TEST_P(WriterStageSignalled, GoesOnToTheLastFrame) {
     ASSERT_EQ(kill(encoder.writerPid, GetParam()), 0);
     EXPECT_TRUE(encoder.Feed(frames.substr(half)));
     ASSERT_EQ(encoder.Finish(), 0) << encoder.errors;
-    EXPECT_EQ(Describe(out)["streams.stream.0.nb_frames"], "\"12\"");
+    EXPECT_EQ(ProbeEverything(out, folder)["streams.stream.0.nb_frames"], "\"12\"");
 }
 
 INSTANTIATE_TEST_SUITE_P(StopSignals, WriterStageSignalled,
@@ -409,10 +383,9 @@ INSTANTIATE_TEST_SUITE_P(StopSignals, WriterStageSignalled,
 // written, waits `pause` before it ends; it says when the real one ended in `ended`.
 std::string WriteSlowWriterStage(const fs::path& folder, const std::string& pause) {
     const fs::path script = folder / "ffmpeg";
-    std::ofstream(script) << "#!/bin/sh\n" TVX_FFMPEG_PATH " \"$@\"\nstatus=$?\n"
-                          << "touch '" << (folder / "ended").string() << "'\nsleep " << pause
-                          << "\nexit $status\n";
-    fs::permissions(script, fs::perms::owner_all);
+    WriteExecutable(script, "#!/bin/sh\n" TVX_FFMPEG_PATH " \"$@\"\nstatus=$?\ntouch '" +
+                                (folder / "ended").string() + "'\nsleep " + pause +
+                                "\nexit $status\n");
     return script.string();
 }
 
@@ -464,7 +437,7 @@ TEST_P(StoppedAfterTheOutput, SaysTheFileIsCompleteAndWhatWasLeftUndone) {
               std::string::npos)
         << encoder.errors;
     EXPECT_EQ(encoder.errors.find("killed"), std::string::npos) << encoder.errors;
-    EXPECT_EQ(Describe(out)["streams.stream.0.nb_frames"], "\"12\"");
+    EXPECT_EQ(ProbeEverything(out, folder)["streams.stream.0.nb_frames"], "\"12\"");
     EXPECT_TRUE(ListBoxes(out).OfType("sv3d").empty());
     EXPECT_TRUE(tvx::test::GroupEnded(encoder.child.Pid(), 30s)) << "ffvantor left a process";
 }
@@ -501,7 +474,7 @@ TEST_F(StandInKilled, LeavesAWriterStageThatCannotFinishTheOutput) {
     EXPECT_EQ(encoder.Finish(), 128 + SIGKILL);
     // The orphaned ffmpeg ends on its own, in ffvantor's process group.
     EXPECT_TRUE(tvx::test::GroupEnded(encoder.child.Pid(), 30s)) << "an ffmpeg runs on";
-    EXPECT_FALSE(LooksComplete(out));
+    EXPECT_FALSE(LooksComplete(out, folder));
 }
 
 // --- The metadata stock ffmpeg cannot write, on a Hap Q Alpha line ---
@@ -542,7 +515,7 @@ TEST_P(HapQAlphaMetadata, IsWrittenIntoTheHapMovieAfterFfmpeg) {
         EXPECT_EQ(encoder.errors, "") << "nothing to say at -loglevel error";
     }
 
-    auto described = Describe(vr);
+    auto described = ProbeEverything(vr, folder);
     EXPECT_EQ(described["streams.stream.0.codec_tag_string"], "\"HapM\"");
     EXPECT_EQ(described["streams.stream.0.nb_frames"], "\"12\"");
     EXPECT_EQ(PacketHashes(vr), PacketHashes(plain));
@@ -725,7 +698,7 @@ TEST(HapQAlpha, FailingHalfWayLeavesNoFinishedFile) {
     EXPECT_NE(encoder.errors.find("a frame of 64x72 came after frames of 128x72"),
               std::string::npos)
         << encoder.errors;
-    EXPECT_FALSE(LooksComplete(out));
+    EXPECT_FALSE(LooksComplete(out, folder));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // repeated) and the movie states the asked size, so a decoder shows exactly the asked picture,
 // the same pixels as those padded frames encoded by stock ffmpeg and cropped.
 
+#include "tests/shared/FfprobeReadings.h"
 #include "tests/shared/FileContents.h"
 #include "tests/shared/RunProgram.h"
 #include "tests/shared/ScratchFolder.h"
@@ -15,6 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using tvx::test::ProbeWith;
 using tvx::test::ReadFile;
 using tvx::test::RunProgram;
 using tvx::test::ScratchFolder;
@@ -87,11 +89,9 @@ std::string Decode(const fs::path& file) {
 }
 
 std::string Probe(const fs::path& file) {
-    const fs::path report = file.string() + ".probe";
-    RunProgram({TVX_FFPROBE_PATH, "-v", "error", "-o", report.string(), "-show_entries",
-                "stream=codec_tag_string,width,height,nb_frames", "-of", "compact=p=0",
-                file.string()});
-    return ReadFile(report);
+    return ProbeWith(file, {"-show_entries", "stream=codec_tag_string,width,height,nb_frames",
+                            "-of", "compact=p=0"})
+        .report;
 }
 
 std::string ShellWord(const std::string& text) {

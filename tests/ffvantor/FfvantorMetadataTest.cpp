@@ -25,6 +25,7 @@ using tvx::test::BoxLister;
 using tvx::test::ListBoxes;
 using tvx::test::PacketHashes;
 using tvx::test::ProbeWith;
+using tvx::test::ReadErrorsAndWait;
 using tvx::test::ReadFile;
 using tvx::test::RunProgram;
 using tvx::test::ScratchFolder;
@@ -405,28 +406,6 @@ bool ReadUntil(tvx::ChildProcess& child, const std::string& text, std::string& s
     return true;
 }
 
-// Reads the child's standard error to its end and waits for the child, all within `bound`; false
-// when it does not end by then.
-bool EndsWithin(tvx::ChildProcess& child, std::string& seen, std::chrono::seconds bound) {
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    const auto left = [&] {
-        return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
-                            deadline - std::chrono::steady_clock::now()),
-                        std::chrono::milliseconds(0));
-    };
-    char buffer[512];
-    for (;;) {
-        if (left().count() == 0)
-            return false;
-        const ptrdiff_t n = child.ReadError(buffer, sizeof buffer, left());
-        if (n == 0 || (n < 0 && errno != EAGAIN))
-            break;
-        if (n > 0)
-            seen.append(buffer, size_t(n));
-    }
-    return child.Wait(left());
-}
-
 class StopsOnASupervisedLine : public StandInChild, public testing::WithParamInterface<int> {};
 
 // ffmpeg runs with the stop signals blocked, and ffvantor answers a stop itself: the child is
@@ -441,7 +420,7 @@ TEST_P(StopsOnASupervisedLine, KillFfmpegAndEndTheStandInByTheSignal) {
     std::string seen;
     ASSERT_TRUE(ReadUntil(standIn, "waiting\n", seen)) << seen;
     kill(standIn.Pid(), GetParam());
-    ASSERT_TRUE(EndsWithin(standIn, seen, std::chrono::seconds(60))) << seen;
+    ASSERT_TRUE(ReadErrorsAndWait(standIn, seen, std::chrono::seconds(60))) << seen;
     EXPECT_EQ(standIn.ExitCode(), 128 + GetParam()) << seen;
     EXPECT_TRUE(standIn.KilledBySignal()) << seen;
     EXPECT_NE(seen.find("ffvantor: stopped by signal " + std::to_string(GetParam()) +
@@ -522,7 +501,7 @@ TEST_F(Encoding, AStoppedEncodeGetsNoMetadata) {
     kill(standIn.Pid(), SIGTERM);
     standIn.CloseInput();
     std::string seen;
-    ASSERT_TRUE(EndsWithin(standIn, seen, std::chrono::seconds(60))) << seen;
+    ASSERT_TRUE(ReadErrorsAndWait(standIn, seen, std::chrono::seconds(60))) << seen;
     EXPECT_EQ(standIn.ExitCode(), 128 + SIGTERM) << seen;
     const bool killed = seen.find("ffvantor: stopped by signal 15; ffmpeg was killed before it "
                                   "finished the output.\n") != std::string::npos;
@@ -566,7 +545,7 @@ TEST_P(EncodingStopped, LeavesNoFinishedFile) {
     ASSERT_TRUE(fs::exists(out));
     kill(c.target == StopTarget::Group ? -standIn.Pid() : standIn.Pid(), c.signal);
     std::string seen;
-    ASSERT_TRUE(EndsWithin(standIn, seen, std::chrono::seconds(60))) << seen;
+    ASSERT_TRUE(ReadErrorsAndWait(standIn, seen, std::chrono::seconds(60))) << seen;
     EXPECT_EQ(standIn.ExitCode(), 128 + c.signal) << seen;
     EXPECT_NE(seen.find("ffvantor: stopped by signal " + std::to_string(c.signal) +
                         "; ffmpeg was killed before it finished the output.\n"),
@@ -601,7 +580,7 @@ TEST_F(Encoding, AStopSentToFfmpegAloneChangesNothing) {
     EXPECT_TRUE(Pending(ffmpeg, SIGTERM)) << "ffmpeg took the signal";
     standIn.CloseInput();
     std::string seen;
-    ASSERT_TRUE(EndsWithin(standIn, seen, std::chrono::seconds(60))) << seen;
+    ASSERT_TRUE(ReadErrorsAndWait(standIn, seen, std::chrono::seconds(60))) << seen;
     EXPECT_EQ(standIn.ExitCode(), 0) << seen;
     EXPECT_EQ(ListBoxes(out.string()).OfType("uuid").size(), 1u);
     EXPECT_EQ(Packets(out), 3);

@@ -5,6 +5,7 @@
 // says which way the line went. An input without a whole frame gets stock ffmpeg's answer on
 // every way.
 
+#include "FfvantorLines.h"
 #include "tests/shared/StockComparison.h"
 
 #include <optional>
@@ -15,9 +16,10 @@ namespace fs = std::filesystem;
 using tvx::test::ProgramResult;
 using tvx::test::RunProgram;
 using tvx::test::ScratchFolder;
-using Args = std::vector<std::string>;
-
-const std::string kFfvantor = std::string(TVX_BIN_DIR) + "/ffvantor";
+using tvx::test::lines::Args;
+using tvx::test::lines::FfvantorThroughShell;
+using tvx::test::lines::kProRes;
+using tvx::test::lines::With;
 
 struct LineCase {
     const char* name;
@@ -37,10 +39,7 @@ void PrintTo(const LineCase& c, std::ostream* os) {
 // runs it; `stock` is TVX_STOCK_FFMPEG.
 ProgramResult RunLine(const Args& line, const std::string& frames, const char* stock) {
     setenv("TVX_STOCK_FFMPEG", stock, 1);
-    Args command = {"/bin/sh", "-c",   "frames=$1; shift; exec \"$@\" <\"$frames\"",
-                    "sh",      frames, kFfvantor};
-    command.insert(command.end(), line.begin(), line.end());
-    return RunProgram(command);
+    return RunProgram(FfvantorThroughShell("<\"$frames\"", frames, line));
 }
 
 class StockComparison : public testing::TestWithParam<LineCase> {
@@ -113,13 +112,6 @@ TEST_P(StockComparison, IsTheFileStockFfmpegWrites) {
         << (c.ownEncoding ? "ffmpeg read the raw frames" : "ffvantor took a line it must not");
     EXPECT_EQ(Encode(c, stock, "1", scratch / "stock.log"), 1);
     tvx::test::ExpectSameMovie(ours, stock, scratch);
-}
-
-const Args kProRes = {"-c:v", "prores_ks", "-profile:v", "2", "-metadata:s", "encoder=TVX"};
-
-Args With(Args options, const Args& more) {
-    options.insert(options.end(), more.begin(), more.end());
-    return options;
 }
 
 INSTANTIATE_TEST_SUITE_P(

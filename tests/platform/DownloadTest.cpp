@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <optional>
-#include <random>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>

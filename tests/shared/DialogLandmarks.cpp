@@ -8,15 +8,6 @@ namespace tvx::test {
 
 namespace {
 
-bool Same(Rgb a, Rgb b) {
-    return a.r == b.r && a.g == b.g && a.b == b.b;
-}
-
-Rgb At(const Screenshot& shot, int x, int y) {
-    const std::uint8_t* p = &shot.rgb[(static_cast<size_t>(y) * shot.width + x) * 3];
-    return Rgb{p[0], p[1], p[2]};
-}
-
 // Drawn clearly apart from the background: a line, a ring, a glyph's body.
 bool StandsOut(Rgb c, Rgb background) {
     return std::abs(c.r - background.r) + std::abs(c.g - background.g) +
@@ -28,7 +19,7 @@ bool StandsOut(Rgb c, Rgb background) {
 // as the separators between the Encoding page's row groups).
 bool VerticalAccent(const Screenshot& shot, int x, int y, Rgb accent) {
     for (int dy : {-6, 0, 6}) {
-        if (y + dy < 0 || y + dy >= shot.height || !Same(At(shot, x, y + dy), accent))
+        if (y + dy < 0 || y + dy >= shot.height || PixelOf(shot, x, y + dy) != accent)
             return false;
     }
     return true;
@@ -39,7 +30,7 @@ double SideCover(const Screenshot& shot, Rgb background, int x0, int y0, int dx,
                  int length) {
     int standing = 0;
     for (int i = 0; i < length; ++i) {
-        if (StandsOut(At(shot, x0 + dx * i, y0 + dy * i), background))
+        if (StandsOut(PixelOf(shot, x0 + dx * i, y0 + dy * i), background))
             ++standing;
     }
     return length > 0 ? static_cast<double>(standing) / length : 0.0;
@@ -52,7 +43,7 @@ std::optional<Rgb> PixelAt(const Screenshot& shot, int windowX, int windowY) {
     const int y = windowY - shot.originY;
     if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
         return std::nullopt;
-    return At(shot, x, y);
+    return PixelOf(shot, x, y);
 }
 
 std::optional<DialogLandmarks> FindDialogLandmarks(const Screenshot& shot) {
@@ -62,21 +53,21 @@ std::optional<DialogLandmarks> FindDialogLandmarks(const Screenshot& shot) {
         return std::nullopt;
     DialogLandmarks marks;
     marks.width = shot.width;
-    marks.background = At(shot, 1, 1);
+    marks.background = PixelOf(shot, 1, 1);
     constexpr int kEdge = 1;
     int baseline = -1;
     for (int y = 1; y < std::min(shot.height, 300); ++y) {
-        if (!Same(At(shot, kEdge, y), marks.background)) {
+        if (PixelOf(shot, kEdge, y) != marks.background) {
             baseline = y;
             break;
         }
     }
     if (baseline < 10)
         return std::nullopt;
-    const Rgb accent = At(shot, kEdge, baseline);
+    const Rgb accent = PixelOf(shot, kEdge, baseline);
     int separator = -1;
     for (int y = shot.height - 2; y > baseline + 20; --y) {
-        if (Same(At(shot, kEdge, y), accent)) {
+        if (PixelOf(shot, kEdge, y) == accent) {
             separator = y;
             break;
         }
@@ -89,7 +80,7 @@ std::optional<DialogLandmarks> FindDialogLandmarks(const Screenshot& shot) {
     const Rgb background = marks.background;
     std::vector<WindowBox> patches;
     for (const Patch& patch : FindPatches(
-             shot, [background](Rgb c) { return !Same(c, background); }, 0, baseline)) {
+             shot, [background](Rgb c) { return c != background; }, 0, baseline)) {
         if (patch.box.width >= 20 && patch.box.height >= 10)
             patches.push_back(patch.box);
     }
@@ -110,7 +101,7 @@ std::optional<DialogLandmarks> FindDialogLandmarks(const Screenshot& shot) {
     for (size_t i = 0; i < marks.tabs.size(); ++i) {
         const WindowBox& tab = marks.tabs[i];
         // Just inside the outline, left of the title: the tab's fill.
-        if (Same(At(shot, tab.x + 2, tab.y + tab.height / 2), background))
+        if (PixelOf(shot, tab.x + 2, tab.y + tab.height / 2) == background)
             marks.selectedTab = static_cast<int>(i);
     }
 
@@ -157,9 +148,9 @@ std::vector<WindowBox> FindUncheckedBoxes(const Screenshot& shot, const DialogLa
             SideCover(shot, background, b.x + b.width - 1, b.y, 0, 1, b.height) >= 0.7;
         // ...around nothing but the background.
         const bool empty =
-            Same(At(shot, b.x + b.width / 2, b.y + b.height / 2), background) &&
-            Same(At(shot, b.x + b.width / 3, b.y + b.height / 3), background) &&
-            Same(At(shot, b.x + 2 * b.width / 3, b.y + 2 * b.height / 3), background);
+            PixelOf(shot, b.x + b.width / 2, b.y + b.height / 2) == background &&
+            PixelOf(shot, b.x + b.width / 3, b.y + b.height / 3) == background &&
+            PixelOf(shot, b.x + 2 * b.width / 3, b.y + 2 * b.height / 3) == background;
         if (square && empty)
             boxes.push_back(WindowBox{b.x + shot.originX, b.y + shot.originY, b.width, b.height});
     }
@@ -168,7 +159,7 @@ std::vector<WindowBox> FindUncheckedBoxes(const Screenshot& shot, const DialogLa
 
 bool ShowsTicked(const Screenshot& shot, const DialogLandmarks& marks, const WindowBox& box) {
     const auto centre = PixelAt(shot, box.x + box.width / 2, box.y + box.height / 2);
-    return centre && !Same(*centre, marks.background);
+    return centre && *centre != marks.background;
 }
 
 bool TickFirstCheckBox(unsigned long window, const DialogLandmarks& marks) {

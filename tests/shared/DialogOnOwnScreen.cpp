@@ -10,6 +10,9 @@ namespace tvx::test {
 
 namespace {
 
+// A window first opens centred in the work area: its frame's centre this close to the area's.
+constexpr int kCentringTolerance = 4;
+
 WindowBox Centre(const WindowBox& box) {
     return WindowBox{box.x + box.width / 2, box.y + box.height / 2, 0, 0};
 }
@@ -25,8 +28,8 @@ std::string Show(const WindowBox& box) {
            "x" + std::to_string(box.height);
 }
 
-} // namespace
-
+// The framed window once it is centred and holds still, or, when it never gets there within the
+// bound, where the window manager left it.
 std::optional<WindowBox> WaitUntilCentred(unsigned long window) {
     const auto area = WorkArea();
     if (!area)
@@ -45,12 +48,15 @@ std::optional<WindowBox> WaitUntilCentred(unsigned long window) {
     return still >= 3 ? last : SettledFramedBox(window);
 }
 
+// Fails the test unless the framed window is centred in the display's work area.
 void ExpectCentred(const std::optional<WindowBox>& framed, const std::string& context) {
     const auto area = WorkArea();
     ASSERT_TRUE(framed.has_value() && area.has_value()) << context;
     EXPECT_TRUE(IsCentred(*framed, *area)) << context << ": the framed window " << Show(*framed)
                                            << " is not centred in the work area " << Show(*area);
 }
+
+} // namespace
 
 OwnScreenRun ConfirmOnOwnScreen(const ScreenSetup& setup, const std::vector<std::string>& argv,
                                 const std::string& title, const std::filesystem::path& configHome,
@@ -131,23 +137,6 @@ std::string ShortName(const PlacementCase& placement) {
     return name;
 }
 
-std::string ConfigWithWindowSize(int width, int height) {
-    const auto size = [](int value) { return std::to_string(value > 0 ? value : -1); };
-    return "ffmpegCustomDir=0\n"
-           "ffmpegDir=ffvantor should be local to the plugin\n"
-           "writeLog=0\n"
-           "openDirEnd=0\n"
-           "windowWidth=" +
-           size(width) + "\nwindowHeight=" + size(height) +
-           "\n"
-           "version=11202\n"
-           "enableXmp=0\n"
-           "metadataTimecode=1\n"
-           "disableAVX512=0\n"
-           "appendEncodingOptions=0\n"
-           "onlineUpdateCheckLastTime=1700000000\n";
-}
-
 void ConfirmCentredOnEveryScreen(const std::vector<std::string>& argv, const std::string& title,
                                  const std::filesystem::path& configHome,
                                  const std::function<std::filesystem::path()>& nextRunFolder,
@@ -177,11 +166,8 @@ void ExpectCodecListReadable(unsigned long window, Rgb listFill, const std::stri
     while (!choice && std::chrono::steady_clock::now() < deadline) {
         if (const auto shot = TakeScreenshot(window)) {
             const auto patches = FindPatches(
-                *shot,
-                [listFill](Rgb c) {
-                    return c.r == listFill.r && c.g == listFill.g && c.b == listFill.b;
-                },
-                shot->height / 12, shot->height / 2);
+                *shot, [listFill](Rgb c) { return c == listFill; }, shot->height / 12,
+                shot->height / 2);
             for (const Patch& patch : patches) {
                 if (patch.box.width >= 200 && patch.box.height >= 16) {
                     choice = WindowBox{shot->originX + patch.box.x, shot->originY + patch.box.y,

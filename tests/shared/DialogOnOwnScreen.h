@@ -20,15 +20,6 @@ inline ScreenSetup SmallScreenLargeFont() {
     return ScreenSetup{1280, 720, true, 12};
 }
 
-// A window first opens centred in the work area: its frame's centre this close to the area's.
-inline constexpr int kCentringTolerance = 4;
-
-// The framed window once it is centred and holds still, or, when it never gets there within the
-// bound, where the window manager left it.
-std::optional<WindowBox> WaitUntilCentred(unsigned long window);
-// Fails the test unless the framed window is centred in the display's work area.
-void ExpectCentred(const std::optional<WindowBox>& framed, const std::string& context);
-
 struct OwnScreenRun {
     std::unique_ptr<OwnDisplay> display;
     std::unique_ptr<ProgramRun> run;
@@ -61,9 +52,6 @@ std::vector<PlacementCase> PlacementCases();
 // "1920x1080 openbox default font, stored 1200x800", for messages; ShortName for file names.
 std::string Describe(const PlacementCase& placement);
 std::string ShortName(const PlacementCase& placement);
-
-// A Config.ini as an OK of this build leaves it, holding that window size (0 for none).
-std::string ConfigWithWindowSize(int width, int height);
 
 // Opens the dialog of `argv` (titled `title`) once for each placement case, with Config.ini
 // written for it, and confirms it with OK: it must open centred every time, at the stored size

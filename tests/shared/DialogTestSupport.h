@@ -31,7 +31,7 @@
 namespace tvx::test {
 
 inline std::filesystem::path ConfigIniPath() {
-    return std::filesystem::path(ConfigHome()) / "Orvalen" / "Tessavox" / "Config.ini";
+    return ConfigFileIn(ConfigHome());
 }
 
 inline void WriteConfigIni(const std::string& content) {

@@ -44,8 +44,7 @@ inline void WriteLogOn(const ScratchFolder& scratch) {
 inline std::string WriteScript(const ScratchFolder& scratch, const std::string& name,
                                const std::string& body) {
     const std::string path = scratch / name;
-    std::ofstream(path) << "#!/bin/sh\n" << body;
-    chmod(path.c_str(), 0755);
+    WriteExecutable(path, "#!/bin/sh\n" + body);
     return path;
 }
 

@@ -22,4 +22,13 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// Writes `contents` (a script with its #! line) as the whole file and makes it executable, as a
+// stand-in for a program the code under test runs.
+inline void WriteExecutable(const std::filesystem::path& path, const std::string& contents) {
+    namespace fs = std::filesystem;
+    WriteFile(path, contents);
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+}
+
 } // namespace tvx::test

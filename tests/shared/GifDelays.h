@@ -2,13 +2,12 @@
 // The frame delays an animated GIF stores, read from its blocks as a player reads them: one
 // delay (in hundredths of a second) per image, from the graphic control extension before it.
 
+#include "tests/shared/FileContents.h"
 #include "tests/shared/RenderedFiles.h"
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,8 +16,7 @@ namespace tvx::test {
 
 // The delay of every image in order; empty when the file is no GIF or ends before its trailer.
 inline std::optional<std::vector<int>> GifFrameDelays(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = ReadFile(path);
     auto at = [&](std::size_t i) { return i < bytes.size() ? std::uint8_t(bytes[i]) : 0; };
     if (bytes.size() < 13 || bytes.compare(0, 4, "GIF8") != 0) {
         return std::nullopt;

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <mutex>
-#include <random>
 #include <thread>
 #include <unistd.h>
 #include <wx/app.h>

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -12,7 +13,6 @@
 #include <fstream>
 #include <iterator>
 #include <png.h>
-#include <random>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -97,6 +97,48 @@ std::vector<std::uint8_t> ReadScreen(Display* display, int x, int y, int width, 
     }
     XDestroyImage(image);
     return rgb;
+}
+
+// What shows of `area` (on the screen's coordinates, perhaps reaching past its edges): the part
+// that lies on the screen, whose top-left pixel is at (originX, originY) of the area. Nothing when
+// none of it does, or when X reported an error since `errorsBefore`.
+std::optional<Screenshot> ShootScreenPart(const XLook& look, int errorsBefore,
+                                          const XWindowAttributes& screen, const WindowBox& area) {
+    const int left = std::max(area.x, 0);
+    const int top = std::max(area.y, 0);
+    Screenshot s;
+    s.originX = left - area.x;
+    s.originY = top - area.y;
+    s.width = std::min(area.x + area.width, screen.width) - left;
+    s.height = std::min(area.y + area.height, screen.height) - top;
+    if (s.width <= 0 || s.height <= 0)
+        return std::nullopt;
+    s.rgb = ReadScreen(look.Get(), left, top, s.width, s.height);
+    if (s.rgb.empty() || !look.Clean(errorsBefore))
+        return std::nullopt;
+    return s;
+}
+
+// The four 32-bit numbers a window property of CARDINALs holds (_NET_WORKAREA,
+// _NET_FRAME_EXTENTS); nothing when it is not set or holds something else.
+std::optional<std::array<long, 4>> FourCardinals(Display* display, Window window,
+                                                 const char* property) {
+    const Atom atom = XInternAtom(display, property, False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::optional<std::array<long, 4>> numbers;
+    if (XGetWindowProperty(display, window, atom, 0, 4, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 4) {
+        const auto* values = reinterpret_cast<const long*>(data);
+        numbers = std::array<long, 4>{values[0], values[1], values[2], values[3]};
+    }
+    if (data != nullptr)
+        XFree(data);
+    return numbers;
 }
 
 std::vector<std::string> MergedEnvironment(const std::map<std::string, std::string>& changes) {
@@ -236,6 +278,23 @@ fs::path MakeConfigHome(const ScratchFolder& scratch) {
 
 fs::path ConfigFileIn(const fs::path& configHome) {
     return configHome / "Orvalen" / "Tessavox" / "Config.ini";
+}
+
+std::string ConfigWithWindowSize(int width, int height) {
+    const auto size = [](int value) { return std::to_string(value > 0 ? value : -1); };
+    return "ffmpegCustomDir=0\n"
+           "ffmpegDir=ffvantor should be local to the plugin\n"
+           "writeLog=0\n"
+           "openDirEnd=0\n"
+           "windowWidth=" +
+           size(width) + "\nwindowHeight=" + size(height) +
+           "\n"
+           "version=11202\n"
+           "enableXmp=0\n"
+           "metadataTimecode=1\n"
+           "disableAVX512=0\n"
+           "appendEncodingOptions=0\n"
+           "onlineUpdateCheckLastTime=1700000000\n";
 }
 
 ProgramRun::ProgramRun(const std::vector<std::string>& argv,
@@ -421,17 +480,8 @@ std::optional<Screenshot> TakeScreenshot(unsigned long window) {
         return std::nullopt;
     // Read from the screen, not the window: a window that reaches past the screen's edge
     // cannot be read whole, and its part on the screen is what a user sees.
-    Screenshot s;
-    s.originX = std::max(0, -left);
-    s.originY = std::max(0, -top);
-    s.width = std::min(left + attributes.width, screen.width) - std::max(left, 0);
-    s.height = std::min(top + attributes.height, screen.height) - std::max(top, 0);
-    if (s.width <= 0 || s.height <= 0)
-        return std::nullopt;
-    s.rgb = ReadScreen(display, std::max(left, 0), std::max(top, 0), s.width, s.height);
-    if (s.rgb.empty() || !look.Clean(errors))
-        return std::nullopt;
-    return s;
+    return ShootScreenPart(look, errors, screen,
+                           WindowBox{left, top, attributes.width, attributes.height});
 }
 
 std::optional<Screenshot> TakeScreenArea(const WindowBox& area) {
@@ -443,19 +493,7 @@ std::optional<Screenshot> TakeScreenArea(const WindowBox& area) {
     XWindowAttributes screen;
     if (XGetWindowAttributes(display, DefaultRootWindow(display), &screen) == 0)
         return std::nullopt;
-    const int left = std::max(area.x, 0);
-    const int top = std::max(area.y, 0);
-    Screenshot s;
-    s.originX = left - area.x;
-    s.originY = top - area.y;
-    s.width = std::min(area.x + area.width, screen.width) - left;
-    s.height = std::min(area.y + area.height, screen.height) - top;
-    if (s.width <= 0 || s.height <= 0)
-        return std::nullopt;
-    s.rgb = ReadScreen(display, left, top, s.width, s.height);
-    if (s.rgb.empty() || !look.Clean(errors))
-        return std::nullopt;
-    return s;
+    return ShootScreenPart(look, errors, screen, area);
 }
 
 std::vector<WindowBox> PopupWindows() {
@@ -495,23 +533,11 @@ std::optional<WindowBox> WorkArea() {
     XWindowAttributes screen;
     if (XGetWindowAttributes(display, root, &screen) == 0)
         return std::nullopt;
-    WindowBox area{0, 0, screen.width, screen.height};
-    const Atom atom = XInternAtom(display, "_NET_WORKAREA", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, root, atom, 0, 4, False, XA_CARDINAL, &type, &format, &items,
-                           &after, &data) == Success &&
-        type == XA_CARDINAL && format == 32 && items == 4) {
-        const auto* values = reinterpret_cast<const long*>(data);
-        area = WindowBox{static_cast<int>(values[0]), static_cast<int>(values[1]),
-                         static_cast<int>(values[2]), static_cast<int>(values[3])};
-    }
-    if (data != nullptr)
-        XFree(data);
-    return area;
+    const auto area = FourCardinals(display, root, "_NET_WORKAREA");
+    if (!area)
+        return WindowBox{0, 0, screen.width, screen.height};
+    return WindowBox{static_cast<int>((*area)[0]), static_cast<int>((*area)[1]),
+                     static_cast<int>((*area)[2]), static_cast<int>((*area)[3])};
 }
 
 std::optional<WindowBox> FramedBox(unsigned long window) {
@@ -529,23 +555,9 @@ std::optional<WindowBox> FramedBox(unsigned long window) {
                               &child) == 0 ||
         !look.Clean(errors))
         return std::nullopt;
-    // _NET_FRAME_EXTENTS: left, right, top, bottom.
-    long extents[4] = {0, 0, 0, 0};
-    const Atom atom = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, atom, 0, 4, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) == Success &&
-        type == XA_CARDINAL && format == 32 && count == 4) {
-        const auto* values = reinterpret_cast<const long*>(data);
-        for (int i = 0; i < 4; ++i)
-            extents[i] = values[i];
-    }
-    if (data != nullptr)
-        XFree(data);
+    // _NET_FRAME_EXTENTS: left, right, top, bottom; none without a window manager.
+    const std::array<long, 4> extents =
+        FourCardinals(display, window, "_NET_FRAME_EXTENTS").value_or(std::array<long, 4>{});
     return WindowBox{left - static_cast<int>(extents[0]), top - static_cast<int>(extents[2]),
                      attributes.width + static_cast<int>(extents[0] + extents[1]),
                      attributes.height + static_cast<int>(extents[2] + extents[3])};
@@ -558,12 +570,15 @@ std::optional<WindowBox> SettledFramedBox(unsigned long window) {
     for (int round = 0; round < 60 && still < 5; ++round) {
         std::this_thread::sleep_for(kPoll);
         const auto now = FramedBox(window);
-        const bool same = now && last && now->x == last->x && now->y == last->y &&
-                          now->width == last->width && now->height == last->height;
-        still = same ? still + 1 : 0;
+        still = now && last && *now == *last ? still + 1 : 0;
         last = now;
     }
     return last;
+}
+
+Rgb PixelOf(const Screenshot& shot, int x, int y) {
+    const std::uint8_t* p = &shot.rgb[(static_cast<size_t>(y) * shot.width + x) * 3];
+    return Rgb{p[0], p[1], p[2]};
 }
 
 std::vector<Patch> FindPatches(const Screenshot& shot, const std::function<bool(Rgb)>& matches,
@@ -571,10 +586,7 @@ std::vector<Patch> FindPatches(const Screenshot& shot, const std::function<bool(
     const int w = shot.width;
     const int top = std::max(fromRow, 0);
     const int bottom = std::min(toRow, shot.height);
-    auto at = [&](int x, int y) {
-        const std::uint8_t* p = &shot.rgb[(static_cast<size_t>(y) * w + x) * 3];
-        return matches(Rgb{p[0], p[1], p[2]});
-    };
+    auto at = [&](int x, int y) { return matches(PixelOf(shot, x, y)); };
     std::vector<char> seen(static_cast<size_t>(w) * std::max(shot.height, 0), 0);
     std::vector<Patch> patches;
     for (int y0 = top; y0 < bottom; ++y0) {
@@ -614,8 +626,7 @@ std::vector<Patch> FindPatches(const Screenshot& shot, const std::function<bool(
 
 std::optional<WindowBox> FindFilledPatch(const Screenshot& shot, Rgb fill, int fromRow) {
     const std::vector<Patch> patches = FindPatches(
-        shot, [fill](Rgb c) { return c.r == fill.r && c.g == fill.g && c.b == fill.b; }, fromRow,
-        shot.height);
+        shot, [fill](Rgb c) { return c == fill; }, fromRow, shot.height);
     const auto largest =
         std::max_element(patches.begin(), patches.end(),
                          [](const Patch& a, const Patch& b) { return a.pixels < b.pixels; });

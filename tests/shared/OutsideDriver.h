@@ -31,20 +31,11 @@ using namespace std::chrono_literals;
 std::filesystem::path MakeConfigHome(const ScratchFolder& scratch);
 // <home>/Orvalen/Tessavox/Config.ini
 std::filesystem::path ConfigFileIn(const std::filesystem::path& configHome);
+// A Config.ini as an OK of this build leaves it, holding that window size (0 for none).
+std::string ConfigWithWindowSize(int width, int height);
 // A Config.ini as an earlier run of a deliverable left it, every key written: a dialog that was
 // cancelled, or whose save failed, leaves it byte for byte.
-inline const std::string kEarlierConfig = "ffmpegCustomDir=0\n"
-                                          "ffmpegDir=ffvantor should be local to the plugin\n"
-                                          "writeLog=0\n"
-                                          "openDirEnd=0\n"
-                                          "windowWidth=-1\n"
-                                          "windowHeight=-1\n"
-                                          "version=11202\n"
-                                          "enableXmp=0\n"
-                                          "metadataTimecode=1\n"
-                                          "disableAVX512=0\n"
-                                          "appendEncodingOptions=0\n"
-                                          "onlineUpdateCheckLastTime=1700000000\n";
+inline const std::string kEarlierConfig = ConfigWithWindowSize(0, 0);
 
 // One run of a program: standard output and standard error go to files in `outputDir`.
 // `environment` sets variables (an empty value removes one) on top of the test's own.
@@ -104,6 +95,7 @@ struct WindowBox {
     int y = 0;
     int width = 0;
     int height = 0;
+    bool operator==(const WindowBox&) const = default;
 };
 // Position on the screen and size, as xdotool reports them.
 std::optional<WindowBox> WindowGeometry(unsigned long window);
@@ -121,7 +113,10 @@ std::optional<Screenshot> TakeScreenshot(unsigned long window);
 
 struct Rgb {
     std::uint8_t r, g, b;
+    bool operator==(const Rgb&) const = default;
 };
+// The colour of the screenshot's pixel at (x, y), counted in its own pixels.
+Rgb PixelOf(const Screenshot& shot, int x, int y);
 struct Patch {
     WindowBox box; // bounding box, in the screenshot's pixels
     long pixels = 0;

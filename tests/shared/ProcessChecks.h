@@ -23,6 +23,8 @@ struct ProcessStat {
     char state = 0; // 'Z' for a zombie
     long parent = 0;
     long group = 0;
+    // Clock ticks from boot to its start: tells it from a later process given the same id.
+    unsigned long long startTime = 0;
 };
 
 // Nothing when the process is gone.
@@ -37,7 +39,10 @@ inline std::optional<ProcessStat> ReadProcessStat(const std::string& pid) {
         return std::nullopt;
     ProcessStat read;
     read.state = line[close + 2];
-    if (std::sscanf(line.c_str() + close + 3, " %ld %ld", &read.parent, &read.group) != 2)
+    // Fields 4 and 5 (parent, group), 16 skipped, then field 22 (start time).
+    if (std::sscanf(line.c_str() + close + 3,
+                    " %ld %ld %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu",
+                    &read.parent, &read.group, &read.startTime) != 3)
         return std::nullopt;
     return read;
 }

@@ -41,6 +41,29 @@ inline ProgramResult RunProgram(const std::vector<std::string>& argv,
     return result;
 }
 
+// Reads the child's standard error to its end into `errors`, then waits for the child, all within
+// `bound`; false when it has not ended by then (the child is left running for the caller).
+inline bool ReadErrorsAndWait(ChildProcess& child, std::string& errors,
+                              std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    const auto left = [&] {
+        return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            deadline - std::chrono::steady_clock::now()),
+                        std::chrono::milliseconds(0));
+    };
+    char buffer[4096];
+    for (;;) {
+        if (left().count() == 0)
+            return false;
+        const ptrdiff_t n = child.ReadError(buffer, sizeof buffer, left());
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
+            break;
+        if (n > 0)
+            errors.append(buffer, static_cast<size_t>(n));
+    }
+    return child.Wait(left());
+}
+
 // As RunProgram, for a program that may never end (one that waits for input that does not come):
 // the whole run, reading its standard error included, ends within `bound`. Past it the program's
 // process group is killed and `exitCode` stays empty.
@@ -53,24 +76,7 @@ inline ProgramResult RunProgramWithin(const std::vector<std::string>& argv,
         return result;
     result.started = true;
     child.CloseInput();
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    char buffer[4096];
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left <= std::chrono::milliseconds(0)) {
-            child.KillAndReap();
-            return result;
-        }
-        const ptrdiff_t n = child.ReadError(buffer, sizeof buffer, left);
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR))
-            break;
-        if (n > 0)
-            result.errors.append(buffer, static_cast<size_t>(n));
-    }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (!child.Wait(std::max(left, std::chrono::milliseconds(0)))) {
+    if (!ReadErrorsAndWait(child, result.errors, bound)) {
         child.KillAndReap();
         return result;
     }

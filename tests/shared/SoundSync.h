@@ -5,6 +5,7 @@
 // against the known source. A lag of L means the file plays sample n of the source at n + L.
 
 #include "testhosts/common/SyntheticPattern.h"
+#include "tests/shared/FileContents.h"
 #include "tests/shared/RunProgram.h"
 
 #include <cmath>
@@ -13,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -38,8 +38,7 @@ inline std::vector<float> DecodeSound(const std::filesystem::path& file) {
     const std::filesystem::path raw = file.string() + ".f32";
     RunProgram({TVX_FFMPEG_PATH, "-v", "error", "-y", "-i", file.string(), "-map", "0:a:0", "-f",
                 "f32le", raw.string()});
-    std::ifstream in(raw, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = ReadFile(raw);
     std::filesystem::remove(raw);
     std::vector<float> samples(bytes.size() / sizeof(float));
     std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));

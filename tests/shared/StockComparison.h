@@ -8,16 +8,14 @@
 
 #include <map>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace tvx::test {
 
 // An ffmpeg that appends its arguments to `log`, a line a run, and runs the real one.
 inline std::string WriteRecordingEncoder(const std::string& path, const std::string& log) {
-    std::ofstream(path) << "#!/bin/sh\n"
-                           "printf '%s\\n' \"$*\" >>'"
-                        << log << "'\nexec " TVX_FFMPEG_PATH " \"$@\"\n";
-    chmod(path.c_str(), 0755);
+    WriteExecutable(path, "#!/bin/sh\n"
+                          "printf '%s\\n' \"$*\" >>'" +
+                              log + "'\nexec " TVX_FFMPEG_PATH " \"$@\"\n");
     return path;
 }
 

@@ -4,10 +4,11 @@
 // host program loads a probe in place of the plug-in, which copies the process's memory map at
 // that moment.
 
+#include "tests/shared/FileContents.h"
 #include "tests/shared/RunProgram.h"
 #include "tests/shared/ScratchFolder.h"
 
-#include <fstream>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -56,10 +57,9 @@ TEST_P(HostProcessMapsTest, NoGuiWebEngineOrCurlBeforeThePlugin) {
     EXPECT_NE(run.errors.find("does not export " + std::string(host.entryName)), std::string::npos)
         << run.errors;
 
-    std::ifstream in(mapsPath);
-    ASSERT_TRUE(in) << "the probe wrote no map; the host said: " << run.errors;
-    std::stringstream maps;
-    maps << in.rdbuf();
+    ASSERT_TRUE(std::filesystem::exists(mapsPath))
+        << "the probe wrote no map; the host said: " << run.errors;
+    std::istringstream maps(ReadFile(mapsPath));
     ASSERT_NE(maps.str().find(host.program), std::string::npos) << maps.str();
     ASSERT_NE(maps.str().find("tvx_maps_probe.so"), std::string::npos) << maps.str();
     std::vector<std::string> lines;

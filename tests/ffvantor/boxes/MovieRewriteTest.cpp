@@ -7,7 +7,6 @@
 #include "tests/shared/BoxList.h"
 #include "tests/shared/ScratchFolder.h"
 
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
@@ -21,20 +20,17 @@ using tvx::ffvantor::OutputMetadata;
 using tvx::ffvantor::SpatialAudio;
 using tvx::ffvantor::SphericalVideo;
 using tvx::ffvantor::StereoLayout;
+using tvx::test::Be16;
+using tvx::test::Be32;
 using tvx::test::BigEndian32;
+using tvx::test::Box;
 using tvx::test::BoxLister;
+using tvx::test::FullBox;
 using tvx::test::ListedBox;
 using tvx::test::ReadFile;
 using tvx::test::ScratchFolder;
-using tvx::test::encoder::Be16;
-using tvx::test::encoder::Be32;
-using tvx::test::encoder::Box;
-using tvx::test::encoder::FullBox;
+using tvx::test::WriteFile;
 using tvx::test::encoder::SyntheticMovie;
-
-void WriteWholeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 OutputMetadata Everything(StereoLayout layout = StereoLayout::TopBottom,
                           std::array<std::uint32_t, 4> map = {0, 1, 2, 3},
@@ -87,7 +83,7 @@ class MovieRewrite : public testing::Test {
 protected:
     fs::path Put(const std::string& bytes) {
         const fs::path path = folder / "clip.mov";
-        WriteWholeFile(path, bytes);
+        WriteFile(path, bytes);
         return path;
     }
     ScratchFolder folder{"tvx-ffvantor"};
@@ -318,7 +314,7 @@ TEST_P(SphericalVideoPlace, StereoAndSphericalBoxesGoBeforeTheOptionalOnes) {
     movie.soundVersion = 0;
     movie.extraInVideoEntry = GetParam().after;
     const fs::path path = folder / "clip.mov";
-    WriteWholeFile(path, movie.Build());
+    WriteFile(path, movie.Build());
     OutputMetadata metadata;
     metadata.video = SphericalVideo{StereoLayout::LeftRight, false, true, true};
     for (int pass = 1; pass <= 2; ++pass) {
@@ -401,7 +397,7 @@ TEST_P(SoundDescriptions, SpatialAudioFollowsTheFixedFieldsOfEveryVersion) {
     movie.soundVersion = GetParam().version;
     movie.brand = GetParam().brand;
     const fs::path path = folder / "sound.mov";
-    WriteWholeFile(path, movie.Build());
+    WriteFile(path, movie.Build());
     OutputMetadata metadata;
     metadata.audio = SpatialAudio{};
     const auto result = WriteOutputMetadata(path, metadata);
@@ -472,7 +468,7 @@ TEST_P(BadFiles, AreRefusedAndLeftAsTheyWere) {
     ScratchFolder folder{"tvx-ffvantor"};
     const fs::path path = folder / "bad.mov";
     const std::string before = GetParam().make();
-    WriteWholeFile(path, before);
+    WriteFile(path, before);
     const auto result = WriteOutputMetadata(path, Everything());
     EXPECT_EQ(result.outcome, RewriteOutcome::Failed);
     EXPECT_NE(result.error.find(GetParam().why), std::string::npos) << result.error;
@@ -585,7 +581,7 @@ class FinishedMovie : public testing::TestWithParam<FinishedCase> {};
 TEST_P(FinishedMovie, IsOneWhoseBoxesAreAllThere) {
     ScratchFolder folder{"tvx-ffvantor"};
     const fs::path path = folder / "clip.mov";
-    WriteWholeFile(path, GetParam().bytes());
+    WriteFile(path, GetParam().bytes());
     EXPECT_EQ(tvx::boxes::HoldsFinishedMovie(path.string()), GetParam().finished);
 }
 
@@ -634,7 +630,7 @@ TEST(MovieRewritePaths, ALinkedOutputIsRewrittenWhereItLies) {
     ScratchFolder folder{"tvx-ffvantor"};
     fs::create_directory(folder / "real");
     const fs::path real = folder / "real" / "clip.mov";
-    WriteWholeFile(real, Faststart());
+    WriteFile(real, Faststart());
     const fs::path link = folder / "clip.mov";
     fs::create_symlink(real, link);
     ASSERT_EQ(WriteOutputMetadata(link.string(), Everything()).outcome, RewriteOutcome::Written);
@@ -646,7 +642,7 @@ TEST(MovieRewritePaths, ALongAndOddNameIsNoTrouble) {
     ScratchFolder folder{"tvx-ffvantor"};
     const fs::path path = folder / (std::string(240, 'x') + " \"\xC3\xA9\\'.mov");
     const std::string before = Faststart();
-    WriteWholeFile(path, before);
+    WriteFile(path, before);
     ASSERT_EQ(WriteOutputMetadata(path.string(), Everything()).outcome, RewriteOutcome::Written);
     EXPECT_GT(ReadFile(path).size(), before.size());
     EXPECT_EQ(folder.Names(), std::set<std::string>{path.filename().string()});
@@ -655,7 +651,7 @@ TEST(MovieRewritePaths, ALongAndOddNameIsNoTrouble) {
 TEST(MovieRewritePaths, TheOutputKeepsItsPermissions) {
     ScratchFolder folder{"tvx-ffvantor"};
     const fs::path path = folder / "clip.mov";
-    WriteWholeFile(path, Faststart());
+    WriteFile(path, Faststart());
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_EQ(WriteOutputMetadata(path.string(), Everything()).outcome, RewriteOutcome::Written);
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::mask,
@@ -671,7 +667,7 @@ TEST(MovieRewriteStop, LeavesTheFileAsItWasWhereverItComes) {
             ScratchFolder folder{"tvx-ffvantor"};
             const fs::path path = folder / "clip.mov";
             const std::string before = movieFirst ? Faststart() : MovieLast();
-            WriteWholeFile(path, before);
+            WriteFile(path, before);
             int asked = 0;
             const auto result =
                 WriteOutputMetadata(path, Everything(), [&] { return ++asked == stopAt; });
@@ -705,7 +701,7 @@ TEST(MovieRewriteFuzz, DamagedFilesAreWrittenOrLeftAlone) {
                 bytes[std::min(at, bytes.size() - 1)] = char(random());
             }
             const fs::path path = folder / "fuzz.mov";
-            WriteWholeFile(path, bytes);
+            WriteFile(path, bytes);
             const auto result = WriteOutputMetadata(path, Everything());
             EXPECT_EQ(folder.Names(), std::set<std::string>{"fuzz.mov"}) << "round " << round;
             if (result.outcome != RewriteOutcome::Written) {

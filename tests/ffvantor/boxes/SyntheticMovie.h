@@ -4,30 +4,13 @@
 // sound track whose chunk offsets point at marked bytes in a media data box, with the movie box
 // in front of the media or behind it. Enough for the rewrite to work on, small enough to read.
 
+#include "tests/shared/BoxBytes.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace tvx::test::encoder {
-
-inline std::string Be32(std::uint32_t value) {
-    std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        out[i] = char(value >> (24 - 8 * i));
-    return out;
-}
-
-inline std::string Be16(std::uint16_t value) {
-    return std::string{char(value >> 8), char(value)};
-}
-
-inline std::string Box(const std::string& type, const std::string& payload) {
-    return Be32(std::uint32_t(8 + payload.size())) + type + payload;
-}
-
-inline std::string FullBox(const std::string& type, const std::string& payload) {
-    return Box(type, Be32(0) + payload);
-}
 
 struct SyntheticMovie {
     bool movieFirst = false;
