@@ -67,12 +67,8 @@ bool CloseList() {
     return PumpUntil([] { return PopupWindows().empty(); }, 10000);
 }
 
-class DropDownLists : public SettingsDialogFixture, public testing::WithParamInterface<Place> {
+class DropDownLists : public DialogAtEachPlace {
 protected:
-    std::string Context(const std::string& what) const {
-        return std::string(GetParam().name) + " on " + Describe(ScreenUnderTest()) + ", " + what;
-    }
-
     // The closed control: one fill from edge to edge (just inside its outline no other colour
     // shows beside its text and arrow), and its text readable on it.
     void ExpectClosedOfOnePiece(wxChoice& choice, const std::string& what) {
@@ -143,8 +139,7 @@ TEST_P(DropDownLists, EveryListOpensReadableAndEveryClosedListIsOnePiece) {
     auto host = MakeHost(GetParam().hostKind);
     auto settings = ConfirmedSettings();
     OpenDialog(*host, *settings, GetParam().firstPage, [&](MyDialog& dialog) {
-        if (dialog.currentPage != 0)
-            ClickTab(dialog, 0);
+        SwitchToPage(dialog, 0);
         ChooseCodec(dialog, kCodecH264);
         Pump(50);
         if (const auto shot = ScreenAreaOnceDrawn(BoxOf(dialog.GetScreenRect())))
