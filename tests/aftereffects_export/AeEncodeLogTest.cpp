@@ -4,6 +4,7 @@
 // it only when it could be written.
 
 #include "AeExport.h"
+#include "tests/shared/DyingEncoder.h"
 #include "tests/shared/EncodeLogReports.h"
 #include "tests/shared/SmallDisk.h"
 
@@ -107,18 +108,7 @@ TEST_F(AeEncodeLogTest, NoHomeLeavesNoLogInTheWorkingFolder) {
 TEST_F(AeEncodeLogTest, LogThatCannotBeWrittenOnAFullDiskIsNotNamed) {
     const std::string disk = scratch / "disk";
     fs::create_directories(disk);
-    const std::string encoder = scratch / "filling-ffmpeg";
-    std::ofstream(encoder) << "#!/bin/sh\n"
-                              "case \"$*\" in *rawvideo*|*\"-i pipe:0\"*)\n"
-                              "  head -c 20000 >/dev/null\n"
-                              "  cat /dev/zero > '"
-                           << disk
-                           << "/ballast' 2>/dev/null\n"
-                              "  seq 4000 | sed 's/^/what the encoder said, line /' >&2\n"
-                              "  exit 3;;\n"
-                              "esac\n"
-                              "exec " TVX_FFMPEG_PATH " \"$@\"\n";
-    fs::permissions(encoder, fs::perms::owner_all);
+    const std::string encoder = WriteDiskFillingEncoder(scratch / "filling-ffmpeg", disk);
     const std::string listing = scratch / "listing";
     const auto run = test::RunProgram(test::OnSmallDisk(
         disk, "2m", listing,
