@@ -70,18 +70,8 @@ TEST_F(AeEncodeLogTest, TwoModulesOfOneItemKeepTheirReportsApart) {
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(scratch.Names(),
               (std::set<std::string>{"comp.mov", "comp.mov.log", "comp.mp4", "comp.mp4.log"}));
-    std::set<std::string> asked;
-    for (const char* name : {"comp.mov.log", "comp.mp4.log"}) {
-        const std::string log = test::ReadFile(scratch / name);
-        // Video, sound and the mux.
-        const auto reports = test::LoggedReports(log);
-        EXPECT_EQ(reports.size(), 3u) << log;
-        for (const auto& report : reports) {
-            EXPECT_TRUE(asked.insert(report.asked).second)
-                << report.asked << " is named by both renders";
-            EXPECT_EQ(report.held, report.asked) << name << " holds another report:\n" << log;
-        }
-    }
+    // Video, sound and the mux.
+    ExpectLogsKeepTheirReportsApart(scratch.Path(), {"comp.mov.log", "comp.mp4.log"}, 3);
 }
 
 // A render engine without a home: a render refused at its start says why and leaves no log in
