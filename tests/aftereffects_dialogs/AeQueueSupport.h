@@ -7,7 +7,6 @@
 #include "tests/shared/OutsideDriver.h"
 #include "tests/shared/SettingsRecords.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <wx/base64.h>

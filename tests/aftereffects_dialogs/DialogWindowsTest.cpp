@@ -4,10 +4,9 @@
 // own events get while one is open, and a screenshot of each as an artefact.
 
 #include "AeQueueSupport.h"
+#include "tests/shared/DialogLandmarks.h"
 #include "tests/shared/DialogOnOwnScreen.h"
 #include "tests/shared/Legibility.h"
-
-#include <thread>
 
 namespace {
 
@@ -272,19 +271,9 @@ namespace {
 // After Effects gives the dialog its own interface's colours: light text on dark panels. The row
 // labels down the page's left side (nothing but labels on the page's background) must read.
 void ExpectRowLabelsReadable(unsigned long window, const std::string& context) {
-    // A window is found once it is mapped, which can be before it is painted: its OK button in
-    // the bottom bar shows once it is.
-    std::optional<Screenshot> shot;
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    for (;;) {
-        shot = TakeScreenshot(window);
-        const auto ok =
-            shot ? FindFilledPatch(*shot, kPrimaryButtonFill, shot->height * 4 / 5) : std::nullopt;
-        if ((ok && ok->width >= 20 && ok->height >= 10) ||
-            std::chrono::steady_clock::now() > deadline)
-            break;
-        std::this_thread::sleep_for(100ms);
-    }
+    // A window is found once it is mapped, which can be before it is painted.
+    ASSERT_TRUE(WaitForDialogLandmarks(window)) << context << ": the dialog never showed its tabs";
+    const auto shot = TakeScreenshot(window);
     ASSERT_TRUE(shot) << context;
     const WindowBox labels{8, shot->height / 8, shot->width / 10, shot->height * 5 / 8};
     const std::vector<TextLine> lines = TextLines(*shot, labels);

@@ -4,6 +4,7 @@
 // it only when it could be written.
 
 #include "AeExport.h"
+#include "tests/shared/DyingEncoder.h"
 #include "tests/shared/EncodeLogReports.h"
 #include "tests/shared/SmallDisk.h"
 
@@ -69,18 +70,8 @@ TEST_F(AeEncodeLogTest, TwoModulesOfOneItemKeepTheirReportsApart) {
     ASSERT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(scratch.Names(),
               (std::set<std::string>{"comp.mov", "comp.mov.log", "comp.mp4", "comp.mp4.log"}));
-    std::set<std::string> asked;
-    for (const char* name : {"comp.mov.log", "comp.mp4.log"}) {
-        const std::string log = test::ReadFile(scratch / name);
-        // Video, sound and the mux.
-        const auto reports = test::LoggedReports(log);
-        EXPECT_EQ(reports.size(), 3u) << log;
-        for (const auto& report : reports) {
-            EXPECT_TRUE(asked.insert(report.asked).second)
-                << report.asked << " is named by both renders";
-            EXPECT_EQ(report.held, report.asked) << name << " holds another report:\n" << log;
-        }
-    }
+    // Video, sound and the mux.
+    ExpectLogsKeepTheirReportsApart(scratch.Path(), {"comp.mov.log", "comp.mp4.log"}, 3);
 }
 
 // A render engine without a home: a render refused at its start says why and leaves no log in
@@ -107,18 +98,7 @@ TEST_F(AeEncodeLogTest, NoHomeLeavesNoLogInTheWorkingFolder) {
 TEST_F(AeEncodeLogTest, LogThatCannotBeWrittenOnAFullDiskIsNotNamed) {
     const std::string disk = scratch / "disk";
     fs::create_directories(disk);
-    const std::string encoder = scratch / "filling-ffmpeg";
-    std::ofstream(encoder) << "#!/bin/sh\n"
-                              "case \"$*\" in *rawvideo*|*\"-i pipe:0\"*)\n"
-                              "  head -c 20000 >/dev/null\n"
-                              "  cat /dev/zero > '"
-                           << disk
-                           << "/ballast' 2>/dev/null\n"
-                              "  seq 4000 | sed 's/^/what the encoder said, line /' >&2\n"
-                              "  exit 3;;\n"
-                              "esac\n"
-                              "exec " TVX_FFMPEG_PATH " \"$@\"\n";
-    fs::permissions(encoder, fs::perms::owner_all);
+    const std::string encoder = WriteDiskFillingEncoder(scratch / "filling-ffmpeg", disk);
     const std::string listing = scratch / "listing";
     const auto run = test::RunProgram(test::OnSmallDisk(
         disk, "2m", listing,

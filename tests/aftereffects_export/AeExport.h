@@ -6,10 +6,5 @@
 namespace tvx::test::output_module {
 
 namespace fs = std::filesystem;
-using test::HostRun;
-using test::RunAeHost;
-using test::SamplesDelivered;
-using test::ScratchFolder;
-using test::WriteConfig;
 
 } // namespace tvx::test::output_module

@@ -10,11 +10,6 @@
 namespace tvx::test::output_module {
 namespace {
 
-using test::DecodeFrame;
-using test::Probe;
-using test::ReadPicture;
-using test::StreamsOfType;
-
 TEST(AeHapQAlpha, DeepStraightAlphaIsHapQAlphaWithTheCompsAlpha) {
     unsetenv("TVX_FFMPEG");
     ScratchFolder scratch{"tvx-export", ScratchFolder::kWithSettings};

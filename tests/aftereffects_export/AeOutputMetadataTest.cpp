@@ -10,12 +10,6 @@
 namespace tvx::test::output_module {
 namespace {
 
-using test::BoxLister;
-using test::ListBoxes;
-using test::ProbeWith;
-using test::SideData;
-using test::StreamsOfType;
-
 constexpr int kWidth = 64, kHeight = 32, kFrames = 6;
 
 class AeOutputMetadata : public ::testing::Test {

@@ -11,12 +11,6 @@
 namespace tvx::test::output_module {
 namespace {
 
-using test::DecodeFrame;
-using test::Probe;
-using test::ReadPicture;
-using test::StreamFacts;
-using test::StreamsOfType;
-
 struct RenderCase {
     const char* name;
     std::vector<std::string> args; // besides --out, the size, the rate and the frame count

@@ -107,17 +107,6 @@ protected:
         WriteFile(ConfigFileIn(configHome), kEarlierConfig);
     }
 
-    // Clicks tab `page` and waits until the dialog shows it selected.
-    ::testing::AssertionResult ClickTab(unsigned long window, const DialogLandmarks& marks,
-                                        int page) {
-        const WindowBox& tab = marks.tabs[static_cast<size_t>(page)];
-        if (!ClickInWindow(window, tab.x + tab.width / 2, tab.y + tab.height / 2))
-            return ::testing::AssertionFailure() << "no click on tab " << page;
-        if (!WaitForDialogLandmarks(window, page))
-            return ::testing::AssertionFailure() << "tab " << page << " never showed selected";
-        return ::testing::AssertionSuccess();
-    }
-
     static std::unique_ptr<OwnDisplay> display;
     static std::unique_ptr<DisplayVariable> variable;
 };
@@ -143,11 +132,13 @@ TEST_P(EscCancels, AfterReachingThePage) {
     if (reach.way == Way::TabKeyThenTab)
         ASSERT_TRUE(PressKey("Tab"));
     // A page the dialog opened on is reached again by its tab, from another page.
-    if (reach.page == program.openingPage)
-        ASSERT_TRUE(ClickTab(window, *marks, reach.page == kEncoding ? kAbout : kEncoding));
-    ASSERT_TRUE(ClickTab(window, *marks, reach.page));
-    marks = WaitForDialogLandmarks(window, reach.page);
-    ASSERT_TRUE(marks);
+    if (reach.page == program.openingPage) {
+        const int other = reach.page == kEncoding ? kAbout : kEncoding;
+        ASSERT_TRUE(ClickDialogTab(window, *marks, other))
+            << "a click on tab " << other << " did not show it selected";
+    }
+    marks = ClickDialogTab(window, *marks, reach.page);
+    ASSERT_TRUE(marks) << "a click on tab " << reach.page << " did not show it selected";
 
     switch (reach.way) {
     case Way::TabClick:

@@ -176,16 +176,8 @@ void ExpectRowsReachable(MyDialog& dialog, const std::string& context) {
     Pump(5);
 }
 
-void SwitchToPage(MyDialog& dialog, int page) {
-    if (dialog.currentPage != page)
-        ClickTab(dialog, page);
-}
-
-class DialogOnScreen : public SettingsDialogFixture, public testing::WithParamInterface<Place> {
+class DialogOnScreen : public DialogAtEachPlace {
 protected:
-    std::string Context(const std::string& what) const {
-        return std::string(GetParam().name) + " on " + Describe(ScreenUnderTest()) + ", " + what;
-    }
     std::string ShotName(const std::string& what) const {
         return std::string("screen_") + SetupName() + "_" + GetParam().name + "_" + what;
     }

@@ -36,18 +36,10 @@ void BringIntoView(wxScrolledWindow& page, wxWindow& window) {
     Pump(30);
 }
 
-// The screen, read again and again until something is drawn there and it holds still: what
-// the toolkit has finished drawing (a list never drawn is read as it is once the bound passes).
-std::optional<Screenshot> StillScreenArea(const WindowBox& area) {
-    std::optional<Screenshot> last;
-    int still = 0;
-    for (int look = 0; look < 400 && still < 4; ++look) {
-        Pump(25);
-        auto now = TakeScreenArea(area);
-        still = now && last && now->rgb == last->rgb && ShowsSomething(*now) ? still + 1 : 0;
-        last = std::move(now);
-    }
-    return last;
+// What the toolkit has finished drawing there, its events handled between the looks.
+std::optional<Screenshot> ScreenAreaOnceDrawn(const WindowBox& area) {
+    return StillScreenArea(
+        area, [] { Pump(25); }, 400);
 }
 
 // Opens the choice's list with a real click and answers where it shows, once it is drawn.
@@ -75,17 +67,13 @@ bool CloseList() {
     return PumpUntil([] { return PopupWindows().empty(); }, 10000);
 }
 
-class DropDownLists : public SettingsDialogFixture, public testing::WithParamInterface<Place> {
+class DropDownLists : public DialogAtEachPlace {
 protected:
-    std::string Context(const std::string& what) const {
-        return std::string(GetParam().name) + " on " + Describe(ScreenUnderTest()) + ", " + what;
-    }
-
     // The closed control: one fill from edge to edge (just inside its outline no other colour
     // shows beside its text and arrow), and its text readable on it.
     void ExpectClosedOfOnePiece(wxChoice& choice, const std::string& what) {
         const WindowBox box = BoxOf(choice.GetScreenRect());
-        const auto shot = StillScreenArea(box);
+        const auto shot = ScreenAreaOnceDrawn(box);
         ASSERT_TRUE(shot.has_value()) << Context(what);
         const WindowBox whole{0, 0, shot->width, shot->height};
         const Rgb fill = MostCommonColour(*shot, whole);
@@ -131,26 +119,17 @@ protected:
 
         const auto list = OpenList(choice);
         ASSERT_TRUE(list.has_value()) << Context(what) << ": the list did not open";
-        const auto shot = StillScreenArea(*list);
+        const auto shot = ScreenAreaOnceDrawn(*list);
         ASSERT_TRUE(shot.has_value()) << Context(what);
         SaveScreenshotArtefact(*shot, "dialog_screens",
                                "list_" + SetupName() + "_" + GetParam().name + "_" +
                                    std::to_string(id));
-        // Inside the list's own outline.
-        const std::vector<TextLine> lines =
-            TextLines(*shot, Inset(WindowBox{0, 0, shot->width, shot->height}, 4));
-        const Rgb background = MostCommonColour(*shot, WindowBox{0, 0, shot->width, shot->height});
         // GTK puts the current entry over the control and scrolls a list that would then leave
         // the screen: near the screen's foot only some entries show until the list is scrolled.
-        EXPECT_GE(lines.size(), std::min<size_t>(choice.GetCount(), 4))
-            << Context(what) << ": the open list " << list->width << "x" << list->height
-            << " shows " << lines.size() << " lines of text for " << choice.GetCount()
-            << " entries on " << Describe(background);
-        for (const TextLine& line : lines) {
-            EXPECT_GE(line.contrast, kReadableContrast)
-                << Context(what) << ": the entry at row " << line.top << " of the open list "
-                << "does not stand out from its background " << Describe(line.background);
-        }
+        ExpectLinesReadable(*shot, std::min<size_t>(choice.GetCount(), 4),
+                            Context(what) + ": the open list " + std::to_string(list->width) + "x" +
+                                std::to_string(list->height) + " of " +
+                                std::to_string(choice.GetCount()) + " entries");
         ASSERT_TRUE(CloseList()) << Context(what) << ": Esc did not close the list";
         EXPECT_TRUE(dialog.IsShownOnScreen()) << Context(what) << ": Esc closed the dialog";
     }
@@ -160,11 +139,10 @@ TEST_P(DropDownLists, EveryListOpensReadableAndEveryClosedListIsOnePiece) {
     auto host = MakeHost(GetParam().hostKind);
     auto settings = ConfirmedSettings();
     OpenDialog(*host, *settings, GetParam().firstPage, [&](MyDialog& dialog) {
-        if (dialog.currentPage != 0)
-            ClickTab(dialog, 0);
+        SwitchToPage(dialog, 0);
         ChooseCodec(dialog, kCodecH264);
         Pump(50);
-        if (const auto shot = StillScreenArea(BoxOf(dialog.GetScreenRect())))
+        if (const auto shot = ScreenAreaOnceDrawn(BoxOf(dialog.GetScreenRect())))
             SaveScreenshotArtefact(*shot, "dialog_screens",
                                    "lists_closed_" + SetupName() + "_" + GetParam().name);
         const std::pair<int, const char*> h264Lists[] = {

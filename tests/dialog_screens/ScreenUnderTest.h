@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/model/CodecTables.h"
+#include "tests/shared/DialogTestSupport.h"
 #include "tests/shared/OwnDisplay.h"
 
 #include <string>
@@ -33,6 +34,21 @@ inline std::string SetupName() {
     return std::to_string(setup.width) + "x" + std::to_string(setup.height) +
            (setup.windowManager ? "_openbox" : "") +
            (setup.fontPoints > 0 ? "_" + std::to_string(setup.fontPoints) + "pt" : "");
+}
+
+// The dialog opened at each place on the screen under test.
+class DialogAtEachPlace : public SettingsDialogFixture, public testing::WithParamInterface<Place> {
+protected:
+    // The place and the screen, then `what`: for messages.
+    std::string Context(const std::string& what) const {
+        return std::string(GetParam().name) + " on " + Describe(ScreenUnderTest()) + ", " + what;
+    }
+};
+
+// Shows page `page` as the user does, by a click on its tab, unless it is shown already.
+inline void SwitchToPage(MyDialog& dialog, int page) {
+    if (dialog.currentPage != page)
+        ClickTab(dialog, page);
 }
 
 } // namespace tvx::test::screens

@@ -12,7 +12,6 @@
 #include "tests/shared/ScopedEnvironment.h"
 #include "tests/shared/ScratchFolder.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>

@@ -3,6 +3,7 @@
 // was written and says why when it could not be, and the host's error carries the reason of the
 // failure.
 
+#include "tests/shared/DyingEncoder.h"
 #include "tests/shared/EndToEnd.h"
 #include "tests/shared/SmallDisk.h"
 
@@ -142,19 +143,7 @@ TEST_F(EncodeLogNoticeTest, LogThatCannotBeWrittenOnAFullDiskIsNotNamed) {
     const std::string disk = scratch / "disk";
     fs::create_directories(disk);
     // The video encoder takes a few frames, fills the disk, says much and dies.
-    setenv("TVX_FFMPEG",
-           WriteScript(scratch, "filling-ffmpeg",
-                       "case \"$*\" in *rawvideo*|*\"-i pipe:0\"*)\n"
-                       "  head -c 20000 >/dev/null\n"
-                       "  cat /dev/zero > '" +
-                           disk +
-                           "/ballast' 2>/dev/null\n"
-                           "  seq 4000 | sed 's/^/what the encoder said, line /' >&2\n"
-                           "  exit 3;;\n"
-                           "esac\n"
-                           "exec " TVX_FFMPEG_PATH " \"$@\"\n")
-               .c_str(),
-           1);
+    setenv("TVX_FFMPEG", WriteDiskFillingEncoder(scratch / "filling-ffmpeg", disk).c_str(), 1);
     std::vector<std::string> host = {std::string(TVX_BIN_DIR) + "/tvx-ppro-host", "--out",
                                      disk + "/clip.mov", "--audio", "2"};
     host.insert(host.end(), kSmallExport.begin(), kSmallExport.end());

@@ -9,7 +9,6 @@
 #include "testhosts/premiere/PproServedSuites.h"
 #include "tests/shared/ExporterTestSupport.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>

@@ -4,6 +4,7 @@
 
 #include "tests/shared/EndToEnd.h"
 #include "tests/shared/FfprobeReadings.h"
+#include "tests/shared/ProcessChecks.h"
 #include "tests/shared/StockComparison.h"
 
 #include <cmath>
@@ -219,19 +220,6 @@ std::string WriteWatchedWriter(const ScratchFolder& scratch, const std::string& 
     return path;
 }
 
-// A process is gone, or a zombie that runs nothing.
-bool Gone(pid_t pid) {
-    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-         std::chrono::steady_clock::now() < deadline;
-         std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
-        const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-        const std::size_t close = stat.rfind(')');
-        if (stat.empty() || (close != std::string::npos && stat.compare(close, 4, ") Z ") == 0))
-            return true;
-    }
-    return false;
-}
-
 class HapQAlphaExportFailure : public ::testing::Test {
 protected:
     void TearDown() override { unsetenv("TVX_FFMPEG"); }
@@ -281,7 +269,8 @@ TEST_F(HapQAlphaExportFailure, EncoderKilledMidExport) {
     ASSERT_TRUE(run.exitCode.has_value());
     EXPECT_EQ(*run.exitCode, 1) << run.errors;
     EXPECT_NE(run.errors.find("export answered 20"), std::string::npos) << run.errors;
-    EXPECT_TRUE(Gone(writer)) << "the writer stage outlived ffvantor";
+    EXPECT_TRUE(ProcessEnded(writer, std::chrono::seconds(30)))
+        << "the writer stage outlived ffvantor";
     EXPECT_EQ(Leftovers(), std::set<std::string>{"clip.mov.log"});
 }
 

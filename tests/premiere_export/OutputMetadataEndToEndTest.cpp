@@ -8,10 +8,6 @@
 namespace tvx::test::exporter {
 namespace {
 
-using test::BigEndian32;
-using test::BoxLister;
-using test::ListBoxes;
-
 class OutputMetadataTest : public ::testing::Test {
 protected:
     void SetUp() override { unsetenv("TVX_FFMPEG"); }

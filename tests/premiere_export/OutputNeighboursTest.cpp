@@ -159,17 +159,7 @@ TEST_F(OutputNeighboursTest, TwoRendersAtOnceKeepTheirFilesApart) {
     EXPECT_EQ(scratch.Names(),
               (std::set<std::string>{"clip.mov", "clip.mov.log", "clip.mp4", "clip.mp4.log",
                                      "first-ffmpeg", "first-started", "go"}));
-    std::set<std::string> asked;
-    for (const char* name : {"clip.mov.log", "clip.mp4.log"}) {
-        const std::string log = ReadFile(scratch / name);
-        const auto reports = test::LoggedReports(log);
-        EXPECT_EQ(reports.size(), 2u) << log;
-        for (const auto& report : reports) {
-            EXPECT_TRUE(asked.insert(report.asked).second)
-                << report.asked << " is named by both renders";
-            EXPECT_EQ(report.held, report.asked) << name << " holds another report:\n" << log;
-        }
-    }
+    ExpectLogsKeepTheirReportsApart(scratch.Path(), {"clip.mov.log", "clip.mp4.log"}, 2);
 }
 
 // The guard dies with the render that holds it: a host killed mid-render never blocks the next.

@@ -9,6 +9,8 @@
 #include "core/util/Utf16Buffer.h"
 #include "premiere/ExportInfos.h"
 
+#include <cstring>
+
 namespace tvx::test::exporter {
 namespace {
 

@@ -37,11 +37,8 @@ TEST_F(SettingsButtonSaveFailureTest, OkThatCannotSaveSaysSoAfterTheOpeningDid) 
     auto marks = WaitForDialogLandmarks(window, 0);
     ASSERT_TRUE(marks) << "the dialog never showed its tabs";
     // A workflow switch of the Settings page.
-    const WindowBox& settingsTab = marks->tabs[1];
-    ASSERT_TRUE(ClickInWindow(window, settingsTab.x + settingsTab.width / 2,
-                              settingsTab.y + settingsTab.height / 2));
-    marks = WaitForDialogLandmarks(window, 1);
-    ASSERT_TRUE(marks);
+    marks = ClickDialogTab(window, *marks, 1);
+    ASSERT_TRUE(marks) << "a click on the Settings tab did not show it selected";
     ASSERT_TRUE(TickFirstCheckBox(window, *marks));
     ASSERT_TRUE(ClickOk(window));
 

@@ -14,7 +14,6 @@
 
 namespace fs = std::filesystem;
 using namespace tvx::test;
-using namespace tvx::test;
 
 namespace {
 

@@ -182,6 +182,14 @@ bool TickFirstCheckBox(unsigned long window, const DialogLandmarks& marks) {
     return false;
 }
 
+std::optional<DialogLandmarks> ClickDialogTab(unsigned long window, const DialogLandmarks& marks,
+                                              int page) {
+    const WindowBox& tab = marks.tabs[static_cast<size_t>(page)];
+    if (!ClickInWindow(window, tab.x + tab.width / 2, tab.y + tab.height / 2))
+        return std::nullopt;
+    return WaitForDialogLandmarks(window, page);
+}
+
 bool AnswerMessageBox(const std::string& title, pid_t pid, std::chrono::milliseconds bound) {
     const unsigned long box = FindWindow(title, pid, bound);
     return box != 0 && FocusWindow(box) && PressKey("Return");

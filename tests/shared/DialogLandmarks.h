@@ -56,6 +56,11 @@ std::optional<Rgb> PixelAt(const Screenshot& shot, int windowX, int windowY);
 // user switches something on; false when there is none or the click did not take.
 bool TickFirstCheckBox(unsigned long window, const DialogLandmarks& marks);
 
+// Clicks tab `page` and waits until the dialog shows it selected, as a user switches pages:
+// the landmarks then, or nothing when the click did not take or the tab never showed selected.
+std::optional<DialogLandmarks> ClickDialogTab(unsigned long window, const DialogLandmarks& marks,
+                                              int page);
+
 // Answers the message box titled `title` of process `pid` with Return (its OK) once it shows;
 // false when none shows within the bound.
 bool AnswerMessageBox(const std::string& title, pid_t pid, std::chrono::milliseconds bound = 30s);

@@ -192,27 +192,13 @@ void ExpectCodecListReadable(unsigned long window, Rgb listFill, const std::stri
             std::this_thread::sleep_for(50ms);
     }
     ASSERT_TRUE(list) << "the codec list did not open";
-    // Drawn once something shows and it holds still (a list never drawn is read as it is once
-    // the bound passes).
-    std::optional<Screenshot> shot;
-    for (int look = 0, still = 0; look < 200 && still < 4; ++look) {
-        std::this_thread::sleep_for(50ms);
-        auto now = TakeScreenArea(*list);
-        still = now && shot && now->rgb == shot->rgb && ShowsSomething(*now) ? still + 1 : 0;
-        shot = std::move(now);
-    }
+    const auto shot = StillScreenArea(
+        *list, [] { std::this_thread::sleep_for(50ms); }, 200);
     ASSERT_TRUE(shot);
     SaveScreenshotArtefact(*shot, suite, shotName);
-    const WindowBox inside{4, 4, shot->width - 8, shot->height - 8};
-    const std::vector<TextLine> lines = TextLines(*shot, inside);
-    EXPECT_GE(lines.size(), 4u) << "the open codec list " << list->width << "x" << list->height
-                                << " shows " << lines.size() << " lines of text on "
-                                << Describe(MostCommonColour(*shot, inside));
-    for (const TextLine& line : lines) {
-        EXPECT_GE(line.contrast, kReadableContrast)
-            << "the codec list's entry at row " << line.top << " does not stand out from "
-            << Describe(line.background);
-    }
+    ExpectLinesReadable(*shot, 4,
+                        "the open codec list " + std::to_string(list->width) + "x" +
+                            std::to_string(list->height));
     EXPECT_TRUE(PressKey("Escape"));
     bool closed = false;
     for (int look = 0; look < 200 && !closed; ++look) {

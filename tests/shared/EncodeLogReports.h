@@ -3,6 +3,11 @@
 // file ("-ffreport file=..."), and the report copied after it says which file it was
 // ("Report written to ..."). A log holds its own render's reports when the two agree.
 
+#include "tests/shared/FileContents.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +42,25 @@ inline std::vector<LoggedReport> LoggedReports(const std::string& log) {
         at = next;
     }
     return reports;
+}
+
+// Renders that ran at once: fails the test unless each of the logs `logNames` in `folder` holds
+// `reportsEach` reports, each the one its command line asked for, under names no other command
+// line of these logs used.
+inline void ExpectLogsKeepTheirReportsApart(const std::filesystem::path& folder,
+                                            const std::vector<std::string>& logNames,
+                                            size_t reportsEach) {
+    std::set<std::string> asked;
+    for (const std::string& name : logNames) {
+        const std::string log = ReadFile(folder / name);
+        const auto reports = LoggedReports(log);
+        EXPECT_EQ(reports.size(), reportsEach) << log;
+        for (const auto& report : reports) {
+            EXPECT_TRUE(asked.insert(report.asked).second)
+                << report.asked << " is named by both renders";
+            EXPECT_EQ(report.held, report.asked) << name << " holds another report:\n" << log;
+        }
+    }
 }
 
 } // namespace tvx::test

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <map>
 
 namespace tvx::test {
@@ -115,6 +116,32 @@ std::vector<TextLine> TextLines(const Screenshot& shot, const WindowBox& box) {
 std::string Describe(Rgb colour) {
     return "(" + std::to_string(colour.r) + "," + std::to_string(colour.g) + "," +
            std::to_string(colour.b) + ")";
+}
+
+std::optional<Screenshot> StillScreenArea(const WindowBox& area, const std::function<void()>& wait,
+                                          int looks) {
+    std::optional<Screenshot> last;
+    int still = 0;
+    for (int look = 0; look < looks && still < 4; ++look) {
+        wait();
+        auto now = TakeScreenArea(area);
+        still = now && last && now->rgb == last->rgb && ShowsSomething(*now) ? still + 1 : 0;
+        last = std::move(now);
+    }
+    return last;
+}
+
+void ExpectLinesReadable(const Screenshot& shot, size_t minLines, const std::string& context) {
+    const WindowBox inside{4, 4, shot.width - 8, shot.height - 8};
+    const std::vector<TextLine> lines = TextLines(shot, inside);
+    EXPECT_GE(lines.size(), minLines)
+        << context << " shows " << lines.size() << " lines of text on "
+        << Describe(MostCommonColour(shot, inside));
+    for (const TextLine& line : lines) {
+        EXPECT_GE(line.contrast, kReadableContrast)
+            << context << ": the entry at row " << line.top << " does not stand out from "
+            << Describe(line.background);
+    }
 }
 
 } // namespace tvx::test

@@ -7,6 +7,8 @@
 
 #include "tests/shared/OutsideDriver.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,5 +43,16 @@ std::vector<TextLine> TextLines(const Screenshot& shot, const WindowBox& box);
 
 // "(r,g,b)", for messages.
 std::string Describe(Rgb colour);
+
+// The screen in `area`, read again and again (after `wait`, at most `looks` times) until
+// something is drawn there and it holds still: what the toolkit has finished drawing (an area
+// never drawn is read as it is once the bound passes).
+std::optional<Screenshot> StillScreenArea(const WindowBox& area, const std::function<void()>& wait,
+                                          int looks);
+
+// Fails the test unless the screenshot of an open list shows at least `minLines` lines of text
+// inside its outline (4 pixels wide), each readable on its background; `context` opens every
+// message.
+void ExpectLinesReadable(const Screenshot& shot, size_t minLines, const std::string& context);
 
 } // namespace tvx::test
