@@ -129,8 +129,9 @@ TEST_P(EscCancels, AfterReachingThePage) {
     }
     ASSERT_TRUE(marks) << "the dialog never showed its tabs";
 
-    if (reach.way == Way::TabKeyThenTab)
+    if (reach.way == Way::TabKeyThenTab) {
         ASSERT_TRUE(PressKey("Tab"));
+    }
     // A page the dialog opened on is reached again by its tab, from another page.
     if (reach.page == program.openingPage) {
         const int other = reach.page == kEncoding ? kAbout : kEncoding;
