@@ -183,13 +183,18 @@ TEST_F(DesktopProgramTest, OpensCentredOnEveryScreen) {
 }
 
 // Waits until the window shows a patch that `matches` takes within the rows, chosen by `pick`
-// among all such patches; nothing when it never does.
+// among all such patches; nothing when it never does. Only a picture that holds still between
+// two looks counts: while a closed list's place is being painted over, the window shows a
+// large patch of the lists' fill that no control owns.
 std::optional<WindowBox> WaitForPatch(unsigned long window, const std::function<bool(Rgb)>& matches,
                                       int fromRow, int toRow,
                                       const std::function<bool(const Patch&)>& pick) {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
+    std::optional<Screenshot> previous;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (const auto shot = TakeScreenshot(window)) {
+        std::optional<Screenshot> shot = TakeScreenshot(window);
+        if (shot && previous && shot->rgb == previous->rgb && shot->originX == previous->originX &&
+            shot->originY == previous->originY) {
             for (const Patch& patch : FindPatches(*shot, matches, fromRow, toRow)) {
                 if (pick(patch)) {
                     WindowBox box = patch.box;
@@ -199,6 +204,7 @@ std::optional<WindowBox> WaitForPatch(unsigned long window, const std::function<
                 }
             }
         }
+        previous = std::move(shot);
         std::this_thread::sleep_for(100ms);
     }
     return std::nullopt;
