@@ -182,36 +182,21 @@ TEST_F(DesktopProgramTest, OpensCentredOnEveryScreen) {
         {kProgram}, kTitle, configHome, [this] { return NextRunFolder(); }, "desktop", "placement");
 }
 
-// Waits until the window shows a patch that `matches` takes within the rows, chosen by `pick`
-// among all such patches; nothing when it never does. Only a picture that holds still between
-// two looks counts: while a closed list's place is being painted over, the window shows a
-// large patch of the lists' fill that no control owns.
+// Waits until the window, holding still, shows a patch that `matches` takes within the rows,
+// chosen by `pick` among all such patches; nothing when it never does.
 std::optional<WindowBox> WaitForPatch(unsigned long window, const std::function<bool(Rgb)>& matches,
                                       int fromRow, int toRow,
                                       const std::function<bool(const Patch&)>& pick) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    std::optional<Screenshot> previous;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::optional<Screenshot> shot = TakeScreenshot(window);
-        if (shot && previous && shot->rgb == previous->rgb && shot->originX == previous->originX &&
-            shot->originY == previous->originY) {
-            for (const Patch& patch : FindPatches(*shot, matches, fromRow, toRow)) {
-                if (pick(patch)) {
-                    WindowBox box = patch.box;
-                    box.x += shot->originX;
-                    box.y += shot->originY;
-                    return box;
-                }
+    return WaitForInStillPicture(
+        window,
+        [&](const Screenshot& shot) -> std::optional<WindowBox> {
+            for (const Patch& patch : FindPatches(shot, matches, fromRow, toRow)) {
+                if (pick(patch))
+                    return patch.box;
             }
-        }
-        previous = std::move(shot);
-        std::this_thread::sleep_for(100ms);
-    }
-    return std::nullopt;
-}
-
-bool IsColour(Rgb c, Rgb want) {
-    return c.r == want.r && c.g == want.g && c.b == want.b;
+            return std::nullopt;
+        },
+        20s);
 }
 
 TEST_F(DesktopProgramTest, TheChosenSettingsGoIntoAnExportThroughTheIdentifier) {
@@ -225,7 +210,7 @@ TEST_F(DesktopProgramTest, TheChosenSettingsGoIntoAnExportThroughTheIdentifier) 
     // Drop-down lists take the fill of the ordinary buttons and tabs (palette colour 8).
     constexpr Rgb kListFill = kTabFill;
     const auto tab = WaitForPatch(
-        window, [&](Rgb c) { return IsColour(c, kTabFill); }, 0, 60,
+        window, [&](Rgb c) { return c == kTabFill; }, 0, 60,
         [](const Patch& p) { return p.box.height >= 20 && p.box.width >= 40; });
     ASSERT_TRUE(tab) << "no Encoding tab";
     ASSERT_TRUE(ClickInWindow(window, tab->x + tab->width / 2, tab->y + tab->height / 2));
@@ -236,7 +221,7 @@ TEST_F(DesktopProgramTest, TheChosenSettingsGoIntoAnExportThroughTheIdentifier) 
     // The codec choice: the first wide control of the Encoding page in the lists' fill. Three
     // turns of the wheel over it go from H.264 past H.264 YouTube and H.264 RGB to H.265.
     const auto codecChoice = WaitForPatch(
-        window, [&](Rgb c) { return IsColour(c, kListFill); }, 60, 400,
+        window, [&](Rgb c) { return c == kListFill; }, 60, 400,
         [](const Patch& p) { return p.box.width >= 200 && p.box.height >= 20; });
     ASSERT_TRUE(codecChoice) << "no codec choice on the Encoding page";
     ASSERT_TRUE(ScrollInWindow(window, codecChoice->x + codecChoice->width / 2,

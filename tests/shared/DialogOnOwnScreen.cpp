@@ -161,24 +161,18 @@ void ConfirmCentredOnEveryScreen(const std::vector<std::string>& argv, const std
 void ExpectCodecListReadable(unsigned long window, Rgb listFill, const std::string& suite,
                              const std::string& shotName) {
     // Below the tab strip: the first wide patch of the lists' fill is the codec list.
-    std::optional<WindowBox> choice;
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!choice && std::chrono::steady_clock::now() < deadline) {
-        if (const auto shot = TakeScreenshot(window)) {
-            const auto patches = FindPatches(
-                *shot, [listFill](Rgb c) { return c == listFill; }, shot->height / 12,
-                shot->height / 2);
-            for (const Patch& patch : patches) {
-                if (patch.box.width >= 200 && patch.box.height >= 16) {
-                    choice = WindowBox{shot->originX + patch.box.x, shot->originY + patch.box.y,
-                                       patch.box.width, patch.box.height};
-                    break;
-                }
+    const std::optional<WindowBox> choice = WaitForInStillPicture(
+        window,
+        [listFill](const Screenshot& shot) -> std::optional<WindowBox> {
+            for (const Patch& patch : FindPatches(
+                     shot, [listFill](Rgb c) { return c == listFill; }, shot.height / 12,
+                     shot.height / 2)) {
+                if (patch.box.width >= 200 && patch.box.height >= 16)
+                    return patch.box;
             }
-        }
-        if (!choice)
-            std::this_thread::sleep_for(100ms);
-    }
+            return std::nullopt;
+        },
+        30s);
     ASSERT_TRUE(choice) << "no codec list of fill " << Describe(listFill) << " on the page";
     ASSERT_TRUE(PopupWindows().empty());
     ASSERT_TRUE(

@@ -496,6 +496,28 @@ std::optional<Screenshot> TakeScreenArea(const WindowBox& area) {
     return ShootScreenPart(look, errors, screen, area);
 }
 
+std::optional<WindowBox>
+WaitForInStillPicture(unsigned long window,
+                      const std::function<std::optional<WindowBox>(const Screenshot&)>& find,
+                      std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    std::optional<Screenshot> previous;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::optional<Screenshot> shot = TakeScreenshot(window);
+        if (shot && previous && shot->rgb == previous->rgb && shot->originX == previous->originX &&
+            shot->originY == previous->originY) {
+            if (std::optional<WindowBox> found = find(*shot)) {
+                found->x += shot->originX;
+                found->y += shot->originY;
+                return found;
+            }
+        }
+        previous = std::move(shot);
+        std::this_thread::sleep_for(100ms);
+    }
+    return std::nullopt;
+}
+
 std::vector<WindowBox> PopupWindows() {
     std::vector<WindowBox> popups;
     const XLook look;

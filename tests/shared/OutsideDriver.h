@@ -129,6 +129,15 @@ std::vector<Patch> FindPatches(const Screenshot& shot, const std::function<bool(
 // when there is none.
 std::optional<WindowBox> FindFilledPatch(const Screenshot& shot, Rgb fill, int fromRow);
 
+// Looks at the window until a picture of it that holds still between two looks shows what
+// `find` looks for, and answers that place in screen coordinates (`find` answers it in the
+// picture's own pixels); nothing once `bound` passes. A picture caught while the window is being
+// painted (a closed list's place, a page just switched) can show patches no control owns.
+std::optional<WindowBox>
+WaitForInStillPicture(unsigned long window,
+                      const std::function<std::optional<WindowBox>(const Screenshot&)>& find,
+                      std::chrono::milliseconds bound);
+
 // What the screen shows in `area` (screen coordinates), as far as the area lies on the screen;
 // its origin is the area's top-left corner.
 std::optional<Screenshot> TakeScreenArea(const WindowBox& area);
